@@ -10,7 +10,7 @@
 #include "desktop/common/reports/export_filters.h"
 #include "desktop/common/reports/grid_view_source.h"
 #include "desktop/common/reports/report.h"
-#include "desktop/common/reports/wait_print_form.h"
+#include "desktop/common/reports/report_progress.h"
 #include "desktop/workbench/shell/main_form.h"
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
@@ -23,44 +23,24 @@ namespace {
 
 constexpr std::string_view kTitle = "Среда разработки Велмора-САУ"_cp;
 
-// The window of one print or export; false with an empty error text when the user cancelled.
-class TWaitPrintGRForm : public TWaitPrintForm {
+// The window of one print or export of a grid: the shared report window, which first says that the grid's rows are
+// being read.
+class TWaitPrintGRForm : public TReportJobForm {
 public:
-    TWaitPrintGRForm(TtrReport& report, std::string exportFile, QWidget* parent)
-        : TWaitPrintForm{parent}, report_{report}, exportFile_{std::move(exportFile)} {}
-
-    bool success = false;
-    std::string errorText;
+    TWaitPrintGRForm(TtrReport& report, const std::string& exportFile, QWidget* parent)
+        : TReportJobForm{
+              report, exportFile.empty(),
+              [exportFile](TtrReport& job) { return exportFile.empty() ? job.Print() : job.ExportToFile(exportFile); },
+              parent} {}
 
     void Execute() override {
         State = "Загрузка данных..."_cp;
         UpdateState(true);
-        report_.OnError = [this](TtrReport&, const std::string& message) { errorText = message; };
-        if (exportFile_.empty()) {
-            report_.OnPrintPage = [this](TtrReport&, int page, int count) { PageProgress(page, count); };
-        } else {
-            report_.OnProgress = [this](TtrReport&, int percent) { PercentProgress(percent); };
-        }
-        try {
-            success = exportFile_.empty() ? report_.Print() : report_.ExportToFile(exportFile_);
-            if (report_.LastResult() == TtrResult::Cancelled) errorText.clear();
-        } catch (const EAbort&) {
-            success = false;
-            errorText.clear();
-        } catch (const std::exception& error) {
-            success = false;
-            errorText = error.what();
-        }
-        report_.OnError = nullptr;
-        report_.OnPrintPage = nullptr;
-        report_.OnProgress = nullptr;
+        TReportJobForm::Execute();
     }
-
-private:
-    TtrReport& report_;
-    std::string exportFile_;
 };
 
+// False with an empty error text when the user cancelled.
 bool RunWithProgress(TtrReport& report, const std::string& title, const std::string& exportFile, std::string& errorText,
                      QWidget* parent) {
     try {
@@ -71,10 +51,7 @@ bool RunWithProgress(TtrReport& report, const std::string& title, const std::str
             form.Action = "Экспорт в файл"_cp;
             form.Target = "в\r"_cp + exportFile;
         }
-        form.UpdateState(true);
-        form.ShowModal();
-        errorText = form.errorText;
-        return form.success;
+        return RunReportJob(form, errorText);
     } catch (const std::exception& error) {
         errorText = error.what();
         return false;

@@ -133,6 +133,24 @@ TEST_F(PrintJobs, TheExportWindowNamesTheTableAndTheFile) {
     EXPECT_EQ(texts, "Экспорт в файл|Журнал|в\r"_cp + file + "|Выполнено "_cp);
 }
 
+// A job that fails on the way answers its reason, and Cancel in the window no reason at all; neither leaves a box.
+TEST_F(PrintJobs, TheWindowTellsAFailureFromACancel) {
+    const auto window = [] { return dynamic_cast<TWaitPrintForm*>(QApplication::activeModalWidget()); };
+    lines.onRow = [](int row) {
+        if (row == 100) throw Exception{"Запись повреждена"_cp};
+    };
+    std::string error;
+    EXPECT_FALSE(PrintReportWithProgress(report, "Журнал"_cp, error));
+    EXPECT_NE(error.find("Запись повреждена"_cp), std::string::npos) << error;
+    lines.onRow = [&](int row) {
+        if (row == 100 && window() != nullptr) window()->CancelButton().click();
+    };
+    EXPECT_FALSE(PrintReportWithProgress(report, "Журнал"_cp, error));
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_TRUE(handed.empty());
+}
+
 TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
     refusal = "The printer or class does not exist.";
     EXPECT_FALSE(report.Print());
