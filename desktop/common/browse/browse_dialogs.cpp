@@ -187,6 +187,9 @@ TCustomProjectDialog::TCustomProjectDialog(QWidget* parent)
         if (chosen && !name.empty()) AddServer(name);
     });
     NetworkClient().Open();
+    // Beside the workbench's own window under its key, not over it: the choosers open at their own size, and closing
+    // one leaves the workbench where it was.
+    Placement().SetPrefix("BrowseDialog");
     Placement().Restore(std::string{kProductSettingsKey} + "\\ProjectEditor");
     source_->LoadImages(*images_);
     Tree().SetImages(images_.Get());

@@ -10,6 +10,7 @@
 #include "platform/data/client_data_set.h"
 #include "platform/data/provider/data_set_provider.h"
 #include "platform/data/testing/memory_table.h"
+#include "platform/os/settings_store.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
@@ -200,6 +201,28 @@ TEST_F(ProjectTree, ThePointDialogTakesATypedNameOrNumber) {
             EXPECT_EQ(messageBoxes[0].text, "\"FLOW\" - неизвестная точка."_cp);
         }
     }
+}
+
+// The choosers keep their placement under the workbench's key, where the workbench keeps its own window's.
+TEST_F(ProjectTree, AChooserNeitherTakesNorMovesTheWorkbenchWindow) {
+    const SettingsKey workbench{SettingsRoot::User, std::string{kProductSettingsKey} + "\\ProjectEditor"};
+    const std::pair<std::string_view, std::int32_t> window[] = {
+        {"WindowLeft", 0}, {"WindowTop", 0}, {"WindowWidth", 1400}, {"WindowHeight", 870}};
+    for (const auto& [name, value] : window) ASSERT_TRUE(workbench.Write(name, value));
+    {
+        TBrowseArchiveDialog dialog;
+        Show(dialog);
+        EXPECT_LT(dialog.width(), 1400);
+        dialog.move(200, 150);
+        dialog.resize(420, 460);
+        ProcessEvents();
+        dialog.reject();
+    }
+    for (const auto& [name, value] : window) EXPECT_EQ(workbench.ReadInteger(name), value) << name;
+    TBrowseNodeDialog again;
+    Show(again);
+    EXPECT_EQ(again.size(), QSize(420, 460)) << "a chooser opens as it was closed";
+    workbench.Remove();
 }
 
 TEST_F(ProjectTree, TheStartupDialogShowsItsList) {
