@@ -1,5 +1,6 @@
 // The commands that the main window handles itself, and the standard editing commands of the desktop programs.
 // A command that the project tree or an editor registers under the same name takes the place of the shell's.
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QMainWindow>
@@ -137,25 +138,31 @@ void TMainForm::BuildShellActions() {
         action->setCheckable(true);
         action->OnUpdate = [this](Action& self) { self.setChecked(trees_[0]->ShowDescriptions()); };
     }
+    // Each pair is one choice of two: an exclusive group, which the menus draw as radio items.
+    QActionGroup* group = nullptr;
     const auto radio = [&](const char* name, std::string_view caption, std::function<void()> execute,
                            std::function<bool()> checked) {
         if (Action* const action = plain(name, caption, std::move(execute))) {
             action->setCheckable(true);
+            action->setActionGroup(group);
             action->OnUpdate = [checked = std::move(checked)](Action& self) { self.setChecked(checked()); };
         }
     };
+    group = new QActionGroup{this};
     radio(
         "ViewExpertMode0", "Режим &одного проекта"_cp, [this] { navigator_->SetRootType(TRootType::rtSimple); },
         [this] { return navigator_->RootType() == TRootType::rtSimple; });
     radio(
         "ViewExpertMode1", "Режим &нескольких проектов"_cp, [this] { navigator_->SetRootType(TRootType::rtExpert); },
         [this] { return navigator_->RootType() == TRootType::rtExpert; });
+    group = new QActionGroup{this};
     radio(
         "ViewGroupMode0", "По &папкам пользователя"_cp, [this] { navigator_->SetGroupMode(TGroupMode::gmAggrs); },
         [this] { return navigator_->GroupMode() == TGroupMode::gmAggrs; });
     radio(
         "ViewGroupMode1", "По &типу ресурса"_cp, [this] { navigator_->SetGroupMode(TGroupMode::gmTables); },
         [this] { return navigator_->GroupMode() == TGroupMode::gmTables; });
+    group = new QActionGroup{this};
     radio(
         "ViewSortMode1", "По &имени"_cp, [this] { navigator_->Source().SetSortMode(TDataTreeSortMode::ByDisplayName); },
         [this] { return navigator_->Source().SortMode() == TDataTreeSortMode::ByDisplayName; });

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
@@ -177,6 +178,27 @@ TEST_F(MainForm, ASubmenuWithoutAnEntryToShowIsHidden) {
     window->FindAction("FileAddProject1")->setVisible(false);
     QMetaObject::invokeMethod(file, "aboutToShow");
     EXPECT_FALSE(entry("FileAdd1")->isVisible());
+}
+
+TEST_F(MainForm, TheViewMenusModesAreChoicesOfOneOfTwo) {
+    auto window = MakeWindow();
+    std::vector<const QActionGroup*> groups;
+    for (const auto& [first, second] : {std::pair{"ViewExpertMode0", "ViewExpertMode1"},
+                                        {"ViewGroupMode0", "ViewGroupMode1"},
+                                        {"ViewSortMode1", "ViewSortMode2"}}) {
+        const QActionGroup* const group = window->FindAction(first)->actionGroup();
+        ASSERT_NE(group, nullptr) << first;
+        EXPECT_TRUE(group->isExclusive()) << first;  // what a menu draws as radio items
+        EXPECT_EQ(window->FindAction(second)->actionGroup(), group) << second;
+        EXPECT_EQ(std::ranges::count(groups, group), 0) << first;
+        groups.push_back(group);
+    }
+    window->FindAction("ViewGroupMode1")->trigger();
+    ProcessEvents();
+    window->FindAction("ViewGroupMode1")->trigger();  // choosing the chosen one again leaves it chosen
+    ProcessEvents();
+    EXPECT_TRUE(window->FindAction("ViewGroupMode1")->isChecked());
+    EXPECT_FALSE(window->FindAction("ViewGroupMode0")->isChecked());
 }
 
 TEST_F(MainForm, F6AndAMiddleClickWorkTheTabs) {
