@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -179,6 +180,11 @@ private:
     const QString defaultSuffix_;
 };
 
+QString& LastFolder() {
+    static QString folder;
+    return folder;
+}
+
 class QtDialogs : public TDialogService {
 public:
     bool ChooseColor(TColor& color, std::vector<TColor>& customColors) override {
@@ -222,10 +228,11 @@ public:
         dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
-        dialog.selectFile(QString::fromStdString(request.fileName.string()));
+        SelectStartFile(dialog, QString::fromStdString(request.fileName.string()));
         if (request.picturePreview) dialog.AddPicturePreview();
         KeepModalOnTop(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
+        KeepStartFolder(dialog);
         request.fileName = dialog.selectedFiles().value(0).toStdString();
         request.filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
         return true;
@@ -238,9 +245,11 @@ public:
         dialog.setFileMode(QFileDialog::ExistingFiles);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1));
+        SelectStartFile(dialog, {});
         if (request.picturePreview) dialog.AddPicturePreview();
         KeepModalOnTop(dialog);
         if (dialog.exec() != QDialog::Accepted) return false;
+        KeepStartFolder(dialog);
         files.clear();
         for (const QString& file : dialog.selectedFiles()) files.emplace_back(file.toStdString());
         if (files.empty()) return false;
@@ -322,6 +331,18 @@ void ShowBusy(bool busy) {
 }
 
 }  // namespace
+
+void SelectStartFile(QFileDialog& dialog, const QString& fileName) {
+    if (fileName.isEmpty() || QFileInfo{fileName}.isRelative()) {
+        dialog.setDirectory(LastFolder().isEmpty() ? QDir::homePath() : LastFolder());
+    }
+    if (!fileName.isEmpty()) dialog.selectFile(fileName);
+}
+
+void KeepStartFolder(const QFileDialog& dialog) {
+    const QStringList files = dialog.selectedFiles();
+    if (!files.isEmpty()) LastFolder() = QFileInfo{files.front()}.absolutePath();
+}
 
 QtServices::QtServices()
     : graphics_{std::make_unique<QtGraphics>()},

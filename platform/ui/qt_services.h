@@ -4,11 +4,20 @@
 
 #include <memory>
 
+class QFileDialog;
+class QString;
+
 namespace velmora {
 
 class IClipboard;
 class IGraphicsService;
 class TDialogService;
+
+// A file dialog given a bare file name, or none, opens in the folder of the last file this program's file dialogs
+// took, else in the user's home folder: never in the program's working folder.
+void SelectStartFile(QFileDialog& dialog, const QString& fileName);
+// Kept as the start of the next dialog: the folder of the file an accepted dialog took.
+void KeepStartFolder(const QFileDialog& dialog);
 
 class QtServices {
 public:

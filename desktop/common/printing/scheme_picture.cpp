@@ -20,6 +20,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_services.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -91,9 +92,10 @@ std::filesystem::path DefaultFileDialog(QWidget* owner, const std::string& propo
         const auto index = filters.indexOf(chosen);
         if (index >= 0) dialog.setDefaultSuffix(QString::fromLatin1(kExportFilters[index].extension));
     });
-    dialog.selectFile(ToQt(proposedName));
+    SelectStartFile(dialog, ToQt(proposedName));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    KeepStartFolder(dialog);
     return std::filesystem::path{dialog.selectedFiles().front().toStdString()};
 }
 

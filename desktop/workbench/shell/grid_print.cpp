@@ -16,6 +16,7 @@
 #include "platform/base/strings.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/qt_services.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -138,8 +139,9 @@ void TMainForm::ExplorerGridExport(TCustomDBGridView& grid, const std::string& c
     QFileDialog dialog{this, ToQt("Экспорт"_cp)};
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(ToQt(GetExportFilterText()).replace("; ", " ").split(QChar{'|'}).filter("(*"));
-    dialog.selectFile(ToQt(ValidFileName(report.Header.Text)));
+    SelectStartFile(dialog, ToQt(ValidFileName(report.Header.Text)));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    KeepStartFolder(dialog);
     std::filesystem::path file = dialog.selectedFiles().front().toStdString();
     // A caption with a dot, as in a version or a date, leaves a name whose last part is no export type.
     if (!file.has_extension() || !FindExportFilter(file.extension().string())) {

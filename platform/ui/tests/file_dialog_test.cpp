@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -101,6 +103,37 @@ TEST_F(FileDialogs, ASavedNameTakesTheExtensionOfTheFilterChosen) {
     save.filterIndex = 3;
     ASSERT_TRUE(Accept(save, folder_ / "other"));
     EXPECT_EQ(save.fileName, folder_ / "other.csv");
+}
+
+// A bare proposed name is saved where the last file was taken, never in the working folder of the program.
+TEST_F(FileDialogs, ABareNameIsSavedInTheFolderOfTheLastFileTaken) {
+    TFileDialog open{.kind = TFileDialog::Kind::Open, .filter = "XML (*.xml)|*.xml"};
+    ASSERT_TRUE(Accept(open, folder_ / "t.xml"));
+    TFileDialog save{.kind = TFileDialog::Kind::Save, .filter = "Text (*.txt)|*.txt", .defaultExt = "txt"};
+    ASSERT_TRUE(Accept(save, "report"));
+    EXPECT_EQ(save.fileName, folder_ / "report.txt");
+    const std::filesystem::path other = folder_ / "other";
+    std::filesystem::create_directories(other);
+    ASSERT_TRUE(Accept(save, other / "first.txt"));
+    ASSERT_TRUE(Accept(save, "second"));
+    EXPECT_EQ(save.fileName, other / "second.txt");
+}
+
+// The first dialog of a program, given a bare name, opens in the user's home folder, not in the working folder the
+// program was started in (often "/"). Run in a program of its own, where no dialog has been shown yet.
+TEST_F(FileDialogs, TheFirstDialogOfAProgramSavesABareNameInTheHomeFolder) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::filesystem::path home = folder_ / "home";
+    std::filesystem::create_directories(home);
+    const auto saveOnce = [&] {
+        setenv("HOME", home.c_str(), 1);
+        std::filesystem::current_path(folder_);
+        TFileDialog save{.kind = TFileDialog::Kind::Save, .filter = "Text (*.txt)|*.txt", .defaultExt = "txt"};
+        const bool saved = Accept(save, "report");
+        std::fprintf(stderr, "%s\n", save.fileName.c_str());
+        std::_Exit(saved && save.fileName == home / "report.txt" ? 0 : 1);
+    };
+    EXPECT_EXIT(saveOnce(), testing::ExitedWithCode(0), "");
 }
 
 // A font kept as it was in the font dialog comes back as it was. The dialog opened a font that is not installed
