@@ -924,6 +924,7 @@ void TMainForm::BuildPanels() {
     frame_->tabifyDockWidget(Panel("InspectorPanel"), Panel("ToolboxPanel"));
 
     Connect(qApp, &QApplication::focusChanged, this, [this](QWidget* /*old*/, QWidget* now) {
+        TrackWorkingPanel(now);
         for (const auto& [panel, hide] : autoHides_) {
             if (!panel->isHidden() && (now == nullptr || !panel->isAncestorOf(now))) panel->hide();
         }
@@ -1221,8 +1222,32 @@ void TMainForm::SelectExplorerPage() {
     }
 }
 
+// The keys going into a panel that picks its own inspector make it the place of work; going into the centre (the
+// editor, the tabs) ends that. Any other panel, the inspector's above all, leaves it as it is: editing a variable's
+// properties must not take them away.
+void TMainForm::TrackWorkingPanel(QWidget* focus) {
+    if (destroying_ || focus == nullptr || !isAncestorOf(focus)) return;
+    QWidget* working = nullptr;
+    for (const auto& [name, panel] : panels_) {
+        if (!panel->isAncestorOf(focus)) continue;
+        if (dynamic_cast<IVelEditorContext*>(panel->widget()) == nullptr) return;
+        working = panel->widget();
+        break;
+    }
+    if (working == workingPanel_) return;
+    workingPanel_ = working;
+    SelectInspectorPage(false);
+}
+
+QWidget* TMainForm::WorkingPanel() const {
+    if (ActiveEditor() == nullptr || workingPanel_.isNull() || !workingPanel_->isVisible()) return nullptr;
+    auto* const context = dynamic_cast<IVelEditorContext*>(workingPanel_.data());
+    return context != nullptr && context->GetInspectorKind() != 0 ? workingPanel_.data() : nullptr;
+}
+
 void TMainForm::SelectInspectorPage(bool force) {
-    auto* const context = dynamic_cast<IVelEditorContext*>(ActiveEditor());
+    QWidget* const panel = WorkingPanel();
+    auto* const context = dynamic_cast<IVelEditorContext*>(panel != nullptr ? panel : ActiveEditor());
     const std::int32_t kind = context != nullptr ? context->GetInspectorKind() : 0;
     if (kind == inspectorKind_ && !force) return;
     inspectorKind_ = kind;
@@ -1360,6 +1385,7 @@ void TMainForm::CurrentTabChanged() {
     // the keys where they are, also while a question box holds them; a tab closed from inside hands them on.
     const bool closed = shownTab_.isNull() || tabs_->indexOf(shownTab_) < 0;
     shownTab_ = tabs_->currentWidget();
+    workingPanel_ = nullptr;  // it worked for the editor of the tab that was shown
     QWidget* const keys = focusWidget();
     if (!closed || keys == nullptr || !keys->isVisible()) FocusCurrentTab();
     SelectInspectorPage(true);

@@ -120,6 +120,9 @@ public:
     void UpdateStatusBar();
     void SelectExplorerPage();
     void SelectInspectorPage(bool force);
+    // The panel of the active editor that the user works in, when it picks an inspector of its own (the scheme's
+    // variable list picks the variable inspector); nullptr while the editor itself is the place of work.
+    QWidget* WorkingPanel() const;
 
     void SetPanelVisible(std::string_view name, bool visible);
     void ApplyProfile(DesktopProfile profile);
@@ -194,6 +197,7 @@ private:
     bool MergeTreeMenu();
     void LinkTreeMenuPicks(QMenu& root);
     void IdleUpdate();
+    void TrackWorkingPanel(QWidget* focus);
     void CurrentTabChanged();
     void FocusCurrentTab();
     void UpdateTabHint(int index);
@@ -238,6 +242,7 @@ private:
     DesktopProfile currentProfile_ = DesktopProfile::Explorer;
     QPointer<QWidget> trackedEditor_;
     QPointer<QWidget> shownTab_;  // the page shown before the last tab change
+    QPointer<QWidget> workingPanel_;
     bool editorTracked_ = false;
     std::int32_t inspectorKind_ = -1, paletteKind_ = -1, desktopKind_ = -1;
     int refreshBusy_ = 0;

@@ -133,6 +133,54 @@ TEST_F(MainForm, PanelsFollowTheProfileOfTheActiveEditor) {
     EXPECT_EQ(window->Profiles().Of(DesktopProfile::SchemeEditor).Value("SchemeVarsPanel"), "0");
 }
 
+// A variable list: the panel asks for the inspector of the variable chosen in it.
+class VariablePanel : public QWidget, public IVelEditorContext {
+public:
+    explicit VariablePanel(QWidget* parent) : QWidget{parent}, rows{new QToolButton{this}} {
+        rows->setFocusPolicy(Qt::StrongFocus);
+    }
+    QToolButton* rows;
+
+    std::int32_t GetInspectorKind() override { return 4; }
+    std::int32_t GetPaletteKind() override { return 3; }
+    std::int32_t GetDesktopKind() override { return 5; }
+};
+
+TEST_F(MainForm, ThePanelTheUserWorksInPicksTheInspectorUntilTheKeysGoBackToTheEditor) {
+    Plugins().panels["SchemeVarsPanel"] = [](QWidget* parent) { return new VariablePanel{parent}; };
+    auto window = MakeWindow();
+    Plugins().panels.erase("SchemeVarsPanel");
+    auto& variables = static_cast<VariablePanel&>(*window->Panel("SchemeVarsPanel")->widget());
+    FakeEditor& editor = OpenEditor(*window, "Scheme", 5);
+    editor.setFocusPolicy(Qt::StrongFocus);
+    window->PageControl().setCurrentIndex(1);
+    ProcessEvents();
+    ASSERT_TRUE(Shown(*window, "SchemeVarsPanel"));
+    ASSERT_EQ(window->InspectorBook().currentIndex(), 2);
+    auto* const grid = new QToolButton{window->Panel("InspectorPanel")->widget()};
+    grid->setFocusPolicy(Qt::StrongFocus);
+    grid->show();
+
+    const auto keysTo = [&](QWidget& widget) {
+        widget.setFocus();
+        ProcessEvents();
+        ASSERT_EQ(QApplication::focusWidget(), &widget);
+        window->SelectInspectorPage(false);
+    };
+    keysTo(*variables.rows);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 3) << "a variable chosen in the list shows its properties";
+    keysTo(*grid);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 3) << "editing them in the inspector keeps them there";
+    keysTo(editor);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 2) << "the design surface brings the scheme's inspector back";
+
+    keysTo(*variables.rows);
+    window->PageControl().setCurrentIndex(0);
+    ProcessEvents();
+    window->SelectInspectorPage(true);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 0) << "the explorer has no inspector";
+}
+
 TEST_F(MainForm, ClosingTabsAsksEachEditorAndStopsAtARefusal) {
     auto window = MakeWindow();
     QTabWidget& tabs = window->PageControl();
