@@ -262,7 +262,12 @@ void TfrSchemeVarList::SetScheme(TCustomScheme* scheme, IVelDesigner* designer) 
 void TfrSchemeVarList::Notify(DesignEvent code, const TDesignNotifyRec& data) {
     if (code == DesignEvent::DesignerActivated)
         SetScheme(dynamic_cast<TCustomScheme*>(data.component.Get()), data.designer);
-    if (code == DesignEvent::SchemeReloaded && scheme_ && data.component.Get() == scheme_.Get()) Rebuild();
+    const bool own = scheme_ && data.component.Get() == scheme_.Get();
+    if (code == DesignEvent::SchemeReloaded && own) Rebuild();
+    // A variable edited elsewhere, in the inspector above all, shows its new name and values here too.
+    if (code == DesignEvent::Modified && own) {
+        for (QTreeWidgetItemIterator row{tree_}; *row != nullptr; ++row) UpdateRow(**row);
+    }
 }
 
 void TfrSchemeVarList::Rebuild() {

@@ -435,6 +435,23 @@ TEST_F(DesignerWindows, TheVariableListAddsRenamesAndExportsItsGroup) {
     EXPECT_EQ(text.find("Flow"), std::string::npos) << "only the local group";
 }
 
+// What the inspector changes in a variable shows in its row of the list.
+TEST_F(DesignerWindows, TheVariableListShowsAVariableChangedElsewhere) {
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    TSchemeVar& var = AddSchemeVar(context, TVarGroup::Local);
+    list.SetScheme(nullptr, nullptr);
+    list.SetScheme(&Scheme(), &window_->Designer());
+    QTreeWidgetItem* const row = list.vtVars().topLevelItem(1)->child(0);
+    ASSERT_NE(row, nullptr);
+    var.SetVarName("Level1");
+    var.SetDescript("level");
+    window_->Designer().Modified();
+    EXPECT_EQ(FromQt(row->text(0)), "Level1");
+    EXPECT_EQ(FromQt(row->text(1)), "level");
+}
+
 // The add button has no command of its own: a press on it opens its menu, whose items add the variables.
 TEST_F(DesignerWindows, APressOnTheAddButtonOpensItsMenu) {
     TfrSchemeVarList list;
