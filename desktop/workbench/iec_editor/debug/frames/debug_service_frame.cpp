@@ -26,6 +26,7 @@
 #include "platform/os/files.h"
 #include "platform/ui/actions.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/qt_services.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -764,9 +765,13 @@ void TfrDebugService::ShowBreakPointSource() {
 }
 
 void TfrDebugService::SaveListing() {
-    const QString name = QFileDialog::getSaveFileName(this, {}, {}, "*.txt");
-    if (name.isEmpty()) return;
-    std::filesystem::path file = name.toStdString();
+    QFileDialog dialog{this};
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter("*.txt");
+    SelectStartFile(dialog, {});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    KeepStartFolder(dialog);
+    std::filesystem::path file = dialog.selectedFiles().front().toStdString();
     if (!file.has_extension()) file += ".txt";
     std::string text;
     for (const std::string& line : codeModel_->lines) text += line + "\r\n";
