@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -31,6 +32,8 @@ public:
     virtual void HideHint() = 0;
     virtual bool RunDrag(TObject& dragged) = 0;
     virtual std::unique_ptr<IEditPeer> CreateEditPeer(TCustomEdit& edit) = 0;
+    // The caption of the window that shows the surface; empty when it has none.
+    virtual std::string WindowCaption() const { return {}; }
 };
 
 class TSurface : public TWinControl {

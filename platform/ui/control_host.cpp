@@ -200,6 +200,10 @@ TPoint ControlHost::ScreenOrigin() const {
     return FromQt(mapToGlobal(QPoint{}));
 }
 
+std::string ControlHost::WindowCaption() const {
+    return FromQt(window()->windowTitle());
+}
+
 void ControlHost::ShowCursor(TCursor cursor) {
     if (std::exchange(cursor_, cursor) == cursor) return;
     if (cursor == TCursor::crDefault) return unsetCursor();

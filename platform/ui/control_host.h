@@ -46,6 +46,7 @@ private:
     void HideHint() override;
     bool RunDrag(TObject& dragged) override;
     std::unique_ptr<IEditPeer> CreateEditPeer(TCustomEdit& edit) override;
+    std::string WindowCaption() const override;
 
     void Flush();
     void PaintUnderOverlay();

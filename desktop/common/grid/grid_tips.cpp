@@ -123,8 +123,11 @@ void TCustomGridView::ReportSearchFailure(const std::string& findText) {
     if (OnSearchFailure) return OnSearchFailure(*this, findText);
     const std::string text = "Не удается найти \"%s\"."_cp;
     const std::size_t mark = text.find("%s");
-    ShowMessageBox(
-        {.text = text.substr(0, mark) + findText + text.substr(mark + 2), .icon = TMessageIcon::Information});
+    // Titled after the window that holds the grid, so that of several open ones the right one is named.
+    const TSurface* surface = Surface();
+    ShowMessageBox({.text = text.substr(0, mark) + findText + text.substr(mark + 2),
+                    .icon = TMessageIcon::Information,
+                    .caption = surface && surface->Host() ? surface->Host()->WindowCaption() : std::string{}});
 }
 
 bool TCustomGridView::FindText(const std::string& findText, TGridFindOptions options) {

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <QWidget>
 
 #include "desktop/common/grid/grid_view.h"
 #include "platform/os/cp1251.h"
@@ -21,7 +22,7 @@ protected:
         grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) {
             value = cell.Row == 3 && cell.Col == 2 ? "needle in a row" : "hay";
         };
-        Show(*grid);
+        window = &Show(*grid);
     }
 
     TPoint BorderOf(int column) const {
@@ -31,6 +32,7 @@ protected:
     TPoint MiddleOf(int column) const { return grid->Header().Sections()[column].ShownBox().Center(); }
 
     Owned<TGridView> grid = NewOwned<TGridView>();
+    QWidget* window = nullptr;
 };
 
 TEST_F(GridHeader, DraggingABorderSizesTheColumnWithinItsLimits) {
@@ -101,6 +103,10 @@ TEST_F(GridHeader, SearchMovesToTheNextMatchAndReportsWhenThereIsNone) {
     EXPECT_FALSE(grid->FindText("needle", {TGridFindOption::frDown, TGridFindOption::frMatchCase}));
     ASSERT_EQ(messageBoxes.size(), 1u);
     EXPECT_EQ(messageBoxes[0].text, "Не удается найти \"needle\"."_cp);
+    window->setWindowTitle("Station - History");
+    EXPECT_FALSE(grid->FindText("needle", {TGridFindOption::frDown, TGridFindOption::frMatchCase}));
+    ASSERT_EQ(messageBoxes.size(), 2u);
+    EXPECT_EQ(messageBoxes[1].caption, "Station - History");
     grid->SetCursorCell({0, 4});
     EXPECT_TRUE(grid->FindText("needle in a row", {TGridFindOption::frWholeWord}));
     EXPECT_EQ(grid->CursorCell(), (TGridCell{2, 3}));
@@ -108,7 +114,7 @@ TEST_F(GridHeader, SearchMovesToTheNextMatchAndReportsWhenThereIsNone) {
     grid->OnSearchFailure = [&](TObject&, const std::string& text) { failed = text; };
     EXPECT_FALSE(grid->FindText("straw", {TGridFindOption::frDown}));
     EXPECT_EQ(failed, "straw");
-    EXPECT_EQ(messageBoxes.size(), 1u);
+    EXPECT_EQ(messageBoxes.size(), 2u);
 }
 
 TEST_F(GridHeader, AMovedColumnTakesItsCaptionAlongWhenTheHeaderSynchronisesFully) {
