@@ -20,6 +20,7 @@
 #include "platform/base/wait_cursor.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_services.h"
 #include "platform/ui/qt_values.h"
 
@@ -94,6 +95,7 @@ std::filesystem::path DefaultFileDialog(QWidget* owner, const std::string& propo
     });
     SelectStartFile(dialog, ToQt(proposedName));
     dialog.setSizeGripEnabled(true);
+    KeepModalOnTop(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     KeepStartFolder(dialog);
     return std::filesystem::path{dialog.selectedFiles().front().toStdString()};

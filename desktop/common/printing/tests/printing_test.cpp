@@ -339,6 +339,23 @@ TEST_F(Commands, TheChosenFormatOfTheSaveDialogGivesTheExtension) {
     EXPECT_FALSE(Decoded(Read(folder / "picture.png"), "PNG").isNull());
 }
 
+// A snapshot saved while a pop-up of the station stays on top: the save dialog opens above it, within reach.
+TEST_F(Commands, TheSaveDialogStaysOnTopWhileAPopUpDoes) {
+    SetPictureFileDialog({});
+    QWidget popUp;
+    popUp.setWindowFlag(Qt::WindowStaysOnTopHint);
+    popUp.show();
+    bool onTop = false;
+    QTimer::singleShot(0, [&] {
+        auto* const dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        onTop = dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        dialog->reject();
+    });
+    SaveSchemeImage(host);
+    EXPECT_TRUE(onTop);
+}
+
 TEST_F(Commands, NothingIsDrawnWithoutContentOrWhenSavingIsRefused) {
     for (const auto& [content, noSave] : {std::pair{false, false}, {true, true}}) {
         host.content = content;
