@@ -1,5 +1,7 @@
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -143,7 +145,7 @@ public:
         }
         applying_ = true;
         try {
-            ApplyVarCell(list_.Context(), *var, static_cast<TVarColumn>(index.column()), FromQt(text));
+            list_.ApplyCell(*var, static_cast<TVarColumn>(index.column()), FromQt(text));
         } catch (const std::exception& error) {
             ShowErrorMsg(error.what());
         }
@@ -225,8 +227,7 @@ TfrSchemeVarList::TfrSchemeVarList(QWidget* parent) : QWidget{parent}, tree_{new
         const std::string now = VarCellText(Context(), *var, static_cast<TVarColumn>(column));
         const auto found = std::ranges::find(choices, now);
         const std::size_t next = found == choices.end() ? 0 : (found - choices.begin() + 1) % choices.size();
-        ApplyVarCell(Context(), *var, static_cast<TVarColumn>(column), choices[next]);
-        UpdateRow(*row);
+        ApplyCell(*var, static_cast<TVarColumn>(column), choices[next]);
     });
     link_.Channel = kShellChannel;
     link_.OnNotify = [this](DesignEvent code, const TDesignNotifyRec& data) { Notify(code, data); };
@@ -313,6 +314,20 @@ void TfrSchemeVarList::UpdateRow(QTreeWidgetItem& row) {
     if (var == nullptr) return;
     for (int column = 0; column < kVarColumnCount; ++column)
         row.setText(column, ToQt(VarCellText(Context(), *var, static_cast<TVarColumn>(column))));
+}
+
+void TfrSchemeVarList::ApplyCell(TSchemeVar& var, TVarColumn column, std::string_view text) {
+    const auto cells = [&] {
+        std::array<std::string, kVarColumnCount> texts;
+        for (int index = 0; index < kVarColumnCount; ++index)
+            texts[index] = VarCellText(Context(), var, static_cast<TVarColumn>(index));
+        return texts;
+    };
+    const auto before = cells();
+    ApplyVarCell(Context(), var, column, text);
+    if (cells() == before) return;
+    if (QTreeWidgetItem* const row = RowOf(&var)) UpdateRow(*row);
+    if (designer_ != nullptr) designer_->Modified();
 }
 
 QTreeWidgetItem* TfrSchemeVarList::GroupRow(TVarGroup group) const {

@@ -452,6 +452,26 @@ TEST_F(DesignerWindows, TheVariableListShowsAVariableChangedElsewhere) {
     EXPECT_EQ(FromQt(row->text(1)), "level");
 }
 
+// What the list changes in a variable shows in the variable inspector.
+TEST_F(DesignerWindows, TheVariableInspectorShowsACellChangedInTheList) {
+    TfrObjectInspectorSchemeActionVar inspector;
+    window_->ActivateDesigner();
+    TfrSchemeVarList list;
+    list.SetScheme(&Scheme(), &window_->Designer());
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    TSchemeVar& var = AddSchemeVar(context, TVarGroup::Local);
+    NotifyDesignEvent(kEveryChannel, DesignEvent::VariableSelected, &Scheme(), &window_->Designer(), &var);
+    const auto description = [&] {
+        const QList<QTreeWidgetItem*> rows =
+            inspector.Grid().findItems("Descript", Qt::MatchExactly | Qt::MatchRecursive);
+        return rows.size() == 1 ? FromQt(rows.front()->text(1)) : std::string{"(no row)"};
+    };
+    ASSERT_EQ(description(), "");
+    list.ApplyCell(var, TVarColumn::Descript, "level");
+    EXPECT_EQ(description(), "level");
+    EXPECT_TRUE(Scheme().Modified());
+}
+
 // The add button has no command of its own: a press on it opens its menu, whose items add the variables.
 TEST_F(DesignerWindows, APressOnTheAddButtonOpensItsMenu) {
     TfrSchemeVarList list;
