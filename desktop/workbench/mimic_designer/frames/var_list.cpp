@@ -504,6 +504,21 @@ void TfrSchemeVarList::ExportTo(const std::filesystem::path& file) {
         ShowErrorFmt("Не удается сохранить переменные в файл \"%s\""_cp, FromUtf8(file.string()));
 }
 
+// The list saves nothing of its own: Save goes on to the scheme's editor, which the window around the list passes
+// the commands of its panels to.
+void TfrSchemeVarList::SaveScheme() {
+    for (QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
+        auto* const relay = dynamic_cast<ICommonCommandRelay*>(widget);
+        if (relay == nullptr) continue;
+        ICommonActionTarget* const editor = relay->CommandView(TCommonActionType::Save);
+        if (editor != nullptr && editor != this && editor->HandlesCommand(TCommonActionType::Save) &&
+            editor->CanExecuteCommand(TCommonActionType::Save)) {
+            editor->ExecuteCommand(TCommonActionType::Save);
+        }
+        return;
+    }
+}
+
 // The common commands
 
 bool TfrSchemeVarList::IsActive() {
@@ -566,7 +581,8 @@ void TfrSchemeVarList::ExecuteCommand(TCommonActionType command) {
         case Duplicate: DuplicateFocused(); break;
         case Paste: PasteIntoFocusedGroup(); break;
         case Export: ExportFocused(); break;
-        default: break;  // Save, Import and the searches are offered and do nothing here
+        case Save: SaveScheme(); break;
+        default: break;  // Import and the searches are offered and do nothing here
     }
     RequestActionUpdate();
 }

@@ -57,6 +57,7 @@ public:
     void MoveFocused(bool down);
     void ExportFocused();
     void ExportTo(const std::filesystem::path& file);
+    void SaveScheme();
     // Applies a cell's text as its in-place editor does; a change shows in the row and goes to the designer, whose
     // inspectors show it too.
     void ApplyCell(TSchemeVar& var, TVarColumn column, std::string_view text);

@@ -472,6 +472,34 @@ TEST_F(DesignerWindows, TheVariableInspectorShowsACellChangedInTheList) {
     EXPECT_TRUE(Scheme().Modified());
 }
 
+// Save in the list saves the scheme: the window that holds the list passes it on to the scheme's editor.
+class SavingEditor : public ICommonActionTarget {
+public:
+    int saved = 0;
+    bool IsActive() override { return false; }
+    bool CanExecuteCommand(TCommonActionType /*command*/) override { return true; }
+    void ExecuteCommand(TCommonActionType command) override { saved += command == TCommonActionType::Save; }
+    bool HandlesCommand(TCommonActionType command) override { return command == TCommonActionType::Save; }
+};
+
+class PanelWindow : public QWidget, public ICommonCommandRelay {
+public:
+    SavingEditor editor;
+    ICommonActionTarget* CommandView(TCommonActionType /*command*/) override { return &editor; }
+};
+
+TEST_F(DesignerWindows, SaveInTheVariableListSavesTheScheme) {
+    PanelWindow window;
+    auto* const list = new TfrSchemeVarList{&window};
+    list->SetScheme(&Scheme(), &window_->Designer());
+    const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
+    AddSchemeVar(context, TVarGroup::Local);
+    ASSERT_TRUE(Scheme().Modified());
+    ASSERT_TRUE(list->CanExecuteCommand(TCommonActionType::Save));
+    list->ExecuteCommand(TCommonActionType::Save);
+    EXPECT_EQ(window.editor.saved, 1);
+}
+
 // The add button has no command of its own: a press on it opens its menu, whose items add the variables.
 TEST_F(DesignerWindows, APressOnTheAddButtonOpensItsMenu) {
     TfrSchemeVarList list;
