@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
+#include "platform/components/persistent.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/ui/control_host.h"
@@ -13,7 +14,19 @@
 namespace velmora {
 namespace {
 
-using Targets = std::vector<ActionTarget>;
+// The actions of one round share what was collected at its start, and an action's update may close a menu or a
+// window on the way: a target is kept only as long as it lives.
+struct KeptTarget {
+    QPointer<QWidget> widget;
+    Ref<TControl> control;
+
+    std::optional<ActionTarget> Live() const {
+        if (control.Get() != nullptr) return ActionTarget{.control = control.Get()};
+        if (widget) return ActionTarget{.widget = widget.data()};
+        return std::nullopt;
+    }
+};
+using Targets = std::vector<KeptTarget>;
 
 std::vector<Action*> allActions;
 QPointer<QWidget> mainForm;
@@ -142,8 +155,9 @@ void Action::SetShortCuts(std::vector<TShortCut> shortCuts) {
 
 std::optional<ActionTarget> Action::FindTarget() {
     const Targets collected = sharedTargets != nullptr ? Targets{} : CollectTargets();
-    for (const ActionTarget& target : sharedTargets != nullptr ? *sharedTargets : collected) {
-        if (HandlesTarget(target)) return target;
+    for (const KeptTarget& kept : sharedTargets != nullptr ? *sharedTargets : collected) {
+        const std::optional<ActionTarget> target = kept.Live();
+        if (target && HandlesTarget(*target)) return target;
     }
     return std::nullopt;
 }

@@ -239,5 +239,49 @@ TEST_F(Input, AnActionPrefersTheFocusedTargetAndLetsItsKeyThroughWhenDisabled) {
     EXPECT_EQ(second->log, "Run Key Key ");
 }
 
+// Every action of a round is offered what was collected at its start; one that closes a widget or frees a control on
+// its update must not leave it to the actions after it.
+TEST_F(Input, AnActionUpdateMayFreeATargetOfTheSameRound) {
+    struct Witness : Action {
+        using Action::Action;
+        bool HandlesTarget(const ActionTarget& target) override {
+            seen.push_back(target.widget != nullptr ? static_cast<const void*>(target.widget) : target.control);
+            touched += target.widget != nullptr ? target.widget->isWindow() : target.control->IsShown();
+            return false;
+        }
+        std::vector<const void*> seen;
+        int touched = 0;
+    };
+    QWidget window;
+    auto* const layout = new QVBoxLayout{&window};
+    auto* const host = new ControlHost{*root, &window};
+    auto* doomed = new QLineEdit{&window};
+    layout->addWidget(host);
+    layout->addWidget(doomed);
+    Ref<Window> page = Add<Window>({0, 0, 100, 50});
+    SetMainForm(&window);
+    Show(window);
+    doomed->setFocus();
+    ProcessEvents();
+    const void* const freedWidget = doomed;
+    const void* const freedControl = page.Get();
+
+    Action closer{nullptr, "Close"};
+    closer.OnExecute = [] {};
+    closer.OnUpdate = [&](Action&) {
+        delete std::exchange(doomed, nullptr);
+        if (page) page->Free();
+    };
+    Witness witness{nullptr, "Look"};
+    UpdateAllActions();
+    SetMainForm(nullptr);
+
+    ASSERT_EQ(page.Get(), nullptr);
+    EXPECT_FALSE(witness.isEnabled());
+    EXPECT_THAT(witness.seen, testing::Contains(host));
+    EXPECT_THAT(witness.seen, testing::Not(testing::Contains(freedWidget)));
+    EXPECT_THAT(witness.seen, testing::Not(testing::Contains(freedControl)));
+}
+
 }  // namespace
 }  // namespace velmora
