@@ -1,9 +1,11 @@
 #include "platform/ui/actions.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTimer>
 
 #include "platform/components/persistent.h"
 #include "platform/controls/services/desktop_services.h"
@@ -39,10 +41,58 @@ bool IsMenu(const QWidget* widget) {
     return qobject_cast<const QMenuBar*>(widget) != nullptr || qobject_cast<const QMenu*>(widget) != nullptr;
 }
 
+// The menu bar shown in the window, when it has one with a menu to open.
+QMenuBar* ShownMenuBar(const QWidget& window) {
+    for (QMenuBar* const bar : window.findChildren<QMenuBar*>()) {
+        if (bar->window() == &window && bar->isVisible() && bar->isEnabled()) return bar;
+    }
+    return nullptr;
+}
+
+// F10 opens the first menu of the active window's menu bar, as on the rest of this desktop, so that the menus are
+// reached from the keyboard without Alt; the window's own preview of the key runs first. Shift+F10 stays the key of
+// the context menus.
+class MenuBarKey final : public QObject {
+public:
+    using QObject::QObject;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || pending_) return false;
+        const auto& key = *static_cast<const QKeyEvent*>(event);
+        if (key.key() != Qt::Key_F10 || (key.modifiers() & ~Qt::KeypadModifier) != 0 || key.isAutoRepeat()) {
+            return false;
+        }
+        auto* const widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || QApplication::activePopupWidget() != nullptr || !widget->isActiveWindow()) {
+            return false;
+        }
+        QMenuBar* const bar = ShownMenuBar(*widget->window());
+        if (bar == nullptr) return false;
+        // The key goes on through its widgets (the window's preview merges its menus into the bar), and the menu opens
+        // once they are done with it.
+        pending_ = true;
+        QTimer::singleShot(0, bar, [this, bar = QPointer{bar}] {
+            pending_ = false;
+            if (!bar || !bar->isVisible() || QApplication::activePopupWidget() != nullptr) return;
+            for (QAction* const action : bar->actions()) {
+                if (action->menu() != nullptr && action->isVisible() && action->isEnabled()) {
+                    bar->setActiveAction(action);
+                    return;
+                }
+            }
+        });
+        return false;
+    }
+
+    bool pending_ = false;
+};
+
 void TrackMenuBarLoans() {
     auto* const application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (application == nullptr || lendingTracked == application) return;
     lendingTracked = application;
+    application->installEventFilter(new MenuBarKey{application});
     QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* old, QWidget* now) {
         if (qobject_cast<QMenuBar*>(now) != nullptr) {
             if (old != nullptr && !IsMenu(old) && old->window() == now->window()) menuBarLender = old;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -215,6 +216,39 @@ TEST_F(Input, TheMenuBarWorkedByTheKeyboardHoldsTheKeysOnLoan) {
     ProcessEvents();
     EXPECT_FALSE(view->Focused());
     EXPECT_EQ(ActiveControlOf(window), other);
+}
+
+// F10 opens the window's first menu that can open, and the keys then work it; the control that had them stays the
+// window's active one. Shift+F10 is the context menu's key and opens none.
+TEST_F(Input, F10OpensTheFirstMenuOfTheWindowsMenuBar) {
+    QWidget window;
+    auto* const layout = new QVBoxLayout{&window};
+    auto* const bar = new QMenuBar{&window};
+    bar->addMenu(QStringLiteral("Hidden"))->menuAction()->setVisible(false);
+    QMenu* const file = bar->addMenu(QStringLiteral("File"));
+    file->addAction(QStringLiteral("Open"));
+    QAction* const close = file->addAction(QStringLiteral("Close"));
+    bar->addMenu(QStringLiteral("Edit"));
+    layout->setMenuBar(bar);
+    auto* const edit = new QLineEdit{&window};
+    layout->addWidget(edit);
+    Show(window);
+    edit->setFocus();
+    ProcessEvents();
+
+    PressKey(TKey::F10, {TShift::ssShift});
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    PressKey(TKey::F10);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activePopupWidget() == file; }));
+    for (int i = 0; i < 2; ++i) {  // where the display server sends the keys while a menu is open
+        QKeyEvent down{QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier};
+        QApplication::sendEvent(QApplication::activePopupWidget(), &down);
+    }
+    EXPECT_EQ(file->activeAction(), close);
+    EXPECT_EQ(edit->text(), QString{});
+    EXPECT_EQ(ActiveControlOf(window), edit);
+    file->close();
+    ProcessEvents();
 }
 
 TEST_F(Input, AnActionPrefersTheFocusedTargetAndLetsItsKeyThroughWhenDisabled) {
