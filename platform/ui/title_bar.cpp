@@ -3,7 +3,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSpacerItem>
+#include <algorithm>
 
 namespace velmora {
 namespace {
@@ -20,7 +22,10 @@ int CaptionFittingWidth(const QWidget& window) {
     QFont title = window.font();
     title.setBold(true);
     const int caption = QFontMetrics{title}.horizontalAdvance(window.windowTitle());
-    return static_cast<int>(caption * kWiderFaces) + kTitleBarRoom;
+    const int width = static_cast<int>(caption * kWiderFaces) + kTitleBarRoom;
+    // Never wider than the screen, where a long caption would push the window's buttons out of reach.
+    const QScreen* const screen = window.screen();
+    return screen != nullptr ? std::min(width, screen->availableGeometry().width()) : width;
 }
 
 void FitCaption(QMessageBox& box) {

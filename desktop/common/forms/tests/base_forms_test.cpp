@@ -188,6 +188,13 @@ TEST_F(Forms, DialogsWidenToShowTheirCaptionWhole) {
     dialog.setWindowTitle(caption + caption);
     EXPECT_GE(dialog.width(), CaptionFittingWidth(dialog));
 
+    // A caption longer than the screen is wide leaves the dialog on it, its buttons within reach.
+    TExtendedDlgForm named;
+    new QVBoxLayout{&named};
+    named.setWindowTitle(caption.repeated(20));
+    Show(named);
+    EXPECT_LE(named.width(), named.screen()->availableGeometry().width());
+
     TExtendedDlgForm scheme;
     scheme.setFixedSize(120, 80);
     scheme.setWindowTitle(caption);
