@@ -1125,9 +1125,11 @@ void TMainForm::Refresh() {
     --refreshBusy_;
 }
 
+// An open menu holds the keys, so no view seems active under it: the main menu, the inspector and the editor's context
+// follow the views again once it has closed, and a menu that shows is never made again under the pointer.
 void TMainForm::IdleUpdate() {
     if (destroying_) return;
-    if (!RefreshPending()) {
+    if (!RefreshPending() && QApplication::activePopupWidget() == nullptr) {
         MergeMenu();
         SelectInspectorPage(false);
         UpdateEditorContext(false);
