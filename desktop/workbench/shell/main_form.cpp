@@ -322,6 +322,36 @@ void TMainForm::SetPanelVisible(std::string_view name, bool visible) {
     }
 }
 
+// A panel's command brings the keys into the panel, shown or not yet, so that its list is reached without the mouse;
+// given while the keys are in it, it hides the panel and hands them back to the editor.
+void TMainForm::TogglePanel(std::string_view name) {
+    QDockWidget* const panel = Panel(name);
+    if (panel == nullptr) return;
+    QWidget* const keys = QApplication::focusWidget();
+    const bool holdsKeys = keys != nullptr && panel->isAncestorOf(keys);
+    if (const auto hide = autoHides_.find(panel); hide != autoHides_.end()) {
+        if (!holdsKeys) {
+            SetPanelVisible(name, true);
+            hide->second->button->click();
+        } else {
+            panel->hide();
+            FocusCurrentTab();
+        }
+        return;
+    }
+    if (!panel->isHidden() && holdsKeys) {
+        SetPanelVisible(name, false);
+        FocusCurrentTab();
+        return;
+    }
+    if (panel->isHidden()) SetPanelVisible(name, true);
+    panel->raise();
+    if (panel->isFloating()) panel->activateWindow();
+    if (QWidget* const content = panel->widget(); content != nullptr && !FocusFirstControl(*content)) {
+        content->setFocus(Qt::ShortcutFocusReason);
+    }
+}
+
 void TMainForm::ApplyProfile(DesktopProfile profile) {
     // Hiding and showing panels hands their room to their neighbours; each profile keeps the sizes it was left with.
     if (applyingProfile_ == 0) RememberDockSizes();
@@ -1369,16 +1399,19 @@ void TMainForm::NextTab(bool forward) {
 // The first control of the tab that takes the keyboard: the containers before it, such as the explorer's notebook,
 // would hold the keys with no view to answer the commands.
 void TMainForm::FocusCurrentTab() {
-    QWidget* const page = tabs_->currentWidget();
-    if (page == nullptr) return;
-    for (QWidget* first = page->nextInFocusChain(); first != nullptr && first != page;
+    if (QWidget* const page = tabs_->currentWidget()) FocusFirstControl(*page);
+}
+
+bool TMainForm::FocusFirstControl(QWidget& area) {
+    for (QWidget* first = area.nextInFocusChain(); first != nullptr && first != &area;
          first = first->nextInFocusChain()) {
-        if (page->isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus) != 0 && first->isEnabled() &&
-            first->isVisibleTo(page)) {
-            first->setFocus();
-            return;
+        if (area.isAncestorOf(first) && (first->focusPolicy() & Qt::TabFocus) != 0 && first->isEnabled() &&
+            first->isVisibleTo(&area)) {
+            first->setFocus(Qt::ShortcutFocusReason);
+            return true;
         }
     }
+    return false;
 }
 
 void TMainForm::CurrentTabChanged() {

@@ -125,6 +125,7 @@ public:
     QWidget* WorkingPanel() const;
 
     void SetPanelVisible(std::string_view name, bool visible);
+    void TogglePanel(std::string_view name);
     void ApplyProfile(DesktopProfile profile);
     void ApplyStartProfile();
     // Auto-hide: the panel collapses to a button on its dock's edge and opens over the centre until it loses focus.
@@ -200,6 +201,7 @@ private:
     void TrackWorkingPanel(QWidget* focus);
     void CurrentTabChanged();
     void FocusCurrentTab();
+    static bool FocusFirstControl(QWidget& area);
     void UpdateTabHint(int index);
     void ApplyCycleLimit(std::int32_t limit);
     void ApplyCycleSize(std::int32_t size);

@@ -111,11 +111,7 @@ void TMainForm::BuildShellActions() {
     plain("FileExit1", "В&ыход"_cp, [this] { close(); });
     plain("FilePageSetup1", "Пара&метры страницы..."_cp, [this] { PageSetup(); });
     for (const PanelEntry& entry : kPanelEntries) {
-        if (Action* const action = plain(entry.name, entry.caption,
-                                         [this, panel = entry.panel] {
-                                             QDockWidget* const dock = Panel(panel);
-                                             SetPanelVisible(panel, dock->isHidden());
-                                         },
+        if (Action* const action = plain(entry.name, entry.caption, [this, panel = entry.panel] { TogglePanel(panel); },
                                          {entry.shortCut})) {
             action->setCheckable(true);
             action->OnUpdate = [this, panel = entry.panel](Action& self) {

@@ -120,7 +120,9 @@ TEST_F(MainForm, PanelsFollowTheProfileOfTheActiveEditor) {
     EXPECT_EQ(window->InspectorBook().currentIndex(), 2);
     EXPECT_EQ(window->ToolboxBook().currentIndex(), 2);
 
-    // What the user hides goes into the profile of the moment, and comes back with it.
+    // What the user hides goes into the profile of the moment, and comes back with it. The command given once brings
+    // the keys into the panel, given there it hides it.
+    window->FindAction("ViewSchemeVars1")->trigger();
     window->FindAction("ViewSchemeVars1")->trigger();
     window->PageControl().setCurrentIndex(0);
     ProcessEvents();
@@ -179,6 +181,39 @@ TEST_F(MainForm, ThePanelTheUserWorksInPicksTheInspectorUntilTheKeysGoBackToTheE
     ProcessEvents();
     window->SelectInspectorPage(true);
     EXPECT_EQ(window->InspectorBook().currentIndex(), 0) << "the explorer has no inspector";
+}
+
+TEST_F(MainForm, APanelCommandBringsTheKeysIntoItsPanelAndGivenThereHidesIt) {
+    Plugins().panels["SchemeVarsPanel"] = [](QWidget* parent) { return new VariablePanel{parent}; };
+    auto window = MakeWindow();
+    Plugins().panels.erase("SchemeVarsPanel");
+    auto& variables = static_cast<VariablePanel&>(*window->Panel("SchemeVarsPanel")->widget());
+    FakeEditor& editor = OpenEditor(*window, "Scheme", 5);
+    editor.setFocusPolicy(Qt::StrongFocus);
+    window->PageControl().setCurrentIndex(1);
+    ProcessEvents();
+    ASSERT_TRUE(Shown(*window, "SchemeVarsPanel"));
+    QAction& command = *window->FindAction("ViewSchemeVars1");
+    const auto give = [&] {
+        command.trigger();
+        ProcessEvents();
+    };
+
+    editor.setFocus();
+    ProcessEvents();
+    give();
+    EXPECT_TRUE(Shown(*window, "SchemeVarsPanel")) << "shown but without the keys, the panel stays";
+    EXPECT_EQ(QApplication::focusWidget(), variables.rows);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 3) << "the variable list is where the user works now";
+
+    give();
+    EXPECT_FALSE(Shown(*window, "SchemeVarsPanel"));
+    EXPECT_EQ(QApplication::focusWidget(), &editor);
+    EXPECT_EQ(window->InspectorBook().currentIndex(), 2);
+
+    give();
+    EXPECT_TRUE(Shown(*window, "SchemeVarsPanel"));
+    EXPECT_EQ(QApplication::focusWidget(), variables.rows) << "a panel shown by its command takes the keys";
 }
 
 TEST_F(MainForm, ClosingTabsAsksEachEditorAndStopsAtARefusal) {
