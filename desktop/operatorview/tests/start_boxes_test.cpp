@@ -28,10 +28,13 @@ protected:
     static bool BoxShown() {
         return !XServer::Xdotool({"search", "--onlyvisible", "--name", ToUtf8("Мнемосхемы"_cp)}).output.empty();
     }
-    // Return on the box, once it has the focus that no window manager gives it here.
+    // Return on the box, once it has the focus that no window manager gives it here. A box that closes under a
+    // repeated press makes xdotool die of the X error between the key's press and its release; the key would stay
+    // down, and the server's auto-repeat would close every box shown after it at once. Hence the release of its own.
     static void CloseBox() {
         XServer::Xdotool(
             {"search", "--onlyvisible", "--name", ToUtf8("Мнемосхемы"_cp), "windowfocus", "--sync", "key", "Return"});
+        XServer::Xdotool({"keyup", "Return"});
     }
 
 private:
