@@ -5,6 +5,7 @@
 
 #include "desktop/common/reports/report.h"
 #include "platform/base/exception.h"
+#include "platform/base/scope_exit.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -21,6 +22,12 @@ void TReportJobForm::Execute() {
     auto onPage = std::exchange(report_.OnPrintPage, [this](TtrReport&, int page, int pageCount) {
         if (printing_) PageProgress(page, pageCount);
     });
+    // Given back however the job ends: a report that outlives this window must not call into it.
+    const ScopeExit restore{[&] {
+        report_.OnError = std::move(onError);
+        report_.OnProgress = std::move(onProgress);
+        report_.OnPrintPage = std::move(onPage);
+    }};
     // A job that throws has failed with the exception's text; the silent abort is the user's Cancel.
     try {
         done_ = job_(report_);
@@ -31,9 +38,6 @@ void TReportJobForm::Execute() {
         done_ = false;
         error_ = failure.what();
     }
-    report_.OnError = std::move(onError);
-    report_.OnProgress = std::move(onProgress);
-    report_.OnPrintPage = std::move(onPage);
     if (done_) return;
     if (report_.LastResult() == TtrResult::Cancelled) {
         error_.clear();

@@ -151,6 +151,18 @@ TEST_F(PrintJobs, TheWindowTellsAFailureFromACancel) {
     EXPECT_TRUE(handed.empty());
 }
 
+// Whatever a job throws, the report's handlers are its own again once the window has closed.
+TEST_F(PrintJobs, AJobThatThrowsGivesTheReportItsHandlersBack) {
+    lines.onRow = [](int row) {
+        if (row == 100) throw 42;
+    };
+    std::string error;
+    EXPECT_FALSE(PrintReportWithProgress(report, "Журнал"_cp, error));
+    ASSERT_TRUE(report.OnError);
+    report.OnError(report, "после печати"_cp);
+    EXPECT_EQ(errors, std::vector<std::string>{"после печати"_cp});
+}
+
 TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
     refusal = "The printer or class does not exist.";
     EXPECT_FALSE(report.Print());
