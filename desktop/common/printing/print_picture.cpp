@@ -14,6 +14,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/modal_raise.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -121,6 +122,7 @@ bool EditPageMargins(QWidget* owner, TPageMargins& margins) {
     const QMarginsF own = printer.pageLayout().margins(QPageLayout::Millimeter);
     printer.setPageMargins(MarginsMm(margins), QPageLayout::Millimeter);
     QPageSetupDialog dialog{&printer, owner};
+    KeepModalOnTop(dialog);
     const bool confirmed = dialog.exec() == QDialog::Accepted;
     const QMarginsF chosen = printer.pageLayout().margins(QPageLayout::Millimeter);
     printer.setPageMargins(own, QPageLayout::Millimeter);

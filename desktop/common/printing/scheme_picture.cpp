@@ -226,6 +226,7 @@ void PrintSchemeImage(TPictureHost& host) {
             picture.bitmap = &bitmap;
         }
         QPrintDialog dialog{&ReportPrinter(), host.DialogOwner()};
+        KeepModalOnTop(dialog);
         if (dialog.exec() != QDialog::Accepted) return;
         if (ExecutePrintPicture(picture, ScreenDpiX(), ScreenDpiY(), title, error, host.Margins())) return;
         if (!error.empty()) {

@@ -356,6 +356,34 @@ TEST_F(Commands, TheSaveDialogStaysOnTopWhileAPopUpDoes) {
     EXPECT_TRUE(onTop);
 }
 
+// Printing and the page setup from a pop-up's menu: their dialogs open above the pop-up, within reach. The print
+// dialog needs a printer (none on a build machine).
+TEST_F(Commands, ThePrintAndPageDialogsStayOnTopWhileAPopUpDoes) {
+    QWidget popUp;
+    popUp.setWindowFlag(Qt::WindowStaysOnTopHint);
+    popUp.show();
+    std::vector<bool> onTop;
+    const auto seeAndCancel = [&] {
+        QTimer::singleShot(0, [&] {
+            QWidget* const dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            onTop.push_back(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+    };
+    TPageMargins margins{};
+    seeAndCancel();
+    EXPECT_FALSE(EditPageMargins(nullptr, margins));
+    std::string error;
+    std::vector<bool> expected{true};
+    if (CheckPrinter(error)) {
+        seeAndCancel();
+        PrintSchemeImage(host);
+        expected.push_back(true);
+    }
+    EXPECT_EQ(onTop, expected);
+}
+
 TEST_F(Commands, NothingIsDrawnWithoutContentOrWhenSavingIsRefused) {
     for (const auto& [content, noSave] : {std::pair{false, false}, {true, true}}) {
         host.content = content;
