@@ -55,15 +55,17 @@ protected:
         return found.size() == 1 ? found.front() : std::string{};
     }
 
-    // The chooser that a new window shows by itself, and then one for each Insert: the points are the tree's items
-    // under the project, 18 pixels a line below it, each chosen by a click and then OK.
+    // The chooser that a new window shows by itself, and then one for each Insert: it opens with the keys in its
+    // field, where the point's name is typed and taken by Enter; the points are "level" and "zflow", in that order.
     void ChoosePoints(const std::string& window, int count) const {
-        for (int item = 1; item <= count; ++item) {
-            if (item > 1) XServer::Xdotool({"windowfocus", "--sync", window, "key", "Insert"});
+        static const char* const kNames[] = {"level", "zflow"};
+        for (int item = 0; item < count; ++item) {
+            if (item > 0) XServer::Xdotool({"windowfocus", "--sync", window, "key", "Insert"});
             const std::string chooser = Window(Titled("Выбор точки"_cp));
             ASSERT_FALSE(chooser.empty());
-            XServer::Xdotool({"mousemove", "--window", chooser, "100", std::to_string(41 + 18 * item), "click", "1",
-                              "sleep", "0.3", "mousemove", "--window", chooser, "239", "417", "click", "1"});
+            XServer::Xdotool({"windowfocus", "--sync", chooser, "type", "--delay", "30", kNames[item]});
+            XServer::Xdotool({"windowfocus", "--sync", chooser, "key", "Return"});
+            XServer::Xdotool({"keyup", "Return"});  // the chooser may close before xdotool lets the key go
             ASSERT_TRUE(Gone(Titled("Выбор точки"_cp)));
         }
     }
@@ -149,11 +151,11 @@ TEST_F(TrendArchiveProgram, TwoChosenPointsMakeOneTableRowForEachSampleTimeAndCo
     }
 }
 
-// The export proposes the caption as the file's name, Cyrillic and all, and writes what the filter shown says: the
-// first filter is tab-separated text.
+// The export proposes the caption as the file's name, Cyrillic and all, in the home folder of a program that has
+// saved nothing yet, and writes what the filter shown says: the first filter is tab-separated text.
 TEST_F(TrendArchiveProgram, TheProposedExportFileIsTheCaptionInTheFormatOfTheFilterShown) {
     const ChildProcess viewer{WorkbenchLine("trendarchive"),
-                              {.workingFolder = folder_, .environment = {"QT_QPA_PLATFORM=xcb"}}};
+                              {.environment = {"QT_QPA_PLATFORM=xcb", "HOME=" + folder_.string()}}};
     std::string window;
     ASSERT_TRUE(WaitUntil([&] { return !(window = ArchiveWindow()).empty(); })) << viewer.Errors();
     ASSERT_NO_FATAL_FAILURE(ChoosePoints(window, 1));
