@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 
 #include <QActionGroup>
 #include <QApplication>
@@ -101,6 +103,33 @@ protected:
     }
 
     static SettingsKey Store() { return SettingsKey{SettingsRoot::User, kWorkbenchSettingsKey}; }
+
+    // A window whose navigator stands, with the keys, on a point "level" at the root, which the explorer shows in the
+    // points page that `makeGrid` builds. The explorer's classifier is given back however the test ends.
+    std::unique_ptr<TMainForm> MakeWindowOnAPoint(ShellPlugins::WidgetFactory makeGrid) {
+        ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
+        const ShellPlugins::WidgetFactory previous = std::exchange(page, std::move(makeGrid));
+        savedClassifier_ =
+            std::exchange(ExplorerClassifier(), [](const TDataTreeItem& item) -> std::optional<ExplorerItemInfo> {
+                if (item.ItemName() != "level") return std::nullopt;
+                return ExplorerItemInfo{.kind = ExplorerItemKind::Point};
+            });
+        auto window = MakeWindow();
+        page = previous;
+        TDataTreeItem* const point = TDataTreeItem::Create<TDataTreeItem>(window->Navigator().Source().GetRootItem());
+        point->SetItemName("level");
+        TDataTreeView& tree = window->ProjectTreeView(0);
+        EXPECT_TRUE(tree.SelectItem(point));
+        tree.setFocus();
+        return window;
+    }
+
+    void TearDown() override {
+        if (savedClassifier_) ExplorerClassifier() = *std::exchange(savedClassifier_, std::nullopt);
+    }
+
+private:
+    std::optional<std::function<std::optional<ExplorerItemInfo>(const TDataTreeItem&)>> savedClassifier_;
 };
 
 TEST_F(MainForm, PanelsFollowTheProfileOfTheActiveEditor) {
@@ -393,25 +422,12 @@ TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {
 // to the navigator for the next command. A tab closed from inside gives them to the explorer's current grid, the first
 // control that takes them, not to the notebook around it.
 TEST_F(MainForm, ATabClosedFromTheNavigatorLeavesItTheKeys) {
-    ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
-    const ShellPlugins::WidgetFactory previous = std::exchange(page, [](QWidget* parent) -> QWidget* {
+    const auto window = MakeWindowOnAPoint([](QWidget* parent) -> QWidget* {
         auto* const grid = new TwoRows{parent};
         grid->setFocusPolicy(Qt::StrongFocus);
         return grid;
     });
-    auto& classifier = ExplorerClassifier();
-    const auto previousClassifier =
-        std::exchange(classifier, [](const TDataTreeItem& item) -> std::optional<ExplorerItemInfo> {
-            if (item.ItemName() != "level") return std::nullopt;
-            return ExplorerItemInfo{.kind = ExplorerItemKind::Point};
-        });
-    auto window = MakeWindow();
-    page = previous;
-    TDataTreeItem* const point = TDataTreeItem::Create<TDataTreeItem>(window->Navigator().Source().GetRootItem());
-    point->SetItemName("level");
     TDataTreeView& tree = window->ProjectTreeView(0);
-    ASSERT_TRUE(tree.SelectItem(point));
-    tree.setFocus();
     QStackedWidget& explorer = window->ExplorerNotebook();
     ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kPointsPage; }));
     QWidget* const grid = explorer.currentWidget();
@@ -446,7 +462,6 @@ TEST_F(MainForm, ATabClosedFromTheNavigatorLeavesItTheKeys) {
     ProcessEvents();
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_EQ(window->ActiveView(), grid);
-    classifier = previousClassifier;
 }
 
 TEST_F(MainForm, LayoutAndProfilesComeBackAfterARestartUnlessToolbarsAreReset) {
@@ -718,26 +733,10 @@ TEST_F(MainForm, AMessageOfSeveralLinesLeavesEachLaterLineItsOwnSource) {
 
 // A point has no children of its own; standing on it in the navigator, the count is of the rows its grid shows.
 TEST_F(MainForm, FromTheNavigatorTheItemCountIsOfTheRowsTheExplorerShows) {
-    ShellPlugins::WidgetFactory& page = Plugins().explorerPages[kPointsPage];
-    const ShellPlugins::WidgetFactory previous =
-        std::exchange(page, [](QWidget* parent) -> QWidget* { return new TwoRows{parent}; });
-    auto& classifier = ExplorerClassifier();
-    const auto previousClassifier =
-        std::exchange(classifier, [](const TDataTreeItem& item) -> std::optional<ExplorerItemInfo> {
-            if (item.ItemName() != "level") return std::nullopt;
-            return ExplorerItemInfo{.kind = ExplorerItemKind::Point};
-        });
-    auto window = MakeWindow();
-    page = previous;
-    TDataTreeItem* const point = TDataTreeItem::Create<TDataTreeItem>(window->Navigator().Source().GetRootItem());
-    point->SetItemName("level");
-    TDataTreeView& tree = window->ProjectTreeView(0);
-    ASSERT_TRUE(tree.SelectItem(point));
-    tree.setFocus();
+    const auto window = MakeWindowOnAPoint([](QWidget* parent) -> QWidget* { return new TwoRows{parent}; });
     const auto* const count = window->Frame().statusBar()->findChild<QLabel*>("StatusPanel0");
     ASSERT_NE(count, nullptr);
     EXPECT_TRUE(ProcessEventsUntil([&] { return count->text() == ToQt("Элементов: 2"_cp); })) << FromQt(count->text());
-    classifier = previousClassifier;
 }
 
 // Print and export of a grid page reach the window's grid report, which starts by asking for a printer.
