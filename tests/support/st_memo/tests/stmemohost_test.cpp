@@ -35,6 +35,16 @@ protected:
 TEST_F(StMemoHost, TypesUnderBothLayoutsUndoesAndSavesWithCrLf) {
     const std::filesystem::path file = folder / "main.st";
     std::ofstream{file, std::ios::binary} << "PROGRAM P\r\nEND_PROGRAM\r\n";
+    // Each step is saved with Ctrl+S and seen in the file before the next, as a loaded machine lets the program fall
+    // behind the keys.
+    std::string saved;
+    const auto savedAs = [&](const std::string& expected) {
+        Keys({"key", "ctrl+s"});
+        return WaitUntil([&] {
+            saved = ReadWholeFile(file).value_or("");
+            return saved == expected;
+        });
+    };
     Layout("us");
     // Built beside this test program.
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "stmemohost";
@@ -47,17 +57,16 @@ TEST_F(StMemoHost, TypesUnderBothLayoutsUndoesAndSavesWithCrLf) {
     Keys({"key", "ctrl+Home", "End"});
     Keys({"type", "--delay", "20", " (* ok *)"});
     Keys({"key", "Return"});
-    Layout("ru");
+    ASSERT_TRUE(savedAs("PROGRAM P (* ok *)\r\n\r\nEND_PROGRAM\r\n")) << saved;
+    // A Russian layout as its users have it, with the Latin one beside it: the shortcuts keep their letters there. A
+    // key that no layout of the keymap has is bound by xdotool only for the instant of its press, and a program that
+    // reads it later sees nothing.
+    Layout("ru,us");
     Keys({"type", "--delay", "20", ToUtf8("Насос"_cp)});
+    ASSERT_TRUE(savedAs("PROGRAM P (* ok *)\r\n"_cp + std::string{"Насос\r\n"_cp} + "END_PROGRAM\r\n")) << saved;
     Keys({"key", "ctrl+z"});
-    Keys({"key", "ctrl+s"});
+    EXPECT_TRUE(savedAs("PROGRAM P (* ok *)\r\n"_cp + std::string{"Насо\r\n"_cp} + "END_PROGRAM\r\n")) << saved;
     Layout("us");
-    const std::string expected = "PROGRAM P (* ok *)\r\n"_cp + std::string{"Насо\r\n"_cp} + "END_PROGRAM\r\n";
-    std::string saved;
-    EXPECT_TRUE(WaitUntil([&] {
-        saved = ReadWholeFile(file).value_or("");
-        return saved == expected;
-    })) << saved;
 }
 
 }  // namespace
