@@ -1,6 +1,8 @@
 // plantsetup FOLDER: makes the project that FOLDER/project.ini tells on the local project server, with the calls that
 // the workbench makes, compiles its control programs, binds them to the node and applies the configuration.
-// It replaces a project of the same database, so a caller that keeps its data runs it once.
+// A file may tell several nodes of one project, each [node NAME] with its own TCP_A1: the tasks, points, devices,
+// events, archives, programs and schemes after a node's section are that node's, until the next one. The server
+// refuses a second project of the same name, so a second run leaves the first one whole.
 // plantsetup FOLDER GUID: sends the scheme and media files of the folder again to that project, where they differ
 // from what it holds, and applies the configuration, as an engineer who edited them would.
 // A section [limit TABLE_NAME] changes that table's row of SYS_MAX_ROWS, say MAX_ROWS = 5000, before anything is made.
@@ -60,10 +62,10 @@ public:
     // A text that fails half-way takes the project that it has begun away again, so that the mended text can run.
     void Make() {
         const TextSection& project = Only("project");
-        const TextSection& node = Only("node");
+        FindNodes();
         builder_.emplace(ProjectOptions{.name = FromUtf8(project.name), .adminPassword = AdminPassword(project)});
         try {
-            Fill(project, node);
+            Fill(project);
         } catch (...) {
             builder_->Discard();
             throw;
@@ -109,11 +111,13 @@ public:
     }
 
 private:
-    void Fill(const TextSection& project, const TextSection& node) {
+    void Fill(const TextSection& project) {
         Each("limit", [&](const TextSection& limit) {
             builder_->Update("SYS_MAX_ROWS", {{"TABLE_NAME", limit.name}}, ColumnsOf(limit));
         });
-        nodeId_ = builder_->AddNode(FromUtf8(node.name), NodeType::Plc, ColumnsOf(node));
+        for (const TextSection* node : nodes_) {
+            nodeIds_.push_back(builder_->AddNode(FromUtf8(node->name), NodeType::Plc, ColumnsOf(*node)));
+        }
         // The points, events, programs and schemes lie in a folder named after the project, where the workbench's
         // project resources show them.
         folderId_ = builder_->Insert("CFG_AGGRS", {{"AGGR_NAME", FromUtf8(project.name)}});
@@ -130,8 +134,10 @@ private:
         builder_->UpdateAll("CFG_POINTS", inputs);
         Each("media", [&](const TextSection& media) { AddMedia(media); });
         Each("event", [&](const TextSection& event) {
-            Columns own{
-                {"EVENT_NAME", FromUtf8(event.name)}, {"NODE_ID", nodeId_}, {"INFO_LEVEL", 2}, {"AGGR_ID", folderId_}};
+            Columns own{{"EVENT_NAME", FromUtf8(event.name)},
+                        {"NODE_ID", NodeOf(event)},
+                        {"INFO_LEVEL", 2},
+                        {"AGGR_ID", folderId_}};
             if (const std::string* sound = event.Find("SOUND")) own.Set("SOUND_ID", Named(media_, *sound, event));
             events_[event.name] = builder_->Insert("CFG_EVENTS", With(event, own));
         });
@@ -142,14 +148,36 @@ private:
                                                                 {"EVENT_ID", Named(events_, *event, condition)}}));
         });
         Each("archive", [&](const TextSection& archive) {
-            archives_[archive.name] = builder_->AddArchive(nodeId_, FromUtf8(archive.name)).id;
+            archives_[archive.name] = builder_->AddArchive(NodeOf(archive), FromUtf8(archive.name)).id;
         });
         Each("program", [&](const TextSection& program) { AddProgram(program); });
         Each("user", [&](const TextSection& user) { AddUser(user); });
         Each("scheme", [&](const TextSection& scheme) { AddScheme(scheme); });
         builder_->Apply("plantsetup");
-        std::printf("Made project \"%s\" (%s), node \"%s\" (ID %d)\n", project.name.c_str(), builder_->Guid().c_str(),
-                    node.name.c_str(), nodeId_);
+        std::string made = Format("Made project \"%s\" (%s)", project.name.c_str(), builder_->Guid().c_str());
+        for (std::size_t i = 0; i < nodes_.size(); ++i) {
+            made += Format(", node \"%s\" (ID %d)", nodes_[i]->name.c_str(), nodeIds_[i]);
+        }
+        std::puts(made.c_str());
+    }
+
+    // The nodes in the order of the text, and the node of every section: the one whose section is above it.
+    void FindNodes() {
+        std::set<std::string> names;
+        std::size_t owner = 0;
+        for (const TextSection& section : sections_) {
+            if (section.kind == "node") {
+                if (!names.insert(section.name).second) Fail(section, "is a second node of that name");
+                owner = nodes_.size();
+                nodes_.push_back(&section);
+            }
+            owners_.push_back(owner);
+        }
+        if (nodes_.empty()) throw std::runtime_error{"the text has no node"};
+    }
+
+    std::int32_t NodeOf(const TextSection& section) const {
+        return nodeIds_.at(owners_.at(static_cast<std::size_t>(&section - sections_.data())));
     }
 
     static std::string AdminPassword(const TextSection& project) {
@@ -284,7 +312,7 @@ private:
         if (stored.Get("SCHEME_TYPE").AsInt() == 0) stored.Set("AGGR_ID", folderId_);  // templates are in the library
         schemes_[scheme.name] = builder_->Insert("CFG_SCHEMES", stored);
         builder_->Insert("CFG_SCHEME_NODE",
-                         {{"SCHEME_ID", schemes_[scheme.name]}, {"NODE_ID", nodeId_}, {"WINDOW_TYPE", window}});
+                         {{"SCHEME_ID", schemes_[scheme.name]}, {"NODE_ID", NodeOf(scheme)}, {"WINDOW_TYPE", window}});
     }
 
     [[noreturn]] static void Fail(const TextSection& section, const std::string& what) {
@@ -344,12 +372,13 @@ private:
 
     void AddTask(const TextSection& task) {
         const std::int32_t kind = NumberOf(task, task.name);
-        const Columns key{{"NODE_ID", nodeId_}, {"TASK_ID", kind}};
+        const std::int32_t nodeId = NodeOf(task);
+        const Columns key{{"NODE_ID", nodeId}, {"TASK_ID", kind}};
         const Columns columns = ColumnsOf(task);
         try {
             builder_->Find("CFG_TASKS", key);
         } catch (const Exception&) {
-            builder_->AddTask(nodeId_, kind, columns);
+            builder_->AddTask(nodeId, kind, columns);
             return;
         }
         if (!columns.Items().empty()) builder_->Update("CFG_TASKS", key, columns);
@@ -360,35 +389,35 @@ private:
         std::vector<Columns> rows;
         std::vector<const TextSection*> made;
         Each("point", [&](const TextSection& point) {
-            rows.push_back(
-                With(point, {{"POINT_NAME", FromUtf8(point.name)}, {"NODE_ID", nodeId_}, {"AGGR_ID", folderId_}}));
+            rows.push_back(With(
+                point, {{"POINT_NAME", FromUtf8(point.name)}, {"NODE_ID", NodeOf(point)}, {"AGGR_ID", folderId_}}));
             made.push_back(&point);
         });
         const std::vector<std::int32_t> ids = builder_->AddPoints(rows);
         for (std::size_t i = 0; i < ids.size(); ++i) points_[made[i]->name] = ids[i];
     }
 
-    // All in one packet, which they enter with the identifiers that they are given beforehand, since a device names
+    // One packet a node, which they enter with the identifiers that they are given beforehand, since a device names
     // the one above it.
     void AddDevices() {
         std::vector<const TextSection*> sections;
         Each("device", [&](const TextSection& device) { sections.push_back(&device); });
         if (sections.empty()) return;
         const std::vector<std::int32_t> ids = builder_->ReserveIds("CFG_DEVICES", sections.size());
-        std::vector<NewDevice> devices;
+        std::map<std::int32_t, std::vector<NewDevice>> devices;  // by node
         for (std::size_t i = 0; i < sections.size(); ++i) {
             const TextSection& device = *sections[i];
             const std::string* templateId = device.Find("TEMPLATE");
             if (templateId == nullptr) Fail(device, "names no TEMPLATE");
             const std::string* parent = device.Find("PARENT");
             const std::int32_t parentId = parent == nullptr ? kNoParent : Named(devices_, *parent, device);
-            devices.push_back(
+            devices[NodeOf(device)].push_back(
                 {.parentId = parentId,
                  .addrId = NumberOf(device, *templateId),
                  .columns = With(device, {{"DEVICE_NAME", FromUtf8(device.name)}, {"DEVICE_ID", ids[i]}})});
             devices_[device.name] = ids[i];
         }
-        builder_->AddDevices(nodeId_, devices);
+        for (const auto& [nodeId, ofNode] : devices) builder_->AddDevices(nodeId, ofNode);
     }
 
     void AddProgram(const TextSection& section) {
@@ -428,7 +457,8 @@ private:
                           {"SIC_SIZE", static_cast<std::int32_t>(stored.image.size())},
                           {"SIC_CRC32", static_cast<std::int32_t>(Crc32(stored.image))},
                           {"SIC_SRC", stored.source}});
-        builder_->Insert("CFG_PROGRAM_NODE", {{"PROGRAM_ID", programId}, {"NODE_ID", nodeId_}, {"EXEC_INDEX", 1}});
+        builder_->Insert("CFG_PROGRAM_NODE",
+                         {{"PROGRAM_ID", programId}, {"NODE_ID", NodeOf(section)}, {"EXEC_INDEX", 1}});
     }
 
     // name type [reads POINT] [writes POINT]
@@ -451,7 +481,9 @@ private:
     std::filesystem::path folder_;
     std::vector<TextSection> sections_;
     std::optional<ProjectBuilder> builder_;
-    std::int32_t nodeId_ = 0;
+    std::vector<const TextSection*> nodes_;
+    std::vector<std::size_t> owners_;    // by section: its node's place in nodes_
+    std::vector<std::int32_t> nodeIds_;  // of nodes_
     std::int32_t folderId_ = 0;
     std::map<std::string, std::int32_t> points_, devices_, events_, archives_, media_, schemes_;
     std::map<std::string, std::string> sources_;  // of the schemes made or sent so far, by name
