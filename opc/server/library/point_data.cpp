@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/points/point_liveness.h"
 #include "core/records/device.h"
 #include "opc/common/variant_change.h"
 
@@ -13,34 +14,25 @@ constexpr std::int32_t kQualityGood = 0xC0;
 constexpr std::int32_t kQualityLowLimited = 0x01;
 constexpr std::int32_t kQualityHighLimited = 0x02;
 constexpr std::int32_t kQualityLocalOverride = 0xD8;
-constexpr double kFirstValidTime = 2.0;  // 1900-01-01: a point that has had no value yet
 
 struct StatusQuality {
     PointStatus status;
     std::int32_t quality;
 };
 
-// The first that holds gives the quality.
-constexpr StatusQuality kFaultQualities[] = {
-    {PointStatus::NetError, 0x44}, {PointStatus::ConfigError, 0x04}, {PointStatus::IoDisabled, 0x1C},
-    {PointStatus::Init, 0x20},     {PointStatus::IoError, 0x0C},
-};
+// A live value that is out of its range or too steep: the first that holds gives the quality.
 constexpr StatusQuality kRangeQualities[] = {
     {PointStatus::ShortCircuit, 0x56},
     {PointStatus::SensorBreak, 0x55},
     {PointStatus::Gradient, 0x50},
 };
-constexpr std::int32_t kNoValueQuality = 0x18;
-// A point that its rules mark invalid has no value to go by, whatever else its status says.
-constexpr std::int32_t kInvalidQuality = 0x00;
 
 constexpr PointStatusWord kLowLimits = PointStatus::LL | PointStatus::L | PointStatus::LLL;
 constexpr PointStatusWord kHighLimits = PointStatus::H | PointStatus::HH | PointStatus::HHH;
 
-// Every status bit that makes a quality other than plain good.
+// Every status bit of a live point that makes a quality other than plain good.
 constexpr PointStatusWord kQualityBits = [] {
-    PointStatusWord bits = kLowLimits | kHighLimits | PointStatus::Simulated | PointStatus::Invalid;
-    for (const StatusQuality& fault : kFaultQualities) bits.Set(fault.status);
+    PointStatusWord bits = kLowLimits | kHighLimits | PointStatus::Simulated;
     for (const StatusQuality& range : kRangeQualities) bits.Set(range.status);
     return bits;
 }();
@@ -91,15 +83,10 @@ std::uint16_t PointVarType(TBasicType type) {
 }
 
 std::int32_t PointQuality(PointStatusWord status, double time) {
-    // Most points of a plant are good: they take one test.
-    if (!status.HasAny(kQualityBits) && time >= kFirstValidTime) return kQualityGood;
-    const bool invalid = status.Has(PointStatus::Invalid);
-    for (const StatusQuality& fault : kFaultQualities) {
-        // The last value that a lost link leaves is usable only while it was valid.
-        if (status.Has(fault.status) && !(fault.status == PointStatus::NetError && invalid)) return fault.quality;
-    }
-    if (time < kFirstValidTime) return kNoValueQuality;
-    if (invalid) return kInvalidQuality;
+    // What a value that is not live shows is the node's, shared by every port.
+    const PointLiveness liveness = PointLivenessOf(status, time);
+    if (!liveness.Live()) return liveness.opcQuality;
+    if (!status.HasAny(kQualityBits)) return kQualityGood;
     for (const StatusQuality& range : kRangeQualities) {
         if (status.Has(range.status)) return range.quality;
     }
