@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/points/point_liveness.h"
 #include "platform/os/numbers.h"
 
 namespace velmora::iec60870 {
@@ -137,9 +138,11 @@ PointStatusWord IecQualityToStatus(std::uint8_t quality) {
 }
 
 std::uint8_t IecStatusToQuality(PointStatusWord status) {
-    if (status.Has(PointStatus::Simulated)) return kBlocked | kSubstituted;
-    std::uint8_t quality = 0;
-    if (status.Has(PointStatus::Invalid)) quality |= kInvalidValue;
+    const PointLiveness liveness = PointLivenessOf(status);
+    const std::uint8_t notTopical = liveness.old ? kNotTopical : 0;
+    if (status.Has(PointStatus::Simulated)) return kBlocked | kSubstituted | notTopical;
+    std::uint8_t quality = notTopical;
+    if (liveness.unusable) quality |= kInvalidValue;
     if (status.HasAny(PointStatus::ShortCircuit | PointStatus::SensorBreak)) quality |= kOverflow;
     return quality;
 }

@@ -43,6 +43,8 @@ enum QualityBit : std::uint8_t {
 };
 
 PointStatusWord IecQualityToStatus(std::uint8_t quality);
+// A value that is not live goes out IV, or NT where it is only old, as the node's one table of liveness says; a
+// simulated one is blocked and substituted, and still NT then. The task hands over only values that have come.
 std::uint8_t IecStatusToQuality(PointStatusWord status);
 
 // An information element, field by field. What its type lacks is zero.

@@ -22,9 +22,24 @@ TEST(IecTimeTags, ShortTagIsPlacedInTheNearestHour) {
     EXPECT_TRUE(completes(0x80 | 4, at(5, 10, 5), kMsPerHour, at(5, 10, 5)));
 }
 
-TEST(IecQuality, SimulationHidesEveryOtherFault) {
-    EXPECT_EQ(IecStatusToQuality(PointStatus::Simulated | PointStatus::Invalid), 0x30);
-    EXPECT_EQ(IecStatusToQuality(PointStatus::SensorBreak | PointStatus::Invalid), 0x81);
+// A value that is not live is never sent as good: IV where there is none to go by, NT where it is only old.
+TEST(IecQuality, AValueThatIsNotLiveGoesOutInvalidOrNotTopical) {
+    using enum PointStatus;
+    const std::pair<PointStatusWord, int> cases[] = {
+        {{}, 0x00},
+        {H | HH, 0x00},
+        {SensorBreak | Invalid, 0x81},
+        {Simulated | Invalid, 0x30},
+        {NetError, 0x40},
+        {NetError | H, 0x40},
+        {NetError | Invalid, 0x80},
+        {NetError | Simulated, 0x70},
+        {ConfigError | Invalid, 0x80},  // the mark of a keeper that died
+        {IoError, 0x40},
+        {IoDisabled, 0x80},
+        {Init, 0x80},
+    };
+    for (const auto& [status, quality] : cases) EXPECT_EQ(IecStatusToQuality(status), quality) << status.Bits();
     EXPECT_TRUE(IecQualityToStatus(kNotTopical).Empty());
 }
 

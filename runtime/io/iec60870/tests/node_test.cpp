@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "core/points/point_io.h"
 #include "core/time/date_time.h"
 #include "drivers/field/iec60870/tests/wire.h"
 #include "tests/support/node/test_node.h"
@@ -131,6 +132,30 @@ TEST(IecGate, CommandThatCannotBeQueuedIsRefused) {
     Wire wire;
     ASSERT_TRUE(wire.Start());
     EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
+}
+
+// The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
+TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) {
+    NodeConfig config = ServerConfig(false);
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    node.Point(level).status.Set(PointStatus::NetError);
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 40") << node.Journal();
+    EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 14"), StartsWith("64 01 07"));
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 40");
+    EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
+
+    node.Point(level).status = kLostKeeperMark;
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 80");
+    node.Point(level).status = {};
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
 }
 
 // Nothing renews the values while the queue manager is down: they go out invalid, and come back with its first packet.
