@@ -1,6 +1,8 @@
 // The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
 #include "runtime/io/modbusgate/modbus_gate.h"
 
+#include "core/points/point_liveness.h"
+
 namespace velmora::modbus {
 namespace {
 
@@ -131,9 +133,9 @@ void ModbusGate::Work(int /*entry*/) {
     lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
 }
 
-// Modbus carries no quality: a register whose point is invalid is refused to masters until the point is valid again.
+// Modbus carries no quality: a register whose point is not live is refused to masters until the point is live again.
 void ModbusGate::Serve(int pointNo, const PointRuntime& point) {
-    const bool good = !point.status.Has(PointStatus::Invalid);
+    const bool good = IsPointLive(point.status, point.time);
     for (Link* link : servedByPoint_[pointNo]) {
         Address& at = link->address;
         double raw = 0;

@@ -1,5 +1,7 @@
 // From wire to point and back, on a whole node and against outside programs.
 #include "runtime/io/modbus/tests/field.h"
+
+#include "core/points/point_io.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 
@@ -117,6 +119,27 @@ TEST_F(Server, RefusesReadsOfAnInvalidPointAndOfEveryPointWhileTheQueueManagerIs
     EXPECT_TRUE(Answers("01 03 0001 0001", "01 83 04")) << running.Journal();
     // The administrator starts another in its place.
     EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 00 02 00 03")) << running.Journal();
+}
+
+// A value that is live in spite of its limits or its simulation is served; one that nothing renews is refused.
+TEST_F(Server, RefusesReadsOfEveryPointThatIsNotLive) {
+    using enum PointStatus;
+    const PointRecord& level = Served(Lreal, Register(40001));
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    const std::pair<PointStatusWord, bool> cases[] = {
+        {NetError, false},        {IoError, false}, {IoDisabled, false}, {Init, false},
+        {kLostKeeperMark, false}, {H | HH, true},   {Simulated, true},
+    };
+    for (const auto& [status, served] : cases) {
+        running.Point(level).status = status;
+        EXPECT_TRUE(Answers("01 03 0000 0001", served ? "01 03 02 00 02" : "01 83 04")) << status.Bits();
+    }
+    running.Point(level).status = NetError;
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 83 04"));
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4", "-r", "1"}), HasSubstr("Slave device or server failure"));
 }
 
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
