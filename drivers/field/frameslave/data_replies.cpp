@@ -1,5 +1,6 @@
 #include "drivers/field/frameslave/data_replies.h"
 
+#include "core/points/point_liveness.h"
 #include "platform/os/numbers.h"
 
 namespace velmora::ft3 {
@@ -11,15 +12,18 @@ constexpr std::size_t kTimedLimit = 32753;  // no entry begins here or later
 constexpr std::size_t kUntimedLimit = 32757;
 
 constexpr std::pair<std::uint8_t, PointStatusWord> kFlags[] = {
-    {0x02, PointStatus::Invalid}, {0x04, PointStatus::LL | PointStatus::LLL},
-    {0x08, PointStatus::L},       {0x10, PointStatus::BoolType},
-    {0x40, PointStatus::H},       {0x80, PointStatus::HH | PointStatus::HHH},
+    {0x04, PointStatus::LL | PointStatus::LLL},
+    {0x08, PointStatus::L},
+    {0x10, PointStatus::BoolType},
+    {0x40, PointStatus::H},
+    {0x80, PointStatus::HH | PointStatus::HHH},
 };
 constexpr std::uint8_t kIntegerFlag = 0x01;
+constexpr std::uint8_t kInvalidFlag = 0x02;  // every value that is not live, not only one that its rules reject
 constexpr std::uint8_t kOnFlag = 0x20;
 
 void WriteState(ByteWriter& out, const PointRuntime& point) {
-    std::uint8_t flags = 0;
+    std::uint8_t flags = IsPointLive(point.status, point.time) ? 0 : kInvalidFlag;
     for (const auto& [flag, bits] : kFlags) {
         if (point.status.HasAny(bits)) flags |= flag;
     }
