@@ -10,6 +10,8 @@
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
+#include "drivers/field/iec60870/tests/wire.h"
+#include "tests/support/child_process.h"
 #include "tests/support/virtual_network.h"
 
 namespace velmora {
@@ -157,6 +159,42 @@ TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
     EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
     EXPECT_TRUE(station.WaitForGood(level));
     EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
+}
+
+// What the station serves of a peer that goes away is shown good on none of its ports: IEC 60870-5-104 says at once
+// that the value is only old, in its report of the moment and in interrogations, and Modbus refuses to read it.
+TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) {
+    constexpr int kIecGate = 76;
+    constexpr int kModbusGate = 39;
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    NodeConfig served = WithLinkTasks(project, 2);
+    served.AddTask(kIecGate, TaskGroup::Serv);
+    served.AddTask(kModbusGate, TaskGroup::Serv);
+    NodeConfig::Publish(level, served.AddChain({{9}, {2504, "Server"}, {2613, 7}}, DeviceGroup::DataServer));
+    NodeConfig::Publish(level,
+                        served.AddChain({{9}, {13, "Server", "UnitID=1"}, {1100, 40001}}, DeviceGroup::DataServer));
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{served, On(2)};
+    plc.Write(level, 1.5);
+    ASSERT_TRUE(station.WaitForValue(level, 1.5)) << station.Journal();
+
+    const HostVisit onStation = hosts[1]->Enter();
+    const auto modbusRead = [] {
+        const ProgramResult read = RunProgram({"mbpoll", "-1", "-t", "4", "-r", "1", "127.0.0.1"});
+        return read.output + read.errors;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return modbusRead().find("[1]: \t2") != std::string::npos; })) << modbusRead();
+    iec60870::Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    plc.Kill();
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 40") << station.Journal();
+    EXPECT_TRUE(station.Status(level).Has(PointStatus::NetError));
+    EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 14"), testing::StartsWith("64 01 07"));
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 40");
+    EXPECT_THAT(modbusRead(), HasSubstr("Slave device or server failure"));
 }
 
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
