@@ -140,6 +140,12 @@ TEST_F(FrameSlave, ClassesGiveChangesOnceAndLastValuesAfterAnOverflow) {
     EXPECT_EQ(Update(5, 2, 0), -1);
 }
 
+// The master has no other sign of a value that nothing renews, such as one whose link to its owner is lost.
+TEST_F(FrameSlave, AValueThatIsNotLiveIsFlaggedInvalid) {
+    Update(2, 1, 1.5, PointStatus::NetError);
+    EXPECT_EQ(Untimed(Next(kDataClass1)), "08 01 01 00 02 01 80 97 06 00 02 00 00 C0 3F");
+}
+
 TEST_F(FrameSlave, NewConfigurationKeepsEachValueWithItsPoint) {
     Update(2, 1, 1.5);
     Configure({2, 7, 1}, 3, 0, 0);
