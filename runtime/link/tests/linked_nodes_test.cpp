@@ -195,6 +195,8 @@ TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) 
     EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 14"), testing::StartsWith("64 01 07"));
     EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 40");
     EXPECT_THAT(modbusRead(), HasSubstr("Slave device or server failure"));
+    const ScopedVariable home = station.Enter();
+    EXPECT_THAT(RunProgram({"pointview", "-V", "0", "Level"}).output, HasSubstr("NET"));
 }
 
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
