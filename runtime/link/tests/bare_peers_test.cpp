@@ -57,15 +57,23 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     // A cycle that falls between the connection and its request closes it.
     LegacyPointsPacket head;
     LegacyPointRecord record;
-    ASSERT_TRUE(WaitUntil([&] {
-        const BarePeer client = BarePeer::Calling(5436);
-        client.Send("34000000 0000000000000000");
-        head = client.Receive<LegacyPointsPacket>();
-        record = client.Receive<LegacyPointRecord>();
-        return head.type == 2003;
-    }));
+    const auto ask = [&] {
+        return WaitUntil([&] {
+            const BarePeer client = BarePeer::Calling(5436);
+            client.Send("34000000 0000000000000000");
+            head = client.Receive<LegacyPointsPacket>();
+            record = client.Receive<LegacyPointRecord>();
+            return head.type == 2003;
+        });
+    };
+    ASSERT_TRUE(ask());
     EXPECT_EQ(HexText(BytesOf(head).subspan(12)), "01 00 00 00 01 00 00 00 16 00 00 00");
     EXPECT_EQ(HexText(BytesOf(record).first(14)), HexText(Hex("2C01 84000000 0000000000004540")));
+    // The clients know no bit for a lost link: its last value shows as an I/O error, never as good.
+    node.Point(level).status = PointStatus::NetError;
+    node.WaitCycles(2);
+    ASSERT_TRUE(ask());
+    EXPECT_EQ(HexText(BytesOf(record).first(6)), HexText(Hex("2C01 80000000")));
 
     const BarePeer commander = BarePeer::Calling(7721);
     commander.Send("0404 02000000 2D010000 0000000000001C40");

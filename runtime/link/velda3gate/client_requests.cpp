@@ -10,7 +10,10 @@ namespace velmora {
 namespace {
 
 constexpr std::uint32_t kBitsThatClientsKnow = 0xF80F0FFF;
-constexpr PointStatusWord kShownAsIoError = PointStatus::ConfigError | PointStatus::IoDisabled | PointStatus::Init;
+// Faults that stop a value and that the clients have no bit for; a lost link among them, or they would take a peer's
+// last value for a live one.
+constexpr PointStatusWord kShownAsIoError =
+    PointStatus::ConfigError | PointStatus::IoDisabled | PointStatus::Init | PointStatus::NetError;
 constexpr int kNanosecondsPerMs = 1'000'000;
 
 std::uint32_t LegacyStatus(PointStatusWord status) {
