@@ -52,12 +52,12 @@ public:
         const std::scoped_lock lock{mutex_};
         BeforeOwnPacket(lastOwnPacket_.time, header.time);
         lastOwnPacket_ = header;
-        WritePacket(packet, header);
+        WritePacket(packet, header, Origin::Own);
     }
 
     void WritePeers(ByteView packet) final {
         const std::scoped_lock lock{mutex_};
-        WritePacket(packet, ByteReader{packet}.Read<LinkPacketHeader>());
+        WritePacket(packet, ByteReader{packet}.Read<LinkPacketHeader>(), Origin::Peers);
     }
 
     // A request hands the loader the current values before the history; every other reason the other way round.
@@ -76,6 +76,8 @@ public:
     }
 
 protected:
+    enum class Origin { Own, Peers };
+
     HistoryArchive(const TablePointers& tables, const DataFileKind& kind, std::size_t recordSize)
         : tables_{tables}, history_{tables, kind, recordSize, ArchiveFile::Placement::Appended} {}
 
@@ -89,15 +91,15 @@ protected:
     }
 
 private:
-    virtual void WriteRecords(ByteView packet, const LinkPacketHeader& header) = 0;
+    virtual void WriteRecords(ByteView packet, const LinkPacketHeader& header, Origin origin) = 0;
     virtual std::vector<char> ClosingRecord(const LinkPacketHeader& lastOwnPacket) const = 0;
     virtual void BeforeOwnPacket(double /*lastTime*/, double /*time*/) {}
     virtual void CloseCurrent(CloseReason /*reason*/) {}
     virtual void DumpCurrent() const {}
 
-    void WritePacket(ByteView packet, const LinkPacketHeader& header) {
+    void WritePacket(ByteView packet, const LinkPacketHeader& header, Origin origin) {
         CloseIfExpired();
-        WriteRecords(packet, header);
+        WriteRecords(packet, header, origin);
         history_.Flush();
     }
 
@@ -126,9 +128,10 @@ public:
     ~PointArchive() override { Close(CloseReason::ProgramStop); }
 
 private:
-    void WriteRecords(ByteView packet, const LinkPacketHeader& header) override {
+    void WriteRecords(ByteView packet, const LinkPacketHeader& header, Origin origin) override {
         bool triedToOpen = false;  // on a full disk, filling the file anew for every record would stall the link
         ForEachPackedPoint(packet, [&](int pointNo, const PointRuntime& point) {
+            if (origin == Origin::Own && IsAnotherNodes(pointNo)) return;
             if (!IsArchived(pointNo, point) || !IsSound(pointNo, point, header)) return;
             const PointArchiveRecord record = FormatArchiveRecord(Tables(), pointNo, point, header);
             Append(record, point.time);
@@ -142,6 +145,14 @@ private:
     bool IsArchived(int pointNo, const PointRuntime& point) const {
         if (pointNo < 0 || pointNo >= std::ssize(Tables().points)) return false;
         return Tables().points[pointNo].flags.Has(PointFlags::Archive) || point.status.Has(PointStatus::Archive);
+    }
+
+    // This node queues another node's point only for what the link did to it: the mark of a break, and its end. The
+    // owner's own values of the break come after it, and history holds those alone.
+    bool IsAnotherNodes(int pointNo) const {
+        if (pointNo <= 0 || pointNo >= std::ssize(Tables().points)) return false;
+        const int owner = Tables().points[pointNo].nodeNo;
+        return owner != 0 && owner != Tables().header->nodeNo;
     }
 
     static bool IsSound(int pointNo, const PointRuntime& point, const LinkPacketHeader& header) {
@@ -185,7 +196,7 @@ public:
     ~EventArchive() override { Close(CloseReason::ProgramStop); }
 
 private:
-    void WriteRecords(ByteView packet, const LinkPacketHeader& header) override {
+    void WriteRecords(ByteView packet, const LinkPacketHeader& header, Origin /*origin*/) override {
         ForEachPackedEvent(packet, [&](int eventNo, const EventRuntime& event) {
             if (!IsArchived(eventNo, event) || !IsSound(eventNo, event, header)) return;
             Append(FormatArchiveRecord(Tables(), eventNo, event, header), event.time);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,12 +37,32 @@ struct NodeClientLineOptions {
     int lineBreakTimeout = 0;  // after a longer break, a client that does not archive asks for the present state
 };
 
+// How far an archiving task has taken a peer's history: the peer's run, by the start time of its STATE, and the last
+// packet of that run.
+struct ResumeMark {
+    int startTime = 0;
+    double packetNo = 0;
+};
+
+// Kept by an archiving task across its own restarts, so that a new line goes on where the last one stopped. Called on
+// the lines' threads; Keep after the task has accepted the packet.
+class ResumeMarks {
+public:
+    virtual ~ResumeMarks() = default;
+    virtual std::optional<ResumeMark> Recall(std::string_view host) = 0;
+    virtual void Keep(std::string_view host, const ResumeMark& mark) = 0;
+};
+
 // Who takes a client's packets, and on what terms.
 struct Subscription {
     PacketProc packetProc = nullptr;
     void* user = nullptr;
     bool archives = false;
     ProjectGuid projectGuid = {};  // empty accepts any project
+    // With both, a line that goes on from a recalled mark first asks for the present state, which it hands to
+    // `stateProc`: it is no history, but the task has nothing else of the peer's records yet.
+    ResumeMarks* marks = nullptr;
+    PacketProc stateProc = nullptr;
 };
 
 struct DataClientLineOptions {

@@ -41,6 +41,7 @@ protected:
     void Wake() const { worker_.Wake(); }
     const LineLog& Log() const { return log_; }
     NodeClientLineOptions Options() const { return options_.Get(); }
+    int PeerStartTime() const { return peerStartTime_; }  // of the last STATE; on the line's thread
 
 private:
     // These run on the line's thread. `sameRun` says that the server has not restarted since its last STATE.

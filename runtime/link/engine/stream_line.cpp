@@ -13,15 +13,59 @@ StreamLine::StreamLine(int index, std::string_view host, const NodeClientLineOpt
     Start();
 }
 
+namespace {
+
+// A server that has records of its own sends their present state at its next cycle; one that has none sends nothing.
+// It takes a start packet within a pass, and a pass lasts at most a second.
+constexpr std::chrono::seconds kStateWait{3};
+
+}  // namespace
+
 void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sameRun) {
+    const Subscription task = subscription_->Get();
+    const bool recalled = RecallMark(task);
+    const double resume = resumePoint_.Resume({.archives = task.archives,
+                                               .sameRun = sameRun || recalled,
+                                               .lineBreakTimeout = Options().lineBreakTimeout,
+                                               .now = Deadline::Clock::now()});
+    if (!wantsState_ || !task.stateProc) return GoOnAfter(channel, resume);
+    resumeAfter_ = resume;
+    phase_ = Phase::AwaitingState;
+    stateDue_ = Deadline{kStateWait};
+    SendStart(channel, kFromPresentState);
+}
+
+// Only once a line, the first time it meets the server; a mark of another run of the server is of no use.
+bool StreamLine::RecallMark(const Subscription& task) {
+    if (std::exchange(recalled_, true) || !task.archives || !task.marks) return false;
+    const std::optional<ResumeMark> mark = task.marks->Recall(Host());
+    if (!mark || mark->startTime != PeerStartTime() || mark->packetNo <= 0) return false;
+    resumePoint_.Recall(mark->packetNo);
+    wantsState_ = true;
+    return true;
+}
+
+void StreamLine::SendStart(PacketChannel& channel, double lastPacketNo) const {
     NodeStartPacket start;
     start.header.type = stream_.startType;
-    start.lastPacketNo = resumePoint_.Resume({.archives = subscription_->Get().archives,
-                                              .sameRun = sameRun,
-                                              .lineBreakTimeout = Options().lineBreakTimeout,
-                                              .now = Deadline::Clock::now()});
+    start.lastPacketNo = lastPacketNo;
     Log().Debug("Sending packet %d - %s, last packet %.f", stream_.startType, stream_.startName, start.lastPacketNo);
     channel.Send(BytesOf(start));
+}
+
+// A new connection has nothing in flight, but what was taken early on the last one may still come again.
+void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
+    phase_ = takenEarly_.empty() ? Phase::Following : Phase::Resuming;
+    SendStart(channel, lastPacketNo);
+}
+
+void StreamLine::OnPass(PacketChannel& channel) {
+    if (phase_ != Phase::AwaitingState || !stateDue_.Passed()) return;
+    Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
+    wantsState_ = false;
+    overlapEnds_ = Deadline{kStateWait};
+    SendStart(channel, resumeAfter_);
+    phase_ = Phase::Resuming;
 }
 
 void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
@@ -30,8 +74,42 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
                 header.node, header.packetNo, stream_.recordName, header.count);
 
     const Subscription task = subscription_->Get();
+    if (phase_ == Phase::AwaitingState) {
+        if (header.packetNo == 0) TakeState(channel, task, packet);
+        return;
+    }
+    if (!IsWanted(header.packetNo)) return;
     if (task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
-    resumePoint_.Accepted(header.packetNo);
+    Advance(task, header.packetNo);
+}
+
+void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, ByteView packet) {
+    if (task.stateProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
+    wantsState_ = false;
+    overlapEnds_ = Deadline{kStateWait};
+    SendStart(channel, resumeAfter_);
+    phase_ = Phase::Resuming;
+}
+
+// Until the server has taken the start packet it goes on after the present state, and it sends those packets again
+// once it has. Number 0 is a catch-up for packets that it no longer has.
+bool StreamLine::IsWanted(double packetNo) {
+    if (phase_ != Phase::Resuming || packetNo <= 0) return true;
+    if (std::ranges::find(takenEarly_, packetNo) != takenEarly_.end()) return false;
+    if (!overlapEnds_.Passed()) {
+        takenEarly_.push_back(packetNo);
+    } else if (takenEarly_.empty() || packetNo > std::ranges::max(takenEarly_)) {
+        takenEarly_.clear();
+        phase_ = Phase::Following;
+    }
+    return true;
+}
+
+// While resuming, packets may come out of order, and the history is whole only up to what the server replays.
+void StreamLine::Advance(const Subscription& task, double packetNo) {
+    if (packetNo <= 0 || phase_ == Phase::Resuming) return;
+    resumePoint_.Accepted(packetNo);
+    if (task.archives && task.marks) task.marks->Keep(Host(), {PeerStartTime(), packetNo});
 }
 
 }  // namespace velmora

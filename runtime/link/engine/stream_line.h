@@ -1,6 +1,9 @@
 // A line to a peer's data or event port. It asks for what follows the last packet that the task has accepted, and
-// hands every packet to the task on the line's thread.
+// hands every packet to the task on the line's thread. A line that goes on from a mark of an earlier run of its task
+// first fetches the present state, since the task has nothing else of the peer yet, and then the history after it.
 #pragma once
+
+#include <vector>
 
 #include "runtime/link/engine/client_line.h"
 #include "runtime/link/protocol/resume_point.h"
@@ -32,15 +35,36 @@ public:
     void Subscribe(const Subscription& subscription) { subscription_->Set(subscription); }
 
 private:
+    enum class Phase {
+        AwaitingState,  // asked for the present state; numbered packets now would come again
+        Resuming,       // asked for the history after it; what the server sent before it took that comes twice
+        Following,
+    };
+
     ProjectGuid ExpectedProject() const override { return subscription_->Get().projectGuid; }
     void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) override;
     void OnData(PacketChannel& channel, ByteView packet) override;
+    void OnPass(PacketChannel& channel) override;
     void OnEnded(bool byError) override { resumePoint_.Ended(Deadline::Clock::now(), byError); }
+
+    bool RecallMark(const Subscription& task);
+    void SendStart(PacketChannel& channel, double lastPacketNo) const;
+    void GoOnAfter(PacketChannel& channel, double lastPacketNo);
+    void TakeState(PacketChannel& channel, const Subscription& task, ByteView packet);
+    bool IsWanted(double packetNo);
+    void Advance(const Subscription& task, double packetNo);
 
     const int index_;
     const NodeStream& stream_;
     const SharedSubscription subscription_;
     ResumePoint resumePoint_;
+    bool recalled_ = false;
+    bool wantsState_ = false;
+    Phase phase_ = Phase::Following;
+    double resumeAfter_ = 0;
+    Deadline stateDue_ = kForever;
+    Deadline overlapEnds_ = kNoWait;
+    std::vector<double> takenEarly_;  // while resuming: numbers that the server may send again
 };
 
 }  // namespace velmora

@@ -19,6 +19,9 @@ public:
         Moment now = {};
     };
 
+    // Where an earlier line to the same run of the server stopped.
+    void Recall(double packetNo) { packetNo_ = packetNo; }
+
     // A packet of the present state has number 0, and moves nothing.
     void Accepted(double packetNo) {
         if (packetNo > 0) packetNo_ = packetNo;

@@ -42,8 +42,10 @@ bool SyncTask::Open() {
 }
 
 bool SyncTask::StartArchive() {
-    LogPrintf(kLogRuntime, "Archive Dir: %s\n", ArchiveFolderOf(*Tables().root));
+    const std::filesystem::path folder = ArchiveFolderOf(*Tables().root);
+    LogPrintf(kLogRuntime, "Archive Dir: %s\n", folder);
     archive_ = setup_.makeArchive(Tables());
+    resumeMarks_.emplace(folder / StrPrintf("%s.resume", setup_.records.plural));
     const auto start = [this] { archiveThread_.emplace(frame_.Profile().name, Tables(), setup_.records, *archive_); };
     if (FailOnException(start) >= 0) return true;
     LogPrintf(kLogFatal, "Unable to create ARCHIVE thread. %s.\n", LastErrorPhrase());
@@ -71,7 +73,12 @@ void SyncTask::BeforeConfigure() {
 void SyncTask::Configure(const Reload& /*reload*/) {
     ReadArchiveOptions();
     own_->Configure();
-    const Subscription subscription{OnPacket, this, archives_, Tables().header->projectGuid};
+    const Subscription subscription{.packetProc = OnPacket,
+                                    .user = this,
+                                    .archives = archives_,
+                                    .projectGuid = Tables().header->projectGuid,
+                                    .marks = &*resumeMarks_,
+                                    .stateProc = OnState};
     Prepare(subscription);
     ConfigureServer();
     Summarize(ConfigurePeers(subscription));
@@ -151,10 +158,19 @@ int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet
 
 int SyncTask::OnPacket(int line, int client, ByteView packet, void* task) {
     SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException([&] { return self.Receive(self.setup_.peerName(line, client), packet) ? 0 : -1; });
+    return FailOnException(
+        [&] { return self.Receive(self.setup_.peerName(line, client), packet, Received::History) ? 0 : -1; });
 }
 
-bool SyncTask::Receive(std::string_view peerName, ByteView packet) {
+int SyncTask::OnState(int line, int client, ByteView packet, void* task) {
+    SyncTask& self = *static_cast<SyncTask*>(task);
+    return FailOnException(
+        [&] { return self.Receive(self.setup_.peerName(line, client), packet, Received::PresentState) ? 0 : -1; });
+}
+
+// The present state that a restarted archiving node asks for first is no history: it was archived as it came, and
+// what changed since comes again in the history that follows.
+bool SyncTask::Receive(std::string_view peerName, ByteView packet, Received what) {
     const RecordKind& kind = setup_.records;
     TracePacket(kind, peerName, "Recv", packet);
 
@@ -164,7 +180,7 @@ bool SyncTask::Receive(std::string_view peerName, ByteView packet) {
 
     Bytes admitted;
     const int count = FilterPacket(kind, packet, std::bind_front(&SyncTask::IsPeersRecord, this), admitted);
-    if (archives_) archive_->WritePeers(admitted);
+    if (archives_ && what == Received::History) archive_->WritePeers(admitted);
     if (count == 0) LogPrintf(kLogDebug, "%sPacket has no %s, skipped\n", prefix, kind.plural);
     Publish(packet, [&] {
         if (count > 0) history_.Put(admitted, prefix);

@@ -11,6 +11,7 @@
 #include "runtime/link/queues/history_writer.h"
 #include "runtime/link/sync/archive_thread.h"
 #include "runtime/link/sync/own_records.h"
+#include "runtime/link/sync/resume_file.h"
 #include "runtime/tasks/frame/task_frame.h"
 
 namespace velmora {
@@ -76,13 +77,15 @@ protected:
 private:
     static int OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task);
     static int OnPacket(int line, int client, ByteView packet, void* task);
+    static int OnState(int line, int client, ByteView packet, void* task);
 
     bool StartArchive();
     void ReadArchiveOptions();
     bool IsArchiveNode() const;
     void ConfigureServer();
     int ConfigurePeers(const Subscription& subscription);
-    bool Receive(std::string_view peerName, ByteView packet);
+    enum class Received { History, PresentState };
+    bool Receive(std::string_view peerName, ByteView packet, Received what);
     bool IsPeersRecord(int number) const;
     void DumpPeer(const Peer& peer) const;
 
@@ -90,6 +93,7 @@ private:
     const SyncSetup& setup_;
     std::atomic<bool> archives_ = false;
     std::unique_ptr<ArchiveWriter> archive_;
+    std::optional<ResumeFile> resumeMarks_;
     std::optional<ArchiveThread> archiveThread_;
     HistoryWriter history_{frame_.Tables()};
     std::optional<OwnRecords> own_;

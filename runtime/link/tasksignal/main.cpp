@@ -43,11 +43,13 @@ public:
     ~EventSync() override {
         CloseLines();
         Velae4cSetPacketProc(nullptr, nullptr);
+        Velae4cSetResumeMarks(nullptr, nullptr);
     }
 
 private:
     void Prepare(const Subscription& subscription) override {
         Velae4cSetPacketProc(subscription.packetProc, subscription.user);
+        Velae4cSetResumeMarks(subscription.marks, subscription.stateProc);
         Velae4cSetArchiveMode(subscription.archives ? 1 : 0);
         Velae4cSetProjectGuid(subscription.projectGuid);
     }

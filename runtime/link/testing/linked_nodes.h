@@ -49,22 +49,41 @@ struct ArchivedPoint {
     int pointNo = 0;
     int nodeId = 0;
     double value = 0;
+    double time = 0;
+    int status = 0;
 };
 
 // The whole records of a folder's POINT files, oldest first.
 inline std::vector<ArchivedPoint> ArchivedPoints(const std::filesystem::path& folder) {
     constexpr std::size_t kRecordSize = 220;
     constexpr std::size_t kNodeColumn = 12;
+    constexpr std::size_t kTimeColumn = 60;
+    constexpr std::size_t kStatusColumn = 84;
     constexpr std::size_t kValueColumn = 102;
     std::vector<ArchivedPoint> points;
     for (const std::string& name : FileNames(folder, ".pnt")) {
         const std::string content = ReadWholeFile(folder / name).value_or("");
         for (std::size_t at = 0; at + kRecordSize <= content.size(); at += kRecordSize) {
             const char* record = &content[at];
-            points.push_back({std::atoi(record), std::atoi(record + kNodeColumn), std::atof(record + kValueColumn)});
+            points.push_back({std::atoi(record), std::atoi(record + kNodeColumn), std::atof(record + kValueColumn),
+                              std::atof(record + kTimeColumn), std::atoi(record + kStatusColumn)});
         }
     }
     return points;
+}
+
+// Of every record of a folder's EVENT files but their closing records, the columns up to the message, oldest first.
+inline std::vector<std::string> ArchivedEvents(const std::filesystem::path& folder) {
+    constexpr std::size_t kRecordSize = 582;
+    constexpr std::size_t kMessageColumn = 126;
+    std::vector<std::string> events;
+    for (const std::string& name : FileNames(folder, ".evt")) {
+        const std::string content = ReadWholeFile(folder / name).value_or("");
+        for (std::size_t at = 0; at + kRecordSize <= content.size(); at += kRecordSize) {
+            if (std::atoi(&content[at]) != 0) events.push_back(content.substr(at, kMessageColumn));
+        }
+    }
+    return events;
 }
 
 }  // namespace velmora

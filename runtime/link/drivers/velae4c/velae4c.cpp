@@ -45,6 +45,13 @@ void Velae4cSetProjectGuid(std::string_view guid) {
     ChangeSubscription([&](Subscription& changed) { changed.projectGuid = guid; });
 }
 
+void Velae4cSetResumeMarks(ResumeMarks* marks, PacketProc stateProc) {
+    ChangeSubscription([&](Subscription& changed) {
+        changed.marks = marks;
+        changed.stateProc = stateProc;
+    });
+}
+
 void Velae4cSetArchiveMode(int mode) {
     ChangeSubscription([&](Subscription& changed) { changed.archives = mode != 0; });
     LogPrintf(kLogStart, "Velae4cSetArchiveMode!!! nMode %d PacketNo %f \n", mode,

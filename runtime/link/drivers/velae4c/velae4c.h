@@ -15,6 +15,9 @@ VELMORA_API std::string Velae4cGetLineName(int line, int client);
 
 // For all lines, and from one thread; the last two count from a line's next STATE.
 VELMORA_API PacketProc Velae4cSetPacketProc(PacketProc procedure, void* user);
+// Where an archiving task keeps its place in each peer's history, and who takes the present state that a line asks
+// for first when it goes on from such a place (see Subscription).
+VELMORA_API void Velae4cSetResumeMarks(ResumeMarks* marks, PacketProc stateProc);
 VELMORA_API void Velae4cSetProjectGuid(std::string_view guid);
 VELMORA_API void Velae4cSetArchiveMode(int mode);
 

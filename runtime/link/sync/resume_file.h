@@ -1,0 +1,36 @@
+// Where an archiving task stopped in each peer's history, kept beside the data files so that the task, started again,
+// asks its peers only for what it has not yet archived. One line a peer, rewritten in place; safe for any thread.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "platform/os/descriptor.h"
+#include "runtime/link/drivers/line_options.h"
+
+namespace velmora {
+
+class ResumeFile final : public ResumeMarks {
+public:
+    explicit ResumeFile(std::filesystem::path path) : path_{std::move(path)} {}
+
+    std::optional<ResumeMark> Recall(std::string_view host) override;
+    void Keep(std::string_view host, const ResumeMark& mark) override;
+
+private:
+    struct Entry {
+        int line = 0;
+        ResumeMark mark;
+    };
+
+    bool Load();
+    bool Report(std::string_view what) const;  // false
+
+    const std::filesystem::path path_;
+    std::mutex mutex_;
+    Descriptor file_;
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,122 @@
+// A node that archives its peer's history, restarted while the peer runs on: what it shows, and what its files hold.
+#include <gmock/gmock.h>
+
+#include <numeric>
+#include <set>
+#include <tuple>
+
+#include "runtime/link/testing/linked_nodes.h"
+#include "tests/support/virtual_network.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kEnvironment = "KeepAliveTimeout=3000\nConnectTimeout=500";
+
+class ArchivingNode : public testing::Test {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_ISOLATED();
+        network.emplace();
+        for (const int nodeId : {1, 2}) {
+            hosts.push_back(&network->AddHost());
+            NodeRecord& node = nodeId == 1 ? project.OwnNode() : project.AddNode(nodeId);
+            node.tcpA1 = hosts.back()->Address().Text();
+            node.environment = kEnvironment;
+        }
+        level.flags = PointFlags::Archive;
+        high.flags = EventFlags::Archive;
+        project.AddCondition(high, ConditionType::GE, 50);
+    }
+
+    TestNodeOptions On(int nodeId) const {
+        return {.environment = {"VELMORA_RETRY_MS=100"}, .host = hosts[nodeId - 1]};
+    }
+
+    std::optional<VirtualNetwork> network;
+    std::vector<const VirtualHost*> hosts;
+    NodeConfig project;
+    PointRecord& level = project.AddPoint("Level");
+    EventRecord& high = project.AddEvent("High", EventType::Analog, level);
+};
+
+TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingTwice) {
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{WithLinkTasks(project, 2, "ArchiveMode=1"), On(2)};
+    int value = 0;
+    const auto rise = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            plc.Write(level, ++value);
+            plc.WaitCycles(2);
+        }
+    };
+    const auto isActive = [&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); };
+
+    rise(60);
+    ASSERT_TRUE(keeper.WaitForValue(level, value)) << keeper.Journal();
+    ASSERT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
+    rise(10);
+    hosts[0]->SetConnected(true);
+    ASSERT_TRUE(keeper.WaitForValue(level, value)) << keeper.Journal();
+
+    keeper.Kill();
+    rise(20);
+    keeper.Start();
+    EXPECT_TRUE(WaitUntil(isActive)) << "without a change on its owner\n" << keeper.Journal();
+    EXPECT_TRUE(keeper.WaitForValue(level, value));
+    EXPECT_TRUE(keeper.WaitForGood(level));
+
+    const std::filesystem::path archive = keeper.DataFolder() / "archive";
+    std::vector<double> values;
+    std::vector<int> statuses;
+    const auto hasArchivedAll = [&] {
+        values.clear();
+        statuses.clear();
+        for (const ArchivedPoint& point : ArchivedPoints(archive)) {
+            if (point.pointNo != level.pointNo) continue;
+            values.push_back(point.value);
+            statuses.push_back(point.status);
+        }
+        return !values.empty() && values.back() == value;
+    };
+    ASSERT_TRUE(WaitUntil(hasArchivedAll)) << keeper.Journal();
+    std::vector<double> expected(value + 1);  // from the value that the point had at the start
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(values, expected) << "only the owner's values, each once";
+    EXPECT_THAT(statuses, testing::Each(0));
+
+    std::set<std::string> events;
+    for (const std::string& record : ArchivedEvents(archive)) {
+        EXPECT_TRUE(events.insert(record).second) << "twice: " << record;
+    }
+    EXPECT_FALSE(events.empty());
+}
+
+// Were it to ask again for all that the peer still holds, the replayed points would crowd the event out of its HISTORY
+// queue.
+TEST_F(ArchivingNode, RestartedAfterALongRunOfThePeerItShowsTheStateOfAnEventThatLongStoodStill) {
+    constexpr int kFastCycleMs = 10;
+    constexpr int kSlowCycleMs = 500;
+    constexpr int kPacketsOfTheRun = 1500;
+    const PointRecord& busy = project.AddPoint("Busy");
+    project.OwnNode().cycleSize = kFastCycleMs;
+    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
+    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{keeperConfig, On(2)};
+    const auto isActive = [&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); };
+    plc.Write(level, 60);
+    ASSERT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+
+    plc.Point(busy).status.Set(PointStatus::Calibration);  // which puts the point into every packet of its node
+    plc.WaitCycles(kPacketsOfTheRun);
+    keeper.Kill();
+    keeper.Start();
+    EXPECT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+}
+
+}  // namespace
+}  // namespace velmora
