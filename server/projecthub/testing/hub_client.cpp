@@ -22,11 +22,16 @@ std::string EmptyPasswordDigest() {
 }  // namespace
 
 ChildProcess StartHub(const std::vector<std::string>& switches) {
+    const std::filesystem::path socket = RequireClassFile(kAppServerClassId).SocketPath();
+    const auto answers = [&] { return StreamSocket{}.ConnectLocal(socket, {kPatience}) == IoStatus::Ok; };
+    // A server that an earlier client started on demand leaves once its last client has gone, which a loaded machine
+    // lets take a while. Until then it keeps the socket, a new one ends at once, and the caller's server would be
+    // the other one.
+    Require(WaitUntil([&] { return !answers(); }), "another projecthub still serves this home");
     std::vector<std::string> words{"projecthub"};
     words.insert(words.end(), switches.begin(), switches.end());
     ChildProcess hub{words};
-    const std::filesystem::path socket = RequireClassFile(kAppServerClassId).SocketPath();
-    const bool listens = WaitUntil([&] { return StreamSocket{}.ConnectLocal(socket, {kPatience}) == IoStatus::Ok; });
+    const bool listens = WaitUntil([&] { return answers() || !hub.IsRunning(); }) && hub.IsRunning();
     Require(listens, "projecthub did not start: " + hub.Errors());
     return hub;
 }
