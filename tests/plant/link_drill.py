@@ -1,0 +1,665 @@
+#!/usr/bin/python3
+"""The drill of the node link: the linked plant of examples/linked-plant, each node on a host of its own, under random
+faults of the link between them (nftables drops both ways and one way, the plant's link down, a delay by vde2's
+wirefilter) and kills of either node's administrator, with commands given from the control room during each. The
+control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP) against
+what the plant itself shows.
+
+It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, a command
+neither carried out nor reported failed where it was given, a command carried out after it was reported failed, an
+event state that differs from its owner's more than 5 s after the link is up, and a duplicate or missing history
+record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and
+the commands given, carried out and reported failed."""
+import logging
+import os
+import random
+import re
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from pymodbus.client import ModbusTcpClient
+from pymodbus.exceptions import ModbusException
+
+from iec_master import Master
+from drill import Drill
+from linked_plant import LinkedPlant
+from plant_test import PATIENCE, TASKS, wait_until
+from task_drill import LINE, NOT_GOOD, clock_text, utc_seconds
+
+KEEP_ALIVE = 10.0  # s: the example's KeepAliveTimeout, after which a silent break is seen
+SHOWN_GRACE = 2.0  # s beyond it: the node's cycle, and a sample of each port
+EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
+COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
+RECOVERY = 90.0  # s after a heal for every port to show live values: reconnects are 10 s apart, and a slow machine
+QUIET = (3.0, 8.0)  # s between faults
+STEP = 0.25  # s between the moments at which what each port shows is judged
+IEC_PORT, MODBUS_PORT = 12404, 15020
+IEC_LEVEL, IEC_SETPOINT_COMMAND = 1001, 2001
+POINTS = ["LEVEL", "SETPOINT", "OUTFLOW"]
+EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
+HISTORY_GAP = 3.0  # s without a record of the point that changes in every cycle
+LOADED = 180  # s for the archive loader to take the last files
+RESTARTED = 30  # s from a restart of the plant's administrator to its first values
+EVENT = "LEVEL_ALARM"
+EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
+JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+ Node \"([^\"]+)\" is (online|offline)")
+
+
+class Viewer:
+    """A console viewer of a node followed every 100 ms, started again whenever it ends (its administrator gone).
+    Records (time, key, value, status) of every change, and (time, None, None, None) while it cannot run."""
+
+    def __init__(self, node, program, names, pattern):
+        self.node, self.program, self.names, self.pattern = node, program, names, pattern
+        self.series = {}  # key: [(time, value, status)]; value None while the node is not there
+        self.lock = threading.Lock()
+        self.stop = threading.Event()
+        self.process = None
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def gone(self):
+        with self.lock:
+            for series in self.series.values():
+                if series and series[-1][1] is not None:
+                    series.append((time.time(), None, None))
+
+    def run(self):
+        while not self.stop.is_set():
+            try:
+                admin = self.node.admin()
+            except (ValueError, OSError, subprocess.SubprocessError):
+                self.stop.wait(0.2)
+                continue
+            self.process = subprocess.Popen([self.program, "-A", admin, "-V", "100", "-U", "-N"] + self.names,
+                                            env=self.node.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+            self.read(self.process)
+            self.process.wait()
+            self.gone()
+            self.stop.wait(0.2)
+
+    def read(self, process):
+        pending = b""
+        while chunk := process.stdout.read1(65536):
+            *lines, pending = re.split(rb"[\r\n]", pending + chunk)
+            for line in lines:
+                match = self.pattern.search(line.decode("cp1251", "replace"))
+                if match:
+                    self.take(match)
+
+    def take(self, match):
+        raise NotImplementedError
+
+    def add(self, key, at, value, status):
+        with self.lock:
+            series = self.series.setdefault(key, [])
+            series.append((at, value, status))
+
+    def close(self):
+        self.stop.set()
+        if self.process:
+            self.process.kill()
+        self.thread.join(timeout=30)
+
+    def copy(self, key):
+        with self.lock:
+            return list(self.series.get(key, []))
+
+
+class PointViewer(Viewer):
+    def __init__(self, node):
+        numbers = point_numbers(node)
+        self.keys = {number: name for name, number in numbers.items()}
+        super().__init__(node, "pointview", POINTS, LINE)
+
+    def take(self, match):
+        if match.group(2) and int(match.group(2)) in self.keys:
+            value = match.group(3).replace("TRUE", "1").replace("FALSE", "0")
+            self.add(self.keys[int(match.group(2))], utc_seconds(match.group(1)), float(value),
+                     int(match.group(4), 16))
+
+
+class EventViewer(Viewer):
+    def __init__(self, node):
+        super().__init__(node, "eventview", [EVENT], EVENT_LINE)
+
+    def take(self, match):
+        self.add(EVENT, utc_seconds(match.group(1)), int(match.group(3), 16), 0)
+
+
+def point_numbers(node):
+    def found():
+        shown = node.run("pointview", "-A", node.admin(), "-V", "0", *POINTS).stdout
+        numbers = dict(zip(POINTS, map(int, re.findall(r"\[\s*(\d+)\]", shown))))
+        return numbers if len(numbers) == len(POINTS) else None
+    return wait_until(found, "the point numbers on " + node.name)
+
+
+class ModbusWatch:
+    """LEVEL read from the control room's Modbus server every 200 ms: (time, value or None, good); an exception or no
+    answer is not good, and shows no value."""
+
+    def __init__(self, host):
+        self.client = ModbusTcpClient(host, port=MODBUS_PORT, timeout=2, retries=0)
+        self.lock = threading.Lock()
+        self.samples = []
+        self.exceptions = {}
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    def run(self):
+        while not self.stop.is_set():
+            at = time.time()
+            try:
+                with self.lock:
+                    answer = self.client.read_input_registers(0, 2, slave=1)
+                if answer.isError():
+                    code = getattr(answer, "exception_code", None)
+                    self.exceptions[code] = self.exceptions.get(code, 0) + 1
+                    self.samples.append((at, None, False))
+                else:
+                    raw = b"".join(word.to_bytes(2, "little") for word in answer.registers)
+                    self.samples.append((at, struct.unpack("<f", raw)[0], True))
+            except (ModbusException, OSError, AttributeError):
+                self.samples.append((at, None, False))
+                with self.lock:
+                    self.client.close()
+            self.stop.wait(0.2)
+
+    def write(self, register, value):
+        """("done" or "failed", when, what the server said), or ("no answer", when, why)."""
+        try:
+            with self.lock:
+                answer = self.client.write_register(register, value, slave=1)
+        except (ModbusException, OSError) as error:
+            return "failed", time.time(), f"not written: {error}"
+        if answer.isError():
+            code = getattr(answer, "exception_code", None)
+            return ("failed" if code else "no answer"), time.time(), f"exception {code}"
+        return "done", time.time(), "written"
+
+    def close(self):
+        self.stop.set()
+        self.thread.join(timeout=30)
+        self.client.close()
+
+
+class Owner:
+    """What the plant itself shows of a point: the spans during which each value stood, found by value, for the age
+    of what another port shows."""
+    PLACES = 3  # a value is looked up by itself rounded, and beside that: a 32-bit float differs in the last places
+
+    def __init__(self, series):
+        self.spans = {}  # rounded value: [(from, to or None, value)] in time order
+        self.starts = []  # (from, value), in time order
+        for (at, value, _), (end, _, _) in zip(series, series[1:] + [(None, None, None)]):
+            if value is not None:
+                self.spans.setdefault(round(value, self.PLACES), []).append((at, end, value))
+                self.starts.append((at, value))
+
+    def candidates(self, value):
+        step = 10 ** -self.PLACES
+        for key in {round(value, self.PLACES), round(value - step, self.PLACES), round(value + step, self.PLACES)}:
+            yield from self.spans.get(key, [])
+
+    def age(self, value, moment, close):
+        """How long before the moment the owner stopped showing the value, 0 while it shows it; None if it never did.
+        The owner's own sample may come a little after another port's."""
+        best = None
+        for start, end, shown in self.candidates(value):
+            if start <= moment + 1.0 and close(shown, value) and (best is None or start > best[0]):
+                best = (start, end)
+        if best is None:
+            return None
+        return 0.0 if best[1] is None or best[1] >= moment else moment - best[1]
+
+    def first(self, value, after, close):
+        """When the owner first showed the value after a moment, or None."""
+        return min((start for start, _, shown in self.candidates(value) if start >= after and close(shown, value)),
+                   default=None)
+
+
+def exact(a, b):
+    return a == b
+
+
+def as_float32(a, b):
+    return abs(a - b) <= 1e-5 * max(1.0, abs(a))
+
+
+class Port:
+    """What one port of the control room shows of LEVEL, as (time, value or None, good), judged by its state at
+    every step."""
+
+    def __init__(self, name, samples, close):
+        self.name, self.samples, self.close = name, sorted(samples, key=lambda s: s[0]), close
+
+    def state(self, moment):
+        at = next_index(self.samples, moment)
+        return self.samples[at - 1] if at else None
+
+    def first(self, after, condition, until):
+        state = self.state(after)
+        if state and condition(state, after):
+            return after
+        return next((sample[0] for sample in self.samples if after < sample[0] <= until and condition(sample, sample[0])),
+                    None)
+
+
+def next_index(samples, moment):
+    low, high = 0, len(samples)
+    while low < high:
+        middle = (low + high) // 2
+        if samples[middle][0] <= moment:
+            low = middle + 1
+        else:
+            high = middle
+    return low
+
+
+class LinkDrill:
+    def __init__(self, plant, noise):
+        self.plant, self.noise = plant, noise
+        self.owner, self.room = plant.owner, plant.server_node
+        self.faults = []  # dicts: kind, start, heal, and what each port did
+        self.commands = []  # dicts: path, point, value, given, answered, outcome, text
+        self.findings = []
+        self.values = {"SETPOINT": 50.0, "OUTFLOW": 12}
+        self.counter = 0
+        self.threads = []
+        self.down = []  # (from, to): the plant's runtime was not there
+
+    def watch(self):
+        self.owner_points = PointViewer(self.owner)
+        self.room_points = PointViewer(self.room)
+        self.owner_events = EventViewer(self.owner)
+        self.room_events = EventViewer(self.room)
+        self.iec = Master(self.room.host.address, IEC_PORT)
+        self.modbus = ModbusWatch(self.room.host.address)
+
+    def unwatch(self):
+        for watcher in [self.owner_points, self.room_points, self.owner_events, self.room_events, self.iec,
+                        self.modbus]:
+            watcher.close()
+
+    # Commands, each from the control room, on a thread of its own so that the fault's timing holds.
+    def next_value(self, point):
+        self.counter += 1
+        if point == "SETPOINT":
+            return 20.0 + (self.counter * 7 % 240) / 4  # exact in 32 bits, and none twice in a row
+        return 10 + self.counter * 7 % 90
+
+    def command(self, path):
+        point = "OUTFLOW" if path == "modbus" else "SETPOINT"
+        value = self.next_value(point)
+        entry = {"path": path, "point": point, "value": value, "given": time.time()}
+        self.commands.append(entry)
+
+        def give():
+            if path == "console":
+                try:
+                    admin = self.room.admin()
+                    done = self.room.run("pointview", "-A", admin, "-L", f"{value:g}", point, timeout=120)
+                    outcome = "done" if done.returncode == 0 else "failed"
+                    text = (done.stdout + done.stderr).strip().replace("\n", " ")
+                    if outcome == "failed" and not text:
+                        outcome, text = "no answer", f"exit {done.returncode} without a word"
+                except ValueError:
+                    outcome, text = "failed", "no administrator to give it to"
+                except subprocess.TimeoutExpired:
+                    outcome, text = "no answer", "pointview did not end"
+                entry.update(outcome=outcome, answered=time.time(), text=text)
+            elif path == "iec":
+                outcome, answered, text = self.iec.set_float(IEC_SETPOINT_COMMAND, value)
+                entry.update(outcome=outcome, answered=answered, text=text)
+            else:
+                outcome, answered, text = self.modbus.write(0, int(value))
+                entry.update(outcome=outcome, answered=answered, text=text)
+        thread = threading.Thread(target=give, daemon=True)
+        thread.start()
+        self.threads.append(thread)
+
+    def commands_during(self, seconds):
+        """Gives one command on each path at random moments of the next seconds, and waits them out."""
+        moments = sorted((self.noise.uniform(0.2, max(0.3, seconds - 0.2)), path)
+                         for path in ["console", "iec", "modbus"])
+        start = time.monotonic()
+        for moment, path in moments:
+            time.sleep(max(0.0, start + moment - time.monotonic()))
+            self.command(path)
+        time.sleep(max(0.0, start + seconds - time.monotonic()))
+
+    # The faults. Each returns when it is healed.
+    def cut(self, kind, seconds):
+        plant_host, peer = self.owner.host, self.room.host.address
+        if kind == "link down":
+            plant_host.set_link(False)
+        else:
+            plant_host.drop(peer, inbound=kind != "drop outbound", outbound=kind != "drop inbound")
+        self.commands_during(seconds)
+        if kind == "link down":
+            plant_host.set_link(True)
+        else:
+            plant_host.undrop()
+
+    def delay(self, seconds):
+        self.owner.host.slow(200, 50, self.folder)
+        try:
+            self.commands_during(seconds)
+        finally:
+            self.owner.host.unslow()
+
+    def kill(self, node, seconds):
+        start = time.time()
+        node.kill_admin()
+        wait_until(lambda: not any(node.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.commands_during(seconds)
+        wait_until(lambda: node.start("velmora", "-S", "-q") == 0, "the administrator to start again")
+        wait_until(node.admin, "the administrator of " + node.name)
+        if node is self.owner:
+            self.down.append((start, time.time()))
+
+    def fault_kinds(self):
+        kinds = {
+            "drop both ways": lambda s: self.cut("drop both ways", s),
+            "drop inbound": lambda s: self.cut("drop inbound", s),
+            "drop outbound": lambda s: self.cut("drop outbound", s),
+            "link down": lambda s: self.cut("link down", s),
+            "kill the plant's administrator": lambda s: self.kill(self.owner, s),
+            "kill the control room's administrator": lambda s: self.kill(self.room, s),
+        }
+        if self.plant.can_delay:
+            kinds["delay 200+-50 ms"] = self.delay
+        return kinds
+
+    def recovered(self, after):
+        """True once every port of the control room shows LEVEL live again: good, and what the plant shows."""
+        owner = Owner(self.owner_points.copy("LEVEL"))
+        ports = self.ports()
+        return all(port.first(after, lambda s, t, p=port: self.live(owner, p, s, t), time.time()) for port in ports)
+
+    def live(self, owner, port, sample, moment):
+        if sample[1] is None or not sample[2]:
+            return False
+        age = owner.age(sample[1], moment, port.close)
+        return age is not None and age < 1.0
+
+    def ports(self):
+        shown = [(at, value, value is not None and not status & NOT_GOOD)
+                 for at, value, status in self.room_points.copy("LEVEL")]
+        with self.iec.lock:
+            iec = [(at, value, good) for at, value, good, _ in self.iec.samples.get(IEC_LEVEL, [])]
+        return [Port("pointview", shown, exact), Port("IEC 104", iec, as_float32),
+                Port("Modbus", list(self.modbus.samples), as_float32)]
+
+    def run(self, minutes, folder):
+        self.folder = folder
+        kinds = self.fault_kinds()
+        end = time.monotonic() + minutes * 60
+        wait_until(lambda: self.recovered(time.time() - 5), "every port to show live values at the start",
+                   RECOVERY)
+        while time.monotonic() < end:
+            kind = self.noise.choice(sorted(kinds))
+            seconds = self.noise.uniform(20, 40) if kind.startswith("delay") else self.noise.uniform(2, 25)
+            fault = {"kind": kind, "start": time.time(), "seconds": seconds}
+            self.faults.append(fault)
+            print(f"drill: {clock_text(fault['start'])} {kind} for {seconds:.1f} s", flush=True)
+            try:
+                kinds[kind](seconds)
+            except Exception as error:  # noqa: the drill goes on with the next fault
+                self.findings.append(("FAIL", f"{kind} at {clock_text(fault['start'])}: the drill could not "
+                                              f"heal it: {error!r}"))
+            fault["heal"] = time.time()
+            try:
+                wait_until(lambda: self.recovered(fault["heal"]), "every port to show live values", RECOVERY)
+            except AssertionError:
+                self.findings.append(("FAIL", f"{kind} at {clock_text(fault['start'])}: a port did not show live "
+                                              f"values within {RECOVERY:g} s of the heal"))
+            time.sleep(self.noise.uniform(*QUIET))
+        for thread in self.threads:
+            thread.join(timeout=PATIENCE)
+
+    # The judgement, once the run is over.
+    def judge_ports(self):
+        owner = Owner(self.owner_points.copy("LEVEL"))
+        limit = KEEP_ALIVE + SHOWN_GRACE
+        unmatched = {}
+        for port in self.ports():
+            if not port.samples:
+                self.findings.append(("FAIL", f"{port.name} showed nothing at all"))
+                continue
+            moment, stale_since = port.samples[0][0], None
+            end = port.samples[-1][0]
+            while moment <= end:
+                state = port.state(moment)
+                age = None
+                if state and state[1] is not None and state[2]:
+                    age = owner.age(state[1], moment, port.close)
+                    if age is None:
+                        unmatched[port.name] = unmatched.get(port.name, 0) + 1
+                if age is not None and age > limit:
+                    stale_since = stale_since or (moment, state[1], age)
+                elif stale_since:
+                    self.stale(port, stale_since, moment)
+                    stale_since = None
+                moment += STEP
+            if stale_since:
+                self.stale(port, stale_since, end)
+        for name, count in unmatched.items():
+            self.findings.append(("NOTE", f"{name}: {count} steps showed a good value that the plant never showed"))
+
+    def stale(self, port, since, until):
+        moment, value, age = since
+        self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(moment)} to "
+                                      f"{clock_text(until)}, {age:.1f} s after the plant stopped sending it"))
+
+    def figures(self):
+        """For every fault: the time to the mark on each port, and to live values after the heal."""
+        owner = Owner(self.owner_points.copy("LEVEL"))
+        ports = self.ports()
+        marks, goods = {}, {}
+        for fault in self.faults:
+            told = [f"{clock_text(fault['start'])} {fault['kind']} ({fault['seconds']:.1f} s):"]
+            if "heal" not in fault:
+                continue
+            for port in ports:
+                marked = port.first(fault["start"], lambda s, t: not s[2], fault["heal"])
+                good = port.first(fault["heal"], lambda s, t, p=port: self.live(owner, p, s, t),
+                                  fault["heal"] + RECOVERY)
+                mark_text = f"{marked - fault['start']:.2f} s" if marked else "none"
+                good_text = f"{good - fault['heal']:.2f} s" if good else "never"
+                told.append(f"{port.name} mark {mark_text}, good {good_text};")
+                if marked:
+                    marks.setdefault((fault["kind"], port.name), []).append(marked - fault["start"])
+                if good:
+                    goods.setdefault((fault["kind"], port.name), []).append(good - fault["heal"])
+            print("drill: " + " ".join(told), flush=True)
+        for title, table in [("to the mark", marks), ("to good after the heal", goods)]:
+            for (kind, port), spans in sorted(table.items()):
+                print(f"drill: {kind}, {port} {title}: {len(spans)} times, {min(spans):.2f} s to {max(spans):.2f} s, "
+                      f"median {statistics.median(spans):.2f} s", flush=True)
+
+    def judge_commands(self):
+        points = {point: Owner(self.owner_points.copy(point)) for point in ["SETPOINT", "OUTFLOW"]}
+        counts = {}
+        for entry in self.commands:
+            outcome = entry.get("outcome", "no answer")
+            carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32)
+            answered = entry.get("answered", entry["given"])
+            what = (f"{entry['path']} {entry['point']} {entry['value']:g} given at {clock_text(entry['given'])}, "
+                    f"{outcome} ({entry.get('text', '')}) at {clock_text(answered)}")
+            counts.setdefault(entry["path"], {"given": 0, "carried out": 0, "reported failed": 0})
+            counts[entry["path"]]["given"] += 1
+            if carried is not None:
+                counts[entry["path"]]["carried out"] += 1
+                what += f", carried out at {clock_text(carried)}"
+            if outcome == "failed":
+                counts[entry["path"]]["reported failed"] += 1
+            if outcome == "failed" and carried is not None:
+                self.findings.append(("FAIL", what + ", although it was reported failed"))
+            elif outcome == "done" and carried is None:
+                self.findings.append(("FAIL", what + ", and never carried out"))
+            elif outcome == "done" and carried > answered + COMMAND_GRACE:
+                self.findings.append(("FAIL", what + f", {carried - answered:.1f} s after it was told done"))
+            elif outcome == "no answer" and carried is None:
+                self.findings.append(("FAIL", what + ": neither carried out nor reported failed"))
+            print("drill: command " + what, flush=True)
+        for path, figures in sorted(counts.items()):
+            print(f"drill: commands over {path}: " + ", ".join(f"{number} {name}" for name, number in figures.items()),
+                  flush=True)
+
+    def judge_events(self):
+        online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
+        own = self.owner_events.copy(EVENT)
+        shown = self.room_events.copy(EVENT)
+        if not own or not shown:
+            self.findings.append(("FAIL", f"{EVENT} was not followed on both nodes"))
+            return
+        theirs, ours = Port("plant", [(a, v, True) for a, v, _ in own], exact), Port(
+            "room", [(a, v, True) for a, v, _ in shown], exact)
+        moment, differs, reported = max(own[0][0], shown[0][0]), None, set()
+        end = min(own[-1][0], shown[-1][0], time.time())
+        while moment <= end:
+            a, b = theirs.state(moment), ours.state(moment)
+            if a and b and a[1] is not None and b[1] is not None and a[1] != b[1]:
+                differs = differs or moment
+                up = up_since(online, moment)
+                if (moment - differs > EVENT_GRACE and up is not None and moment - up > EVENT_GRACE and
+                        differs not in reported):
+                    reported.add(differs)
+                    self.findings.append(("FAIL", f"{EVENT} was 0x{b[1]:04X} on {self.room.name} and 0x{a[1]:04X} on "
+                                                  f"its owner from {clock_text(differs)}, with the event link up since "
+                                                  f"{clock_text(up)}"))
+            else:
+                differs = None
+            moment += STEP
+
+
+def hand_over(plant, findings):
+    """A configuration switched in makes the control room close its data files and hand them over; the loader takes
+    them into the archive database."""
+    room = plant.server_node
+    assert room.start("forceupdate", "-A", room.admin()) == 0, "forceupdate on " + room.name
+
+    def waiting():  # closed files of history that the loader has not taken; those it refused stay under other names
+        return [os.path.basename(path) for path in room.archive_files()
+                if not path.endswith(".cur") and not (re.search(r"\.(pnt|evt)$", path) and Drill.locked(path))]
+    try:
+        wait_until(lambda: not waiting(), "the last data files to be loaded", LOADED)
+    except AssertionError:
+        findings.append(("FAIL", "data files not loaded at the end: " + ", ".join(waiting())))
+
+
+def day_tables(plant, kind):
+    return [word for word in plant.archive_query(
+        f"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME LIKE '{kind}\\_2%' ESCAPE '\\'")
+        if word.startswith(kind + "_2")]
+
+
+def judge_history(drill, started, ended):
+    """Every record reached the archive database once, and the plant's history has no gap while it ran. Runs after
+    the control room has handed over its last files and every program has stopped."""
+    plant, findings = drill.plant, drill.findings
+    keys = {"POINT": "POINT_ID, TIME_STAMP, STATUS, N_VALUE", "EVENT": "EVENT_ID, TIME_STAMP, EVENT_STATE, CHANGE_MASK"}
+    for kind, key in keys.items():
+        tables = day_tables(plant, kind)
+        if not tables:
+            findings.append(("FAIL", f"the archive database has no {kind} table"))
+        for table in tables:
+            twice = plant.archive_query(f"SELECT COUNT(*), SUM(N - 1) FROM (SELECT COUNT(*) N FROM {table} "
+                                        f"GROUP BY {key} HAVING COUNT(*) > 1)")
+            if twice[-2] != "0":
+                findings.append(("FAIL", f"{table}: {twice[-1]} records stored again, of {twice[-2]} records"))
+            print(f"drill: {table}: " + plant.archive_query(f"SELECT COUNT(*) FROM {table}")[-1] + " records",
+                  flush=True)
+    # The point that changes most, the plant's LEVEL or INFLOW, has a record in every cycle while the plant runs.
+    for table in day_tables(plant, "POINT"):
+        words = plant.archive_query(f"SELECT FIRST 1 POINT_ID FROM {table} GROUP BY POINT_ID ORDER BY COUNT(*) DESC")
+        days = plant.archive_query(
+            f"SELECT DISTINCT TIME_STAMP FROM {table} WHERE POINT_ID = {words[-1]} ORDER BY TIME_STAMP")
+        times = [(float(day) - EPOCH_DAYS) * 86400 for day in days if re.fullmatch(r"[0-9.E+-]+", day)]
+        times = [at for at in times if started <= at <= ended]
+        for before, after in zip(times, times[1:]):
+            if after - before > HISTORY_GAP and not any(down - 1 <= after and before <= up + RESTARTED
+                                                        for down, up in drill.down):
+                findings.append(("FAIL", f"{table}: no record of point {words[-1]} from {clock_text(before)} to "
+                                         f"{clock_text(after)}, while the plant ran"))
+
+
+def link_up_spans(journal, task, peer):
+    """(from, to) spans in which the task of the node saw the peer online, from the node's journal."""
+    spans, since = [], None
+    for line in journal.splitlines():
+        match = JOURNAL_LINE.match(line)
+        if not match or match.group(2) != task or match.group(3) != peer:
+            continue
+        at = utc_seconds(match.group(1))
+        if match.group(4) == "online":
+            since = since or at
+        elif since:
+            spans.append((since, at))
+            since = None
+    if since:
+        spans.append((since, None))
+    return spans
+
+
+def up_since(spans, moment):
+    for start, end in spans:
+        if start <= moment and (end is None or moment < end):
+            return start
+    return None
+
+
+def main():
+    logging.getLogger("pymodbus").setLevel(logging.CRITICAL)  # a refused connection is a sample here, not news
+    if not os.environ.get("VELMORA_ISOLATED"):
+        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
+    minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 10
+    seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
+    print(f"drill: the node link, {minutes:g} minutes, seed {seed}", flush=True)
+    folder = tempfile.TemporaryDirectory()
+    plant = drill = None
+    findings = []
+    try:
+        plant = LinkedPlant(folder.name)
+        print("drill: " + plant.start(), flush=True)
+        drill = LinkDrill(plant, random.Random(seed))
+        drill.watch()
+        started = time.time()
+        drill.run(minutes, folder.name)
+        ended = time.time()
+        drill.unwatch()
+        hand_over(plant, drill.findings)
+        drill.figures()
+        drill.judge_ports()
+        drill.judge_commands()
+        drill.judge_events()
+        for at, text in drill.iec.faults:
+            drill.findings.append(("FAIL", f"IEC 104 at {clock_text(at)}: {text}"))
+        plant.stop()
+        judge_history(drill, started, ended)
+    except BaseException as error:  # a stop asked for from outside too ends with the report
+        findings.append(("FAIL", f"the drill itself: {error!r}"))
+    finally:
+        if plant:
+            plant.close()
+    if drill:
+        findings = drill.findings + findings
+    failures = [text for kind, text in findings if kind == "FAIL"]
+    for kind, text in findings:
+        print(f"drill: {kind} {text}")
+    faults = len(drill.faults) if drill else 0
+    commands = len(drill.commands) if drill else 0
+    print(f"drill: {faults} faults, {commands} commands, {len(failures)} failures (seed {seed})")
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
