@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <unordered_set>
 
 #include "core/text/strings.h"
 #include "core/time/date_time.h"
@@ -16,18 +17,46 @@
 namespace velmora {
 namespace {
 
+// What makes a record of history the same as another: one node's value of a point, or one change of an event, at one
+// time. A node that sends again what was archived before, and a file loaded twice, add nothing.
+constexpr std::string_view kPointIdentity[] = {"NODE_ID", "POINT_ID", "TIME_STAMP", "STATUS", "N_VALUE"};
+constexpr std::string_view kEventIdentity[] = {"NODE_ID",     "EVENT_ID",    "TIME_STAMP",
+                                               "CHANGE_MASK", "EVENT_STATE", "CONDITION_ID"};
+constexpr std::string_view kTimeColumn = "TIME_STAMP";
+
 struct FileKind {
     VELFILETYPE type;
     const RecordLayout& layout;
     const HistoryKind* history;  // none for current values
     std::string_view archiveVersion;
     std::string_view tableVersion;
+    std::span<const std::string_view> identity;
 };
 
 const FileKind kFileKinds[] = {
-    {FILE_TYPE_POINTS, kPointArchiveRecord, &kPointHistory, "4.0.0", "4.0.1"},
-    {FILE_TYPE_CURRENT, kPointArchiveRecord, nullptr, "4.0.0", "4.0.1"},
-    {FILE_TYPE_EVENTS, kEventArchiveRecord, &kEventHistory, "4.0.2", "4.0.2"},
+    {FILE_TYPE_POINTS, kPointArchiveRecord, &kPointHistory, "4.0.0", "4.0.1", kPointIdentity},
+    {FILE_TYPE_CURRENT, kPointArchiveRecord, nullptr, "4.0.0", "4.0.1", {}},
+    {FILE_TYPE_EVENTS, kEventArchiveRecord, &kEventHistory, "4.0.2", "4.0.2", kEventIdentity},
+};
+
+// The identity of a row as bytes, from its values in the order of the kind's identity.
+class StoredRecords {
+public:
+    void Add(std::span<const SqlValue> values) { keys_.insert(KeyOf(values)); }
+    bool Insert(std::span<const SqlValue> values) { return keys_.insert(KeyOf(values)).second; }
+
+private:
+    static std::string KeyOf(std::span<const SqlValue> values) {
+        std::string key;
+        for (const SqlValue& value : values) {
+            const double number = value.IsNull() ? 0 : value.AsDouble();
+            key.push_back(value.IsNull() ? 'n' : 'v');
+            key.append(reinterpret_cast<const char*>(&number), sizeof number);
+        }
+        return key;
+    }
+
+    std::unordered_set<std::string> keys_;
 };
 
 const FileKind& KindOf(std::int32_t fileType) {
@@ -58,7 +87,8 @@ public:
         : connection_{connection},
           database_{connection.Transaction().Connection()},
           request_{request},
-          kind_{KindOf(request.fileType)} {}
+          kind_{KindOf(request.fileType)},
+          identityColumns_{ColumnsOf(kind_)} {}
 
     LoadResult Run() {
         CheckArchive();
@@ -194,18 +224,64 @@ private:
         const RecordLayout& layout = kind_.layout;
         const std::string_view verb = kind_.history ? "INSERT" : "UPDATE OR INSERT";
         SqlStatement insert{transaction, Format("%s INTO %s %s", verb, table_, layout.InsertClause())};
+        std::optional<StoredRecords> stored;
+        if (kind_.history) stored = ReadStoredRecords(transaction, file);
         SqlRow row;
+        std::vector<SqlValue> identity;
         std::int32_t unreadable = 0;
+        std::int32_t storedBefore = 0;
         file.ForEachRecord([&](std::string_view record) {
             if (!kind_.history && TryStrToInt(layout.Field(record, "POINT_ID")) == 0) return;
-            if (layout.Parse(record, row)) {
+            if (!layout.Parse(record, row)) {
+                ++unreadable;
+            } else if (stored && !stored->Insert(IdentityOf(row, identity))) {
+                ++storedBefore;
+            } else {
                 insert.BindAll(row);
                 insert.Execute();
-            } else {
-                ++unreadable;
             }
         });
+        if (storedBefore > 0) connection_.Trace("%d records of the file were stored before", storedBefore);
         return unreadable;
+    }
+
+    // Those of the day table in the time that the file spans. Its records need not come in the order of their time.
+    StoredRecords ReadStoredRecords(SqlTransaction& transaction, const DataFile& file) const {
+        double earliest = std::max(firstTime_, lastTime_);
+        double latest = std::min(firstTime_, lastTime_);
+        file.ForEachRecord([&](std::string_view record) {
+            const std::optional<double> time = ParseRecordReal(kind_.layout.Field(record, kTimeColumn));
+            if (!time) return;
+            earliest = std::min(earliest, *time);
+            latest = std::max(latest, *time);
+        });
+        std::string columns{kind_.identity.front()};
+        for (const std::string_view column : kind_.identity.subspan(1)) columns += Format(", %s", column);
+        SqlStatement query{transaction,
+                           Format("SELECT %s FROM %s WHERE TIME_STAMP BETWEEN :EARLIEST AND :LATEST", columns, table_)};
+        query.Execute({earliest, latest});
+        StoredRecords stored;
+        std::vector<SqlValue> values(kind_.identity.size());
+        while (query.Fetch()) {
+            for (std::size_t column = 0; column < values.size(); ++column) values[column] = query.Value(column);
+            stored.Add(values);
+        }
+        return stored;
+    }
+
+    std::span<const SqlValue> IdentityOf(const SqlRow& row, std::vector<SqlValue>& identity) const {
+        identity.clear();
+        for (const std::size_t column : identityColumns_) identity.push_back(row[column]);
+        return identity;
+    }
+
+    static std::vector<std::size_t> ColumnsOf(const FileKind& kind) {
+        std::vector<std::size_t> numbers;
+        for (const std::string_view name : kind.identity) {
+            const auto column = std::ranges::find(kind.layout.columns, name, &RecordColumn::name);
+            numbers.push_back(static_cast<std::size_t>(column - kind.layout.columns.begin()));
+        }
+        return numbers;
     }
 
     void MoveCursor(SqlTransaction& transaction) const {
@@ -233,6 +309,7 @@ private:
     SqlConnection& database_;
     const LoadRequest& request_;
     const FileKind& kind_;
+    const std::vector<std::size_t> identityColumns_;
     std::string table_ = "POINT_CUR";
     double firstTime_ = 0;
     double lastTime_ = 0;

@@ -75,6 +75,22 @@ TEST_F(ArchiveLoad, ADayStartsWithTheCurrentValuesAndSkipsUnreadableRecords) {
     EXPECT_EQ(Count("EVENT_2021_12_15 WHERE EVENT_ID = 7 AND ACK_USER_NAME = '7'"), 1);
 }
 
+TEST_F(ArchiveLoad, WhatWasStoredBeforeIsNotStoredAgain) {
+    const std::string first = PointLine(1, kDay + 0.5, "1") + PointLine(2, kDay + 0.5, "1");
+    EXPECT_EQ(Load(*client, first).records, 2);
+    EXPECT_EQ(Load(*client, first).records, 2);
+    // A node restarted sends what it had sent, among values that came later but are older.
+    EXPECT_EQ(Load(*client, PointLine(2, kDay + 0.75, "3") + PointLine(2, kDay + 0.5, "1") +
+                                PointLine(2, kDay + 0.5, "2") + PointLine(2, kDay + 0.4, "3"))
+                  .records,
+              4);
+    EXPECT_EQ(RunSql(file, "SELECT TIME_STAMP, N_VALUE FROM POINT_2021_12_15 WHERE POINT_ID = 2 ORDER BY IDNO"),
+              (std::vector<SqlRow>{{kDay + 0.5, 1.0}, {kDay + 0.75, 3.0}, {kDay + 0.5, 2.0}, {kDay + 0.4, 3.0}}));
+
+    for (int load = 0; load < 2; ++load) Load(*client, EventLine(), FILE_TYPE_EVENTS, kEventRecord);
+    EXPECT_EQ(Count("EVENT_2021_12_15"), 1);
+}
+
 TEST_F(ArchiveLoad, AFaultyFileIsRefused) {
     const std::string line = PointLine(1, kDay, "1");
     EXPECT_EQ(Load(*client, "").records, 0);
@@ -87,13 +103,13 @@ TEST_F(ArchiveLoad, AFaultyFileIsRefused) {
 }
 
 TEST_F(ArchiveLoad, TwoFirstLoadsOfADayTakeTurns) {
-    const auto load = [&] {
+    const auto load = [&](int pointId) {
         HubClient node;
         node.OpenArchive(file);
-        return Load(node, PointLine(1, kDay, "1")).records;
+        return Load(node, PointLine(pointId, kDay, "1")).records;
     };
-    auto other = std::async(std::launch::async, load);
-    EXPECT_EQ(load(), 1);
+    auto other = std::async(std::launch::async, load, 2);
+    EXPECT_EQ(load(1), 1);
     EXPECT_EQ(other.get(), 1);
     EXPECT_EQ(Count("POINT_2021_12_15"), 2);
 }

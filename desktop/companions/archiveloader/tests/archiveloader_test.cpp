@@ -219,7 +219,8 @@ TEST_F(Archiving, AFileWrittenAgainInPlaceOfOneThatCouldNotBeRemovedIsLoaded) {
 
     node->Signal(kArchiveLoaderTaskId, TaskEvt::Usr1);
     ASSERT_TRUE(WaitUntil([&] { return CountOf(node->Journal(), loaded) == 2; })) << ToUtf8(node->Journal());
-    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "2");
+    // The same records again: the archive holds them once.
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 10"), "1");
 }
 
 // Files announced in the wake-up that also brings STOP are still taken: the loader ends after its user events.
