@@ -161,8 +161,8 @@ TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
     EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
 }
 
-// What the station serves of a peer that goes away is shown good on none of its ports: IEC 60870-5-104 says at once
-// that the value is only old, in its report of the moment and in interrogations, and Modbus refuses to read it.
+// What the station serves of a peer that goes away, silent or killed, is shown good on none of its ports: IEC
+// 60870-5-104 says that the value is only old in its report of the moment and in interrogations, Modbus refuses it.
 TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) {
     constexpr int kIecGate = 76;
     constexpr int kModbusGate = 39;
@@ -179,15 +179,32 @@ TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) 
     plc.Write(level, 1.5);
     ASSERT_TRUE(station.WaitForValue(level, 1.5)) << station.Journal();
 
-    const HostVisit onStation = hosts[1]->Enter();
-    const auto modbusRead = [] {
+    // The masters are on the station's host; the switch is on this one.
+    const auto modbusRead = [&] {
+        const HostVisit onStation = hosts[1]->Enter();
         const ProgramResult read = RunProgram({"mbpoll", "-1", "-t", "4", "-r", "1", "127.0.0.1"});
         return read.output + read.errors;
     };
     EXPECT_TRUE(WaitUntil([&] { return modbusRead().find("[1]: \t2") != std::string::npos; })) << modbusRead();
-    iec60870::Wire wire;
+    std::optional<iec60870::Wire> master;
+    {
+        const HostVisit onStation = hosts[1]->Enter();
+        master.emplace();
+    }
+    iec60870::Wire& wire = *master;
     ASSERT_TRUE(wire.Start());
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    // A silent break is seen when the keep-alive runs out; the heal brings the value back good.
+    // Each confirmation keeps the station from taking the wait for a lost connection.
+    wire.Confirm();
+    hosts[0]->SetConnected(false);
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 40") << station.Journal();
+    wire.Confirm();
+    EXPECT_THAT(modbusRead(), HasSubstr("Slave device or server failure"));
+    hosts[0]->SetConnected(true);
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00") << station.Journal();
+    wire.Confirm();
 
     plc.Kill();
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 40") << station.Journal();
