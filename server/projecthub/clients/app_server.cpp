@@ -32,6 +32,14 @@ TStringList InfoLines(const ClientInfo& client) {
             "UserName=" + client.userName};
 }
 
+// Other clients read the connections as lines of an ini text, and the log as lines: a name with a line break in it
+// would make lines of its own there, another client's among them.
+std::string OneLine(std::string name) {
+    std::ranges::replace_if(
+        name, [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
+    return name;
+}
+
 std::int32_t SplitSize(std::int64_t size, Out<std::int32_t> high) {
     high = static_cast<std::int32_t>(size >> kHalfBits);
     return static_cast<std::int32_t>(size);
@@ -96,7 +104,8 @@ std::string TAppServer::ClientName() {
     return Traced("Get_ClientName", clientName_.empty() ? std::to_string(clientId_) : clientName_);
 }
 
-void TAppServer::SetClientName(const std::string& value) {
+void TAppServer::SetClientName(const std::string& given) {
+    const std::string value = OneLine(given);
     ServerLogFmt(DebugMode() ? "<%d> IVelAppServer.Set_ClientName( [in]Value=\"%s\" )"
                              : "<%d> Создано подключение для \"%s\""_cp,
                  clientId_, value);

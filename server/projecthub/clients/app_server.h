@@ -22,7 +22,7 @@ public:
 
     std::int32_t ClientID() override { return clientId_; }
     std::string ClientName() override;
-    void SetClientName(const std::string& value) override;
+    void SetClientName(const std::string& given) override;
     std::shared_ptr<IVelProjectList> ProjectList() override;
 
     std::string GetLocation() override;

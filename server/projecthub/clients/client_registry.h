@@ -25,9 +25,8 @@ struct ClientInfo {
     double connectTime = 0;  // local
     std::string databaseGuid{};
     std::int32_t databaseType = DB_TYPE_TEMPORARY;
-    std::string userName{};   // as the client gives it
-    std::string address{};    // the client's
-    std::string loginName{};  // of the user logged in on the database, without a domain; empty without a login
+    std::string userName{};  // of the user logged in on the database, without a domain; empty without a login
+    std::string address{};   // the client's
 };
 
 struct Notification {

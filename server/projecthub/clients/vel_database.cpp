@@ -164,7 +164,7 @@ void TVelDatabase::LeaveDatabase() {
     Disconnect(true);
     session_.rights = {};
     session_.passwordProof.clear();
-    session_.loginName.clear();
+    session_.userName.clear();
     UnlockDatabase();
 }
 
@@ -203,7 +203,7 @@ bool TVelDatabase::AddsOnTrial() const {
 }
 
 void TVelDatabase::CheckMayUpload() const {
-    if (!session_.loginName.empty() || session_.identity.type == DB_TYPE_ARCHIVE) return;
+    if (!session_.userName.empty() || session_.identity.type == DB_TYPE_ARCHIVE) return;
     // A project without its database yet, or without one any more, has nobody to log in as.
     const DatabaseAddress& address = session_.address;
     if (!address.databaseName.empty() && session_.identity.type == DB_TYPE_PROJECT &&
@@ -243,9 +243,9 @@ void TVelDatabase::SetParams(const std::string& value) {
     session_.address.params = value;
 }
 
+// The user name is that of the login: a client cannot name itself as somebody else.
 void TVelDatabase::SetUserName(const std::string& value) {
-    session_.userName = value;
-    Publish();
+    ServerTrace("<%d> TVelDatabase.Set_UserName( [in]UserName=\"%s\" )", ClientID(), value);
 }
 
 void TVelDatabase::SetConfigID(std::int32_t value) {
@@ -409,7 +409,7 @@ std::int32_t TVelDatabase::ReportEvent(double /*dateTime*/, std::int32_t categor
     return Transacted("ReportEvent", [&](TVelConnectionIB& connection) {
         const std::string& author = session_.JournalName();
         // Without a login the session holds no right, so this refuses it as any change of the project is refused.
-        if (connection.IsProject() && session_.loginName.empty()) CheckGrants(session_, kGrantAdministrator);
+        if (connection.IsProject()) CheckLoggedIn(session_);
         const bool named = message.starts_with(author + ' ');
         return connection.ReportEvent(category, named ? message : Format("%s: %s", author, message), data);
     });
@@ -438,7 +438,7 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
             connection.Login(userName, password);
             session_.rights = connection.Session().rights;
             session_.passwordProof = connection.Session().passwordProof;
-            session_.loginName = userName;
+            session_.userName = userName;
         });
     } catch (const ENoLogException&) {
         const bool wasLocked = attempt.Locked();
@@ -450,7 +450,7 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
     if (const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(DatabaseName())) {
         hub_.trialEntries.Confirm(project->identity.guid);
     }
-    SetUserName(userName);
+    Publish();
     Announce(CM_DATABASE_LOGIN, kLoggedIn);
 }
 
@@ -488,8 +488,8 @@ void TVelDatabase::Logout() {
     ServerTrace("<%d> TVelDatabase.Logout( [in]UserName=\"%s\" )", ClientID(), UserName());
     session_.rights = {};
     session_.passwordProof.clear();
-    session_.loginName.clear();
-    SetUserName("");
+    session_.userName.clear();
+    Publish();
     Announce(CM_DATABASE_LOGIN, kLoggedOut);
 }
 
@@ -579,7 +579,6 @@ void TVelDatabase::Publish() {
         client.databaseType = session_.identity.type;
         client.userName = session_.ShortUserName();
         client.address = session_.clientAddress;
-        client.loginName = session_.loginName.substr(session_.loginName.find_last_of("\\:") + 1);
     });
     if (!connection_) return;
     ClientSession session = session_;

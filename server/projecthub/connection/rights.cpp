@@ -66,7 +66,6 @@ void TVelConnectionIB::Login(const std::string& userName, std::string_view passw
     Trace("TVelConnectionIB.Login( [in]UserName=\"%s\", [in]Password=\"************\" )", session_.userName);
     ClientSession next = session_;
     next.userName = userName;
-    next.loginName = userName;
     next.rights = Authenticate(transaction_, next.ShortUserName(), password, next.passwordProof);
 
     if (userName != session_.userName) {
@@ -89,8 +88,16 @@ void CheckGrants(const ClientSession& session, std::int32_t grantMask1, std::int
     const UserRights& held = session.rights;
     if ((held.mask1 & kGrantAdministrator) != 0) return;
     if (SharesABit(grantMask1, held.mask1) && SharesABit(grantMask2, held.mask2) && held.level >= grantLevel) return;
+    RefuseGrants(session);
+}
+
+void RefuseGrants(const ClientSession& session) {
     throw ENoLogException{
         Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp, session.ShortUserName())};
+}
+
+void CheckLoggedIn(const ClientSession& session) {
+    if (session.userName.empty()) RefuseGrants(session);
 }
 
 void TVelConnectionIB::CheckUserGrants(std::int32_t grantMask1, std::int32_t grantMask2,

@@ -42,16 +42,17 @@ struct ClientOrigin {
 struct ClientSession {
     // What follows the last "\" or ":" of the name.
     std::string ShortUserName() const { return userName.substr(userName.find_last_of("\\:") + 1); }
-    // Whom the journal names: the user who logged in, else the client's address, never a name the client only gives.
-    const std::string& JournalName() const { return loginName.empty() ? clientAddress : loginName; }
+    // Whom the journal names: the user who logged in, else the client's address.
+    const std::string& JournalName() const { return userName.empty() ? clientAddress : userName; }
 
     std::int32_t clientId = 0;
     std::string clientAddress{};  // 127.0.0.1 for a client on this computer
     bool remote = false;          // see ClientOrigin
     DatabaseIdentity identity{};  // as the client names it: no check may trust it
     DatabaseAddress address{};
-    std::string userName{};       // as the client gives it
-    std::string loginName{};      // the name with which the client logged in on the database at `address`
+    // The name, as the client gave it, with which it logged in on the database at `address`; empty without a login.
+    // Nothing else that a client says makes it, since other clients and the journal read it as who is at work.
+    std::string userName{};
     UserRights rights{};          // earned by that login
     std::string passwordProof{};  // PasswdProof of the password of that login and the user's stored text
     std::int32_t configId = 0;
@@ -60,5 +61,9 @@ struct ClientSession {
 // Refuses unless the session's user holds the rights; 0 in an argument demands nothing. Throws ENoLogException.
 void CheckGrants(const ClientSession& session, std::int32_t grantMask1, std::int32_t grantMask2 = 0,
                  std::int32_t grantLevel = 0);
+// The refusal of CheckGrants, for a call that no right opens to this session.
+[[noreturn]] void RefuseGrants(const ClientSession& session);
+// Refuses a session that has not logged in on its project, as CheckGrants refuses a missing right.
+void CheckLoggedIn(const ClientSession& session);
 
 }  // namespace velmora

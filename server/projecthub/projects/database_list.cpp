@@ -248,9 +248,9 @@ void TVelDatabaseList::CheckNotLockedByOther(const DatabaseListEntry& entry, std
     const auto locker = std::ranges::find_if(
         clients, [&](const ClientInfo& client) { return client.id != clientId && client.id == entry.lock.lockerId; });
     if (locker == clients.end()) return;
-    const std::string owner = locker->loginName.empty()
+    const std::string owner = locker->userName.empty()
                                   ? Format("клиент %d с адреса %s"_cp, locker->id, locker->address)
-                                  : Format("пользователь \"%s\" с адреса %s"_cp, locker->loginName, locker->address);
+                                  : Format("пользователь \"%s\" с адреса %s"_cp, locker->userName, locker->address);
     throw ENoLogException{
         Format("%s заблокирован другим пользователем.\r\nПричина блокировки: %s\r\nБлокировку установил %s"_cp,
                DatabaseTypeName(entry.identity.type), entry.lock.reason, owner)};
