@@ -18,6 +18,16 @@ namespace {
 constexpr std::int32_t kLoggedIn = 1;
 constexpr std::int32_t kLoggedOut = 0;
 
+// In double quotes, with a quote of its own doubled and a control character, a line break among them, as a blank.
+std::string QuotedText(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
+    }
+    return quoted + '"';
+}
+
 // A file that is not on this computer may still be there.
 bool DatabaseExists(const std::string& name) {
     std::error_code ignored;
@@ -460,18 +470,19 @@ void TVelDatabase::JournalFailedLogin(const std::string& userName, bool wasLocke
     const std::string projectName = project ? project->projectName : DatabaseName();
     const std::string& address = session_.clientAddress;
     const LoginLimits& limits = hub_.logins.Limits();
-    const std::string failure =
-        Format("Неудачная попытка входа пользователя \"%s\" с адреса %s"_cp, userName, address) +
-        (wasLocked ? " (учетная запись временно заблокирована)"_cp : "");
+    // The name is whatever was tried: as it stands it could close the quotes and name another address.
+    const std::string name = QuotedText(userName);
+    const std::string failure = Format("Неудачная попытка входа пользователя %s с адреса %s"_cp, name, address) +
+                                (wasLocked ? " (учетная запись временно заблокирована)"_cp : "");
     const std::string lock =
-        Format("Учетная запись пользователя \"%s\" заблокирована на %d мин. после %d неудачных попыток входа подряд"_cp,
-               userName, static_cast<int>(limits.lockTime.count()), limits.lockFailures);
+        Format("Учетная запись пользователя %s заблокирована на %d мин. после %d неудачных попыток входа подряд"_cp,
+               name, static_cast<int>(limits.lockTime.count()), limits.lockFailures);
     ServerLogFmt("<%d> %s в проект \"%s\""_cp, ClientID(), failure, projectName);
     if (lockedNow)
         ServerLogFmt("<%d> %s, последняя с адреса %s, в проекте \"%s\""_cp, ClientID(), lock, address, projectName);
     // What a locked user is refused checks nothing: only its lock goes to the journal, however often it is tried.
     if (wasLocked || !project || project->identity.type != DB_TYPE_PROJECT || !DatabaseExists(DatabaseName())) return;
-    const std::string data = Format("USER_NAME=\"%s\";ADDRESS=\"%s\"", userName, address);
+    const std::string data = Format("USER_NAME=%s;ADDRESS=\"%s\"", name, address);
     try {
         const ConnectionLease connection = hub_.pool.GetConnection(session_);
         connection->Connect();
