@@ -35,6 +35,14 @@ void HubProvider::Guard(std::int32_t right, UpdateRule rule) {
     };
 }
 
+void HubProvider::GuardUse(const std::function<void()>& check) {
+    BeforeGetRecords = [this, check](RecordRequest&) {
+        connection_.CheckReadOnly();
+        check();
+    };
+    BeforeExecute = BeforeGetRecords;
+}
+
 ApplyResult HubProvider::ApplyUpdates(const ChangePacket& changes) {
     PacketRules packet{connection_};
     BeforeUpdateRecord = [&](DeltaRow& row, bool& applied) {

@@ -2,6 +2,7 @@
 // demands, and the update rule of its table.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
 
     // A packet for a project is refused when that is read-only, or when the user lacks the right.
     void Guard(std::int32_t right, UpdateRule rule = nullptr);
+    // The same for reading and executing, where that changes the project: a procedure that hands out numbers.
+    void GuardUse(const std::function<void()>& check);
 
     ApplyResult ApplyUpdates(const ChangePacket& changes) override;
 

@@ -47,27 +47,29 @@ constexpr ConfigurationTable kConfigurationTables[] = {
 constexpr std::string_view kCatalogueTables[] = {"INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS",
                                                  "INF_EU_UNITS"};
 
-// The procedures that hand out identifiers, with their table and its generator (the tasks of a node have none).
+// The procedures that hand out identifiers, with their table, its generator (the tasks of a node have none) and the
+// right to add to the table. A generator never goes back, so handing out numbers is a change that takes the right.
 struct IdentifierProcedure {
     std::string_view name;
     const ObjectTable& table;
     std::string_view generator;
+    std::int32_t right;
 };
 
 const IdentifierProcedure kIdentifierProcedures[] = {
-    {"PROC_NEW_NODE_ID", kNodes, "GEN_NODES"},
-    {"PROC_NEW_TASK_ID", kTasks, ""},
-    {"PROC_NEW_DEVICE_ID", kDevices, "GEN_DEVICES"},
-    {"PROC_NEW_POINT_ID", kPoints, "GEN_POINTS"},
-    {"PROC_NEW_PROGRAM_ID", kPrograms, "GEN_PROGRAMS"},
-    {"PROC_NEW_SCHEME_ID", kSchemes, "GEN_SCHEMES"},
-    {"PROC_NEW_MEDIA_ID", kMedia, "GEN_MEDIA"},
-    {"PROC_NEW_AGGR_ID", kFolders, "GEN_AGGRS"},
-    {"PROC_NEW_ARCHIVE_ID", kArchives, "GEN_ARCHIVES"},
-    {"PROC_NEW_USER_ID", kUsers, "GEN_USERS"},
-    {"PROC_NEW_GROUP_ID", kGroups, "GEN_GROUPS"},
-    {"PROC_NEW_EVENT_ID2", kEvents, "GEN_EVENTS"},
-    {"PROC_NEW_CONDITION_ID", kConditions, "GEN_CONDITIONS"},
+    {"PROC_NEW_NODE_ID", kNodes, "GEN_NODES", kGrantEditConfiguration},
+    {"PROC_NEW_TASK_ID", kTasks, "", kGrantEditConfiguration},
+    {"PROC_NEW_DEVICE_ID", kDevices, "GEN_DEVICES", kGrantEditConfiguration},
+    {"PROC_NEW_POINT_ID", kPoints, "GEN_POINTS", kGrantEditConfiguration},
+    {"PROC_NEW_PROGRAM_ID", kPrograms, "GEN_PROGRAMS", kGrantEditConfiguration},
+    {"PROC_NEW_SCHEME_ID", kSchemes, "GEN_SCHEMES", kGrantEditConfiguration},
+    {"PROC_NEW_MEDIA_ID", kMedia, "GEN_MEDIA", kGrantEditConfiguration},
+    {"PROC_NEW_AGGR_ID", kFolders, "GEN_AGGRS", kGrantEditConfiguration},
+    {"PROC_NEW_ARCHIVE_ID", kArchives, "GEN_ARCHIVES", kGrantEditArchives},
+    {"PROC_NEW_USER_ID", kUsers, "GEN_USERS", kGrantAdministrator},
+    {"PROC_NEW_GROUP_ID", kGroups, "GEN_GROUPS", kGrantAdministrator},
+    {"PROC_NEW_EVENT_ID2", kEvents, "GEN_EVENTS", kGrantEditConfiguration},
+    {"PROC_NEW_CONDITION_ID", kConditions, "GEN_CONDITIONS", kGrantEditConfiguration},
 };
 
 std::string SelectAll(std::string_view from) {
@@ -159,12 +161,17 @@ void TVelConnection::AddConfiguration() {
     Add("CFG_USERS_A", SelectAll("PROC_USERS_A(1)"), kResults);
 }
 
+// The catalogue is the project's own: its names, options and units are what the workbench offers and checks against,
+// so it changes with the right to edit the configuration. What a node starts does not come from it.
 void TVelConnection::AddCatalogue() {
-    for (const std::string_view name : kCatalogueTables) Add(name, SelectAll(name), kCatalogue);
+    for (const std::string_view name : kCatalogueTables) {
+        Add(name, SelectAll(name), kCatalogue).Guard(kGrantEditConfiguration);
+    }
     Add("INF_DEVICES",
         "SELECT D.*, T.ADDR_PARENT FROM INF_DEVICES D LEFT OUTER JOIN INF_DEVICE_TREE T ON D.ADDR_ID = T.ADDR_ID",
-        kCatalogue);
-    Add("INF_DEVICE_TREE", SelectAll("INF_DEVICE_TREE"), kCatalogue, /*exported=*/false);
+        kCatalogue)
+        .Guard(kGrantEditConfiguration);
+    Add("INF_DEVICE_TREE", SelectAll("INF_DEVICE_TREE"), kCatalogue, /*exported=*/false).Guard(kGrantEditConfiguration);
 }
 
 void TVelConnection::AddSystemTables() {
@@ -207,9 +214,13 @@ void TVelConnection::AddApplying() {
 
 void TVelConnection::AddNewIdentifiers() {
     for (const IdentifierProcedure& procedure : kIdentifierProcedures) {
-        Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults);
+        Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults)
+            .GuardUse([this, right = procedure.right] { connection_.CheckUserGrants(right); });
     }
-    Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
+    // The journal's numbers: only the server writes the journal, and it numbers its rows itself.
+    Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults).GuardUse([this] {
+        if (connection_.IsProject()) CheckLoggedIn(connection_.Session());
+    });
 }
 
 // Whoever manages the users; the server's own reads of them go past the providers.

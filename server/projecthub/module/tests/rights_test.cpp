@@ -27,9 +27,10 @@ struct GuardedCall {
 std::vector<GuardedCall> GuardedCalls() {
     const std::pair<std::int32_t, std::vector<std::string>> providers[] = {
         {kEdit,
-         {"CFG_NODES", "CFG_TASKS", "CFG_DEVICES", "CFG_POINTS", "CFG_TIME_ZONE", "CFG_STATUS_BITS", "CFG_PROGRAMS",
-          "CFG_SCHEMES", "CFG_MEDIA", "CFG_AGGRS", "CFG_EVENTS", "CFG_CONDITIONS", "CFG_PROGRAM_NODE",
-          "CFG_SCHEME_NODE", "CFG_SEVERITY"}},
+         {"CFG_NODES",        "CFG_TASKS",       "CFG_DEVICES",  "CFG_POINTS", "CFG_TIME_ZONE", "CFG_STATUS_BITS",
+          "CFG_PROGRAMS",     "CFG_SCHEMES",     "CFG_MEDIA",    "CFG_AGGRS",  "CFG_EVENTS",    "CFG_CONDITIONS",
+          "CFG_PROGRAM_NODE", "CFG_SCHEME_NODE", "CFG_SEVERITY", "INF_NODES",  "INF_TASKS",     "INF_TASK_NODES",
+          "INF_EU_FORMATS",   "INF_EU_UNITS",    "INF_DEVICES"}},
         {kArchives, {"CFG_ARCHIVES"}},
         {kAdministrator, {"CFG_USERS", "CFG_GROUPS", "CFG_USER_GROUP", "CFG_GRANTS"}},
         {kManage, {"SYS_MAX_ROWS", "SYS_VERSION_INFO"}},
@@ -39,6 +40,14 @@ std::vector<GuardedCall> GuardedCalls() {
         for (const std::string& name : names) {
             calls.push_back({name, right, [name](IVelDatabase& database) { database.AS_ApplyUpdates(name, {}); }});
         }
+    }
+    // A number handed out is gone for good.
+    for (const auto& [name, right] :
+         {std::pair{"PROC_NEW_POINT_ID", kEdit}, std::pair{"PROC_NEW_ARCHIVE_ID", kArchives},
+          std::pair{"PROC_NEW_USER_ID", kAdministrator}}) {
+        calls.push_back({name, right, [name](IVelDatabase& database) {
+                             database.AS_Execute(name, {.params = {{"RECORD_COUNT", 1}}});
+                         }});
     }
     calls.push_back({"apply", kEdit, [](IVelDatabase& database) {
                          database.AS_Execute("PROC_CFG_APPLY", {.params = {{"APPLY_GUID", CreateGUIDText()}}});
