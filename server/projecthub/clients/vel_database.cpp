@@ -1,5 +1,7 @@
 #include "server/projecthub/clients/vel_database.h"
 
+#include <algorithm>
+
 #include "platform/base/exception_handler.h"
 #include "platform/remote/errors.h"
 #include "server/projecthub/archive/archive_load.h"
@@ -39,18 +41,29 @@ void CheckMayManage(const TVelConnectionIB& connection) {
     connection.CheckUserGrants(kGrantManageProject);
 }
 
+enum class Found { Nothing, Database, OtherFile };
+
 // Opens the database if it can, so that the checks go by what is stored in it.
-void CheckMayReplace(TVelConnectionIB& connection, bool isCreator) {
-    bool exists = DatabaseExists(connection.Options().database);
+Found OpenWhatIsThere(TVelConnectionIB& connection) {
+    if (!DatabaseExists(connection.Options().database)) return Found::Nothing;
     try {
-        if (exists) connection.Connect();
+        connection.Connect();
+        return Found::Database;
     } catch (const EDatabaseMissing&) {
-        exists = false;
+        return Found::Nothing;
     } catch (const EIBError&) {
-        // A damaged database is just what gets replaced.
+        return Found::OtherFile;  // a damaged database, which is just what gets replaced, or a file that stays
     }
-    connection.CheckReadOnly();
-    if (exists && !isCreator) connection.CheckUserGrants(kGrantManageProject);
+}
+
+bool LiesInOneOf(const std::vector<std::filesystem::path>& folders, const std::string& databaseName) {
+    if (!IsLocalDatabase(databaseName)) return false;
+    std::error_code error;
+    const std::filesystem::path file = weakly_canonical(std::filesystem::absolute(DatabaseFile(databaseName)), error);
+    return !error && std::ranges::any_of(folders, [&](const std::filesystem::path& folder) {
+        const std::filesystem::path inside = file.lexically_relative(folder);
+        return !inside.empty() && *inside.begin() != ".." && inside != ".";
+    });
 }
 
 }  // namespace
@@ -115,7 +128,7 @@ template <class Start>
 std::int32_t TVelDatabase::StartReplacing(std::string_view member, const Start& start) {
     return Call(member, [&] {
         ConnectionLease connection = NewConnection();
-        CheckMayReplace(*connection, lock_ == Lock::Creator);
+        CheckMayMake(*connection);
         connection->Disconnect();
         const std::int32_t cancelId = start(*connection);
         connection_ = std::move(connection);
@@ -141,6 +154,9 @@ void TVelDatabase::Bind(const DatabaseListEntry& entry) {
 }
 
 DatabaseListEntry TVelDatabase::RegisterAndBind(const DatabaseListEntry& wanted) {
+    // Archives come and go with their users; a project joins the list only as an added one does.
+    const bool listed = hub_.databases.FindByDatabaseName(wanted.address.databaseName).has_value();
+    if (wanted.identity.type == DB_TYPE_PROJECT && !listed) CheckMayAddEntry(false);
     if (!SameDatabase(wanted.address.databaseName, DatabaseName())) Unbind();
     // One step, or another client that closes this archive could take its entry away before we count as a user.
     const auto lock = hub_.databases.LockList();
@@ -176,6 +192,24 @@ void TVelDatabase::LeaveDatabase() {
     session_.passwordProof.clear();
     session_.userName.clear();
     UnlockDatabase();
+}
+
+// Replacing a database takes the right to manage it, unless a client of this computer has just added it as a new
+// project. Where there is none, a client of another computer has one made only for the new project that it has just
+// added, or for an archive, and only in the folders where the server keeps databases.
+void TVelDatabase::CheckMayMake(TVelConnectionIB& connection) const {
+    const Found found = OpenWhatIsThere(connection);
+    connection.CheckReadOnly();
+    const bool isCreator = lock_ == Lock::Creator;
+    if (found != Found::Nothing) {
+        if (!isCreator || session_.remote) connection.CheckUserGrants(kGrantManageProject);
+        return;
+    }
+    if (!session_.remote) return;
+    const std::optional<DatabaseListEntry> listed = hub_.databases.FindByDatabaseName(session_.address.databaseName);
+    const bool forEntry = listed && listed->identity.guid == session_.identity.guid &&
+                          (isCreator || listed->identity.type == DB_TYPE_ARCHIVE);
+    if (!forEntry || !LiesInOneOf(hub_.settings.databaseFolders, session_.address.databaseName)) RefuseGrants(session_);
 }
 
 void TVelDatabase::LockAsCreator() {
@@ -394,11 +428,27 @@ void TVelDatabase::UnlockDatabase() {
     if (held == Lock::Creator && session_.remote) DropUnmadeProject();
 }
 
-// A client from elsewhere that added a project and left without making its database leaves no entry behind.
+// A client from elsewhere that added a project and left without making its database leaves no entry behind: whatever
+// else lies at the file, a database of another project or none at all, stays as it was and unlisted.
 void TVelDatabase::DropUnmadeProject() {
-    if (DatabaseExists(DatabaseName())) return;
+    if (InProgress() != 0 || HoldsOwnDatabase()) return;
     const std::optional<DatabaseListEntry> entry = hub_.databases.FindByDatabaseName(DatabaseName());
     if (entry && entry->identity.guid == DatabaseGUID()) DropProjectEntry(hub_, ClientID(), entry->identity.guid);
+}
+
+bool TVelDatabase::HoldsOwnDatabase() const {
+    if (!DatabaseExists(session_.address.databaseName)) return false;
+    try {
+        const ConnectionLease connection = hub_.pool.GetConnection(session_);
+        connection->Connect();
+        const bool own = connection->Identity().guid == session_.identity.guid;
+        connection->Disconnect();
+        return own;
+    } catch (const EDatabaseMissing&) {
+        return false;
+    } catch (const EIBError&) {
+        return false;
+    }
 }
 
 bool TVelDatabase::Connected() {

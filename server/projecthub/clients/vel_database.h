@@ -134,7 +134,10 @@ private:
     void Announce(VELSERVERMESSAGE message, std::int32_t wParam = 0);
     void RequireAddress() const;
     void CheckMayManageEntries() const;
+    void CheckMayMake(TVelConnectionIB& connection) const;
     void DropUnmadeProject();
+    // Whether the file holds the database of the entry that the session is bound to.
+    bool HoldsOwnDatabase() const;
     void JournalFailedLogin(const std::string& userName, bool wasLocked, bool lockedNow);
     // The project that the database of the session is listed as. Throws when there is none.
     DatabaseListEntry SessionProject() const;

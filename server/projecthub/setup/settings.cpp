@@ -8,6 +8,7 @@
 
 #include "core/install/folders.h"
 #include "core/records/conf_frame.h"
+#include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "server/interfaces/socket_settings.h"
@@ -40,6 +41,20 @@ fs::path ChooseTempFolder(const TMemIniFile& ini, const fs::path& lastResort) {
     return EnsureOwnFolder(own) ? own : lastResort;
 }
 
+// Canonical, so that a link inside one leads nowhere else.
+std::vector<fs::path> DatabaseFolders(const TMemIniFile& ini, const fs::path& projectsFolder) {
+    std::error_code error;
+    std::vector<fs::path> folders{weakly_canonical(projectsFolder, error)};
+    const std::string listed = ini.ReadString(kOptions, "DatabaseDirs");
+    for (std::size_t at = 0; at <= listed.size();) {
+        const std::size_t end = std::min(listed.find(';', at), listed.size());
+        const fs::path folder = ToUtf8(std::string{Trim(std::string_view{listed}.substr(at, end - at))});
+        if (folder.is_absolute()) folders.push_back(weakly_canonical(folder, error));
+        at = end + 1;
+    }
+    return folders;
+}
+
 }  // namespace
 
 fs::path HubSettings::TempFile(std::string_view fileName) const {
@@ -53,6 +68,7 @@ HubSettings ReadHubSettings() {
     settings.logFolder = VelGetSpecialDir(SpecialDir::CommonData) / kProgramName;
     settings.tempFolder = ChooseTempFolder(ini, settings.logFolder);
     settings.projectsFolder = ConfiguredFolder(ini, "ProjectsDir").value_or(VelGetSpecialDir(SpecialDir::Projects));
+    settings.databaseFolders = DatabaseFolders(ini, settings.projectsFolder);
     settings.databaseListFile = VelGetSpecialDir(SpecialDir::CommonEtc) / "projecthub.cfg";
     settings.pool = ReadPoolSettings(kDatabase, settings.pool);
     settings.newNameIndex = std::max(0, ini.ReadInteger(kDatabase, "NewNameIndex", settings.newNameIndex));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/ini_file.h"
 #include "platform/base/login_throttle.h"
@@ -31,6 +32,9 @@ struct HubSettings {
     std::filesystem::path logFolder;
     std::filesystem::path tempFolder;
     std::filesystem::path projectsFolder;
+    // Where a client of another computer may have a database made that is not there yet: the projects folder and those
+    // that the settings add. The server's account would write anywhere else that it may for anybody.
+    std::vector<std::filesystem::path> databaseFolders;
     std::filesystem::path databaseListFile;
     PoolSettings pool;
     // A copied object's name is made unique by the separator and a number from this one on.
