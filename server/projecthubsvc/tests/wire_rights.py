@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """An outside client of the project server at TCP 8717, written from the wire format alone: what it may do without a
 login, and what a login of the project's administrator allows. Locks, project entries, the temporary folder, the
-shutdown notice and password guessing.
+shutdown notice and password guessing; the catalogues, the procedures that hand out numbers, the making of database
+files, the entries that such a making leaves, and the names by which the connections show.
 
 Without arguments after the build folder it starts projecthubsvc in a home of its own and makes a project there. With
 VELMORA_WIRE_PROJECT (a project's name) and VELMORA_WIRE_PASSWORD (its administrator's password) it tries a server
@@ -37,10 +38,18 @@ CREATE, CALL, NOTICE, RESULT, ERROR = 0xDA01, 0xDA02, 0xDA03, 0xDB00, 0xDB01
 MORE = 0x80
 # Members of the interfaces.
 APP_PROJECT_LIST, APP_LOG_FILE, APP_DATABASE, APP_PROJECTS_DIR, APP_BROADCAST = 301, 306, 311, 314, 317
+APP_CLIENT_ID, APP_CLIENT_NAME, APP_OPEN_DATABASE, APP_CLIENTS_INFO = 303, 302, 312, 321
 APP_FILE_CREATE_TMP, APP_FILE_OPEN, APP_FILE_WRITE, APP_FILE_CLOSE, APP_FILE_DELETE = 323, 324, 326, 327, 329
 LIST_GET, LIST_OPEN, LIST_ADD_FILE, LIST_REMOVE, LIST_ADD_NEW = 301, 303, 304, 306, 308
 DB_GET_RECORDS, DB_CREATE, DB_LOCK, DB_UNLOCK, DB_IN_PROGRESS, DB_LOGIN = 8, 301, 314, 316, 326, 329
+DB_APPLY_UPDATES, DB_EXECUTE, DB_DATABASE_NAME, DB_USER_NAME = 7, 13, 320, 328
+PUT = 0x10000
 CM_SHUTDOWN_REQUEST = 1
+DB_TYPE_ARCHIVE = 2
+FIELD_INT32, FIELD_TEXT = 1, 3
+KIND_INSERT, KIND_DELETE = 1, 2
+VT_I4 = 3
+CATALOGUES = ["INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS", "INF_EU_UNITS", "INF_DEVICES"]
 
 
 class Refused(Exception):
@@ -58,6 +67,68 @@ def i32(value):
 
 def boolean(value):
     return b"\x01" if value else b"\x00"
+
+
+def record(cells):
+    """A record of integers and texts; None is null."""
+    ends, payload = [], b""
+    for cell in cells:
+        if cell is None:
+            kind = 1
+        elif isinstance(cell, int):
+            kind, payload = 2, payload + i32(cell)
+        else:
+            kind, payload = 4, payload + cell.encode(CP)
+        ends.append(kind << 29 | len(payload))
+    return struct.pack("<I", len(cells)) + b"".join(struct.pack("<I", end) for end in ends) + text_bytes(payload)
+
+
+def text_bytes(data):
+    return struct.pack("<I", len(data)) + data
+
+
+def field(name, kind, size=0, key=False):
+    return text(name) + bytes([kind]) + i32(size) + boolean(False) + boolean(False) + boolean(key) + boolean(True)
+
+
+def change_packet(fields=(), rows=()):
+    """Rows of (kind, old cells, new cells)."""
+    body = struct.pack("<I", len(fields)) + b"".join(fields) + struct.pack("<I", len(rows))
+    for kind, old, new in rows:
+        body += bytes([kind]) + record(old) + record(new)
+    return body
+
+
+def request(**params):
+    body = text("") + struct.pack("<I", len(params))
+    for name, value in params.items():
+        body += text(name) + struct.pack("<H", VT_I4) + i32(value)
+    return body + boolean(False)
+
+
+def comma_items(comma_text):
+    """The items of a comma text: quoted ones with their quotes doubled, others up to a comma."""
+    items, at = [], 0
+    while at < len(comma_text):
+        if comma_text[at] == '"':
+            item, at = "", at + 1
+            while at < len(comma_text):
+                if comma_text[at] == '"':
+                    if comma_text[at + 1:at + 2] != '"':
+                        at += 1
+                        break
+                    at += 1
+                item += comma_text[at]
+                at += 1
+            items.append(item)
+            at = comma_text.find(",", at)
+            at = len(comma_text) if at < 0 else at + 1
+        else:
+            end = comma_text.find(",", at)
+            end = len(comma_text) if end < 0 else end
+            items.append(comma_text[at:end])
+            at = end + 1
+    return items
 
 
 def digest(password):
@@ -215,6 +286,44 @@ class Client:
 
     def delete_file(self, name):
         return self.app_call(APP_FILE_DELETE, text(name)).boolean()
+
+    def apply(self, provider, packet):
+        """The error of the packet's first failed row, or None."""
+        answer = self.db_call(DB_APPLY_UPDATES, text(provider) + packet)
+        if not answer.boolean():
+            return None
+        answer.take(8)  # the row and the code
+        return answer.text()
+
+    def execute(self, provider, **params):
+        return self.db_call(DB_EXECUTE, text(provider) + request(**params)).data
+
+    def new_point_id(self):
+        data = self.execute("PROC_NEW_POINT_ID", RECORD_COUNT=1)
+        reader = Reader(data)
+        outputs = {}
+        for _ in range(reader.i32()):
+            name = reader.text()
+            kind = struct.unpack("<H", reader.take(2))[0]
+            outputs[name] = reader.i32() if kind == VT_I4 else None
+        return outputs["POINT_ID"]
+
+    def rows_of(self, provider):
+        return self.db_call(DB_GET_RECORDS, text(provider) + request()).data
+
+    def client_id(self):
+        return self.app_call(APP_CLIENT_ID).i32()
+
+    def lines_of(self, client_id, clients_info):
+        """The lines that a GetClientsInfo gives of one connection."""
+        items = comma_items(clients_info)
+        start = items.index("[%d]" % client_id) + 1
+        lines = []
+        for item in items[start:]:
+            if item.startswith("["):
+                break
+            lines.append(item)
+        return lines
 
     def journal(self):
         """The project's change journal as it comes, with its texts in CP1251."""
@@ -460,6 +569,105 @@ class WireRights(unittest.TestCase):
                 # Each guess that was checked, and none beyond the lock.
                 self.assertEqual(content.count(failure + " в проект".encode(CP)), LOCK_FAILURES)
                 self.assertEqual(journal.count(failure), LOCK_FAILURES)
+
+    # After the guesses: only the administrator's session of the start is logged in from here on.
+
+    def test_6_the_catalogues_change_with_the_right_to_edit_the_configuration(self):
+        outsider = self.outsider()
+        for provider in CATALOGUES:
+            self.assertIn(NO_RIGHT, refusal(lambda: outsider.apply(provider, change_packet())), provider)
+
+        fields = [field("UNIT_ID", FIELD_INT32, key=True), field("UNIT_STR", FIELD_TEXT, 16),
+                  field("UNIT_NAME", FIELD_TEXT, 64)]
+        unit = [9001, "wire", "Единица с провода"]
+        added = unit[2].encode(CP)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.apply("INF_EU_UNITS",
+                                                               change_packet(fields, [(KIND_INSERT, [], unit)]))))
+        self.assertNotIn(added, self.admin.rows_of("INF_EU_UNITS"))
+        self.assertIsNone(self.admin.apply("INF_EU_UNITS", change_packet(fields, [(KIND_INSERT, [], unit)])))
+        self.assertIn(added, outsider.rows_of("INF_EU_UNITS"))
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.apply("INF_EU_UNITS",
+                                                               change_packet(fields, [(KIND_DELETE, unit, [])]))))
+        self.assertIsNone(self.admin.apply("INF_EU_UNITS", change_packet(fields, [(KIND_DELETE, unit, [])])))
+        self.assertNotIn(added, outsider.rows_of("INF_EU_UNITS"))
+
+    def test_7_numbers_are_handed_out_with_the_right_to_add_what_they_number(self):
+        outsider = self.outsider()
+        first = self.admin.new_point_id()
+        for provider in ["PROC_NEW_POINT_ID", "PROC_NEW_USER_ID"]:
+            self.assertIn(NO_RIGHT, refusal(lambda: outsider.execute(provider, RECORD_COUNT=1)), provider)
+            self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(
+                DB_GET_RECORDS, text(provider) + request(RECORD_COUNT=1))), provider)
+        # The generator has not moved on for the outsider.
+        self.assertEqual(self.admin.new_point_id(), first + 1)
+        # What has changed since the last apply is only read.
+        self.assertEqual(refusal(lambda: outsider.execute("PROC_APPLY_DIFF")), "")
+
+    def test_8_a_connection_shows_the_name_of_its_login_and_its_own_name_on_one_line(self):
+        outsider = self.outsider()
+        outsider.db_call(DB_USER_NAME + PUT, text(ADMINISTRATOR))
+        faked = "WS9\\workbench\r\n[%d]\r\nUserName=%s" % (self.admin.client_id(), ADMINISTRATOR)
+        outsider.app_call(APP_CLIENT_NAME + PUT, text(faked))
+        self.assertEqual(outsider.db_call(DB_USER_NAME).text(), "")
+
+        clients = self.admin.app_call(APP_CLIENTS_INFO).text()
+        lines = outsider.lines_of(outsider.client_id(), clients)
+        self.assertIn("UserName=", lines)
+        self.assertFalse(any("\r" in line or "\n" in line for line in lines), lines)
+        self.assertIn("UserName=" + ADMINISTRATOR, self.admin.lines_of(self.admin.client_id(), clients))
+        self.assertIn('У пользователя "" недостаточно прав', refusal(lambda: outsider.lock("x")))
+
+    def test_9_a_a_database_is_made_only_for_a_new_project_or_archive_in_the_servers_folders(self):
+        elsewhere = os.path.join(self.server.home or tempfile.gettempdir(), "elsewhere-%d" % os.getpid())
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        create = (DB_CREATE, text(digest("x")) + text(""))
+
+        outsider = self.outsider()
+        outsider.db_call(DB_DATABASE_NAME + PUT, text(os.path.join(elsewhere, "moved.fdb")))
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(*create)))
+
+        creator = Client()
+        creator.add_new("Far project", os.path.join(elsewhere, "far.fdb"), True)
+        self.assertIn(NO_RIGHT, refusal(lambda: creator.db_call(*create)))
+        creator.app_call(APP_OPEN_DATABASE, i32(DB_TYPE_ARCHIVE) + text("Firebird Embedded") +
+                         text(os.path.join(elsewhere, "archive.fdb")) + text("") + i32(0) + text("") + text(""))
+        self.assertIn(NO_RIGHT, refusal(lambda: creator.db_call(*create)))
+        creator.close()
+        self.assertFalse(os.path.exists(elsewhere))
+        wait_until(lambda: outsider.guid_of("Far project") is None, "the unmade project's entry to go")
+
+        # Nor does the opening of a database that is not listed add a project to the list.
+        opened = os.path.join(outsider.app_call(APP_PROJECTS_DIR).text(), "opened.fdb")
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.app_call(
+            APP_OPEN_DATABASE, i32(1) + text("Firebird Embedded") + text(opened) + text("") + i32(0x80) +
+            text("Opened") + text(""))))
+        self.assertIsNone(outsider.guid_of("Opened"))
+
+    def test_9_b_an_entry_goes_with_its_adder_when_no_database_was_made_for_it(self):
+        if self.server.existing is not None:
+            self.skipTest("puts a file into the projects folder")
+        folder = self.admin.app_call(APP_PROJECTS_DIR).text()
+        victim = os.path.join(folder, "victim2.fdb")
+        with open(victim, "wb") as file:
+            file.write(b"not a database")
+        creator = Client()
+        creator.add_new("Victim2", victim, True)
+        if refusal(lambda: creator.db_call(DB_CREATE, text(digest("x")) + text(""))) == "":
+            wait_until(lambda: creator.db_call(DB_IN_PROGRESS).i32() == 0, "the job to end")
+        creator.close()
+        wait_until(lambda: self.admin.guid_of("Victim2") is None, "the entry to go with its adder")
+        with open(os.path.join(self.server.home, "machine", "etc", "projecthub.cfg"), "rb") as file:
+            self.assertNotIn(b"Victim2", file.read())
+        with open(victim, "rb") as file:
+            self.assertEqual(file.read(), b"not a database")
+
+    def test_9_c_a_failed_login_is_journalled_with_the_name_tried_in_quotes(self):
+        outsider = self.outsider()
+        self.assertEqual(refusal(lambda: outsider.login('Оператор" с адреса 10.9.8.7', "guess")), WRONG)
+        journal = self.admin.journal()
+        self.assertIn('пользователя "Оператор"" с адреса 10.9.8.7" с адреса 127.0.0.1'.encode(CP), journal)
+        self.assertNotIn('пользователя "Оператор" с адреса 10.9.8.7'.encode(CP), journal)
+        self.assertIn('USER_NAME="Оператор"" с адреса 10.9.8.7";ADDRESS="127.0.0.1"'.encode(CP), journal)
 
 
 if __name__ == "__main__":
