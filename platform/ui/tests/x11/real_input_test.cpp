@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWindow>
 #include <optional>
 #include <string>
 
@@ -112,8 +113,11 @@ TEST_F(RealInput, APressOnAWindowThatADialogBlocksBringsTheDialogBack) {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setGeometry(300, 0, 100, 100);
     dialog.show();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return blocked.isVisible() && dialog.isVisible(); }));
+    // Shown on the server, not only to Qt: a dialog mapped after its minimizing comes up minimized once more.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return blocked.windowHandle()->isExposed() && dialog.windowHandle()->isExposed(); }));
     dialog.setWindowState(Qt::WindowMinimized);
+    ProcessEvents();
     const QPoint inside = blocked.mapToGlobal(QPoint{100, 100});
     Xdotool({"mousemove", "--sync", std::to_string(inside.x()), std::to_string(inside.y()), "click", "1"});
     EXPECT_TRUE(ProcessEventsUntil([&] { return !(dialog.windowState() & Qt::WindowMinimized); }));
