@@ -1,10 +1,12 @@
 #include "core/queues/direct_queue.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "core/queues/message_slots.h"
+#include "core/text/printf.h"
 
 namespace velmora {
 namespace {
@@ -50,6 +52,38 @@ int DirectSendMsg(MqQueue& queue, const DirectCommand& command) {
 
 int DirectReceiveMsg(MqQueue& queue, DirectCommand& command, int timeoutMs) {
     return MqReceive(queue, std::as_writable_bytes(std::span{&command, 1}), timeoutMs);
+}
+
+int DirectRequest(MqQueue& queue, const DirectCommand& command, DirectOutcome& outcome, int waitMs) {
+    if (MqSend(queue, std::as_bytes(std::span{&command, 1}), MqKind::Synchronous) <= 0) return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{waitMs};
+    for (;;) {
+        const int received = MqReceive(queue, std::as_writable_bytes(std::span{&outcome, 1}));
+        if (received != 0) return received < 0 ? -1 : 1;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) break;
+        // Short waits: the reply event may have been signalled for an earlier reply, and the owner may die.
+        IpcWaitEvent(queue.event, static_cast<int>(std::min<std::int64_t>(left.count(), 200)));
+    }
+    MqWithdraw(queue);
+    return 0;
+}
+
+std::string DirectOutcomeText(const DirectOutcome& outcome) {
+    const int node = outcome.nodeNo;
+    switch (outcome.result) {
+        case DirectResult::Taken: return "Taken";
+        case DirectResult::Confirmed: return StrPrintf("Taken by node %d", node);
+        case DirectResult::Handed: return StrPrintf("Sent to node %d, which does not confirm commands", node);
+        case DirectResult::Refused: return "Refused, see the journal";
+        case DirectResult::NoConnection: return StrPrintf("Not sent: no connection to node %d", node);
+        case DirectResult::NotConfirmed:
+            return StrPrintf("Not carried out: no confirmation from node %d in time", node);
+        case DirectResult::RefusedByOwner: return StrPrintf("Refused by node %d, see its journal", node);
+        case DirectResult::TooLate: return StrPrintf("Not carried out: it reached node %d too late", node);
+    }
+    return StrPrintf("Unknown outcome %d", Underlying(outcome.result));
 }
 
 int DirectSetValue(MqQueue& queue, int pointNo, double value, int mode) {

@@ -281,6 +281,18 @@ int MqSend(MqQueue& queue, std::span<const std::byte> data, MqKind kind, int tim
     return WithSlots(queue, timeoutMs, [&](MessageSlots& slots) { return Enqueue(queue, slots, data, kind); });
 }
 
+int MqWithdraw(MqQueue& queue, int timeoutMs) {
+    if (!queue.IsOpen() || queue.IsOwner() || queue.pendingId == 0) return 0;
+    WithSlots(queue, timeoutMs, [&](MessageSlots& slots) {
+        slots.ForEachUsed([&](MqSlot& slot) {
+            if (slot.kind == MqKind::Synchronous && slot.opener == queue.opener) slots.Free(slot);
+        });
+        return 0;
+    });
+    queue.pendingId = 0;
+    return 0;
+}
+
 int MqReceive(MqQueue& queue, std::span<std::byte> buffer, int timeoutMs, MqSlot* slot) {
     if (!queue.IsOpen()) return Fail(kEBADF);
     return WithSlots(queue, timeoutMs, [&](MessageSlots& slots) {

@@ -44,6 +44,10 @@ VELMORA_API void MqClose(MqQueue& queue, int timeoutMs = -1);
 VELMORA_API int MqSend(MqQueue& queue, std::span<const std::byte> data, MqKind kind = MqKind::Asynchronous,
                        int timeoutMs = -1);
 
+// A sender takes back the request that awaits its reply: one not yet taken is never taken, and a reply to one that is
+// finds nobody. Always 0.
+VELMORA_API int MqWithdraw(MqQueue& queue, int timeoutMs = -1);
+
 // The owner gets the oldest message, a sender its reply: the length, or 0 when there is none. -1 with ENOMEM when the
 // buffer is too small; for a sender also EPIPE (the request was abandoned) or ESRCH (the owner is gone).
 VELMORA_API int MqReceive(MqQueue& queue, std::span<std::byte> buffer, int timeoutMs = -1, MqSlot* slot = nullptr);

@@ -42,4 +42,28 @@ struct [[gnu::packed]] DirectCommand {
 };
 static_assert(sizeof(DirectCommand) == 20);
 
+// How a command that was given with a request for its outcome has ended. The first three have succeeded.
+enum class DirectResult : std::int32_t {
+    Taken = 1,      // this node's own point or event: carried out in the control manager's next turn
+    Confirmed = 2,  // the owning node has taken it and carries it out in its next turn
+    Handed = 3,     // handed to an owning node of the previous generation, which confirms nothing
+    Refused = -1,   // refused here: an unknown point, a value its type cannot hold, a point in simulation
+    NoConnection = -2,
+    NotConfirmed = -3,  // no confirmation in time: the connection was reset, so it will not be carried out later
+    RefusedByOwner = -4,
+    TooLate = -5,  // it reached the owning node after its time and was not carried out
+};
+
+// The reply to a command sent as a request, in the payload of the DIRECT queue.
+struct [[gnu::packed]] DirectOutcome {
+    DirectResult result = {};
+    std::int32_t nodeNo = 0;  // of the owning node, when it is another
+    std::int32_t reserved[3] = {};
+};
+static_assert(sizeof(DirectOutcome) == sizeof(DirectCommand));
+
+constexpr bool Succeeded(DirectResult result) {
+    return static_cast<std::int32_t>(result) > 0;
+}
+
 }  // namespace velmora
