@@ -45,6 +45,9 @@ public:
     // Send, counting the bytes in the log without showing them.
     IoStatus SendCounted(ByteView bytes, int timeout);
 
+    // Makes the close reset the connection, and drop whatever this host has not yet got the peer to take.
+    void DiscardUnsent() const { socket_.DiscardUnsent(); }
+
     // Tells the peer that nothing more comes, and drops what it still sends until it closes too or the time-out runs
     // out. Closing with bytes unread would reset the connection, and the peer could lose our last answer with it.
     void Linger(int timeout);

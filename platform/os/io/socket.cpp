@@ -146,6 +146,11 @@ void StreamSocket::ShutdownWriting() const {
     ::shutdown(Fd(), SHUT_WR);
 }
 
+void StreamSocket::DiscardUnsent() const {
+    const linger reset{.l_onoff = 1, .l_linger = 0};
+    ::setsockopt(Fd(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+}
+
 void StreamSocket::Shutdown() const {
     ::shutdown(Fd(), SHUT_RDWR);
 }

@@ -31,6 +31,8 @@ public:
     bool EnableKeepAlive(std::chrono::seconds idle) const;
 
     void ShutdownWriting() const;
+    // The close that follows resets the connection, and what is still unsent or unacknowledged is dropped.
+    void DiscardUnsent() const;
     void Shutdown() const;  // unlike Close, safe while other threads read or write, and wakes them
 };
 

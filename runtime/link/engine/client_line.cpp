@@ -82,6 +82,7 @@ void ClientLine::Disconnect(ChannelEnd end) {
     if (!client_.IsConnected()) return;
     started_ = false;
     OnEnded(end.byError);
+    if (profile_.resetOnClose) client_.Connection().DiscardUnsent();
     client_.Close(end.cause);
 }
 

@@ -17,6 +17,7 @@ struct ClientProfile {
     LineDefaults defaults;
     ChannelProfile channel;
     int protocol = 0;
+    bool resetOnClose = false;  // so that nothing still unsent reaches the server after the connection has ended
 
     int CheckLineOptions(NodeClientLineOptions& options) const;
 };

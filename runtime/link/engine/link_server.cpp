@@ -84,12 +84,13 @@ int LinkServer::SendNewData(int line) const {
     return lines_.With(line, [](const Line& found) { found.Server().WakeClients(); });
 }
 
-void DeliverCommand(const ServerConnection& connection, const Callback<PacketProc>& receiver, int type,
-                    ByteView packet) {
+int DeliverCommand(const ServerConnection& connection, const Callback<PacketProc>& receiver, int type,
+                   ByteView packet) {
     connection.channel.Log().Debug("Received packet %d - DIRECT command", type);
     const auto receive = receiver.Get();
-    const bool refused = receive && receive(connection.line, connection.slot, packet) < 0;
-    if (refused) connection.channel.Discard(CloseCause::PacketError);
+    const int result = receive ? receive(connection.line, connection.slot, packet) : 0;
+    if (result < 0) connection.channel.Discard(CloseCause::PacketError);
+    return result;
 }
 
 bool PacketSource::Push(const ServerConnection& connection, double& packetNo, bool allData, const Stamp& stamp) const {

@@ -59,8 +59,7 @@ private:
 };
 
 // Hands a command to the task, and ends the conversation if that refuses it.
-void DeliverCommand(const ServerConnection& connection, const Callback<PacketProc>& receiver, int type,
-                    ByteView packet);
+int DeliverCommand(const ServerConnection& connection, const Callback<PacketProc>& receiver, int type, ByteView packet);
 
 // The procedures through which a task feeds its clients.
 struct PacketSource {

@@ -1,6 +1,7 @@
 #include "runtime/link/engine/node_dialogues.h"
 
 #include "core/records/link_packet.h"
+#include "core/time/date_time.h"
 
 namespace velmora {
 
@@ -28,10 +29,10 @@ void NodeDialogue::OnPacket(ByteView packet) {
     }
 }
 
-void NodeDialogue::Introduce(const NodeInitPacket& init) const {
+void NodeDialogue::Introduce(const NodeInitPacket& init) {
     const LineLog& log = connection_.channel.Log();
     log.Debug("Received packet %d - INIT, protocol %d", init.header.type, init.protocol);
-    const NodeStatePacket state = identity_.State(protocol_);
+    const NodeStatePacket state = identity_.State(ProtocolFor(init.protocol));
     log.Debug("Sending packet %d - STATE, protocol %d, project %s, %s %d", state.header.type, state.protocol,
               state.project, startWords_, state.startTime);
     connection_.channel.Send(BytesOf(state));
@@ -58,7 +59,33 @@ void StreamDialogue::Stamp(std::span<std::byte> packet) const {
 }
 
 void ControlDialogue::OnRequest(ByteView packet) {
+    if (TypeOf(packet) == NodePacketType::Order) return TakeOrder(PacketAs<NodeOrderPacket>(packet));
     DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), packet);
+}
+
+// An older client would take the packet that answers an order for an unknown one, and leave.
+int ControlDialogue::ProtocolFor(int clientProtocol) {
+    return clientProtocol >= kConfirmingControlProtocol ? kConfirmingControlProtocol : kControlProtocol;
+}
+
+// The task gets an order as the DIRECT packet that it has always got. One that comes after its deadline is not handed
+// on: its sender has given it up, or is about to, and has told whoever gave the command that it was not carried out.
+void ControlDialogue::TakeOrder(const NodeOrderPacket& order) {
+    PacketChannel& channel = Connection().channel;
+    channel.Log().Debug("Received packet %d - ORDER %u, DIRECT command 0x%04X, point/event %d", order.header.type,
+                        order.ticket, order.command.code, order.command.number);
+    NodeOutcomePacket outcome{.ticket = order.ticket, .result = NodeOrderResult::TooLate};
+    if (DtGetUtcTime() > order.deadline) {
+        channel.Log().Print(kLogWarning, "Command %u came after its deadline, refused", order.ticket);
+    } else {
+        const NodeDirectPacket direct{.command = order.command};
+        const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
+        if (taken < 0) return;
+        outcome.result = taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored;
+    }
+    channel.Log().Debug("Sending packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
+                        Underlying(outcome.result));
+    channel.Send(BytesOf(outcome));
 }
 
 }  // namespace velmora

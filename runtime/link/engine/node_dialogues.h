@@ -35,9 +35,11 @@ protected:
     const ServerConnection& Connection() const { return connection_; }
 
 private:
-    // The one packet that a port accepts beside INIT and TEST.
+    // The packets that a port accepts beside INIT and TEST.
     virtual void OnRequest(ByteView packet) = 0;
-    void Introduce(const NodeInitPacket& init) const;
+    // The protocol that STATE names, for a client that has named its own in INIT.
+    virtual int ProtocolFor(int /*clientProtocol*/) { return protocol_; }
+    void Introduce(const NodeInitPacket& init);
 
     const ServerConnection connection_;
     const NodeIdentity& identity_;
@@ -70,6 +72,8 @@ public:
 
 private:
     void OnRequest(ByteView packet) override;
+    int ProtocolFor(int clientProtocol) override;
+    void TakeOrder(const NodeOrderPacket& order);
 
     const Callback<PacketProc>& receiver_;
 };

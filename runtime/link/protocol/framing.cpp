@@ -25,13 +25,15 @@ constexpr int kCidSize = 28;
 
 constexpr PacketRule kDataServerRules[] = {kInit, kTest, Exactly(NodePacketType::StartDt, sizeof(NodeStartPacket))};
 constexpr PacketRule kEventServerRules[] = {kInit, kTest, Exactly(NodePacketType::StartAe, sizeof(NodeStartPacket))};
-constexpr PacketRule kControlServerRules[] = {kInit, kTest, Exactly(NodePacketType::Direct, sizeof(NodeDirectPacket))};
+constexpr PacketRule kControlServerRules[] = {kInit, kTest, Exactly(NodePacketType::Direct, sizeof(NodeDirectPacket)),
+                                              Exactly(NodePacketType::Order, sizeof(NodeOrderPacket))};
 
 constexpr PacketRule kDataClientRules[] = {kOpenEndedState, kOpenEndedTest,
                                            AtLeast(NodePacketType::Points, kShortestLinkPacket)};
 constexpr PacketRule kEventClientRules[] = {kOpenEndedState, kOpenEndedTest,
                                             AtLeast(NodePacketType::Events, kShortestLinkPacket)};
-constexpr PacketRule kControlClientRules[] = {Exactly(NodePacketType::State, sizeof(NodeStatePacket)), kTest};
+constexpr PacketRule kControlClientRules[] = {Exactly(NodePacketType::State, sizeof(NodeStatePacket)), kTest,
+                                              Exactly(NodePacketType::Outcome, sizeof(NodeOutcomePacket))};
 
 constexpr PacketRule kLegacyDataRules[] = {
     Exactly(LegacyRequestCode::Subscribe, sizeof(LegacyDataRequest)),

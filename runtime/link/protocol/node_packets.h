@@ -17,6 +17,8 @@ enum class NodePacketType : std::int32_t {
     Test = 70,
     Points = 2014,
     Direct = 2014,  // on the control port
+    Order = 2015,   // on the control port, to a server that confirms
+    Outcome = 2016,
     Events = 2018,
 };
 
@@ -63,5 +65,31 @@ struct [[gnu::packed]] NodeDirectPacket {
     DirectCommand command = {};
 };
 static_assert(sizeof(NodeDirectPacket) == 28);
+
+// A control client that announces this protocol, to a server whose STATE does too, sends ORDER in place of DIRECT and
+// gets an OUTCOME for each. Older peers on either side keep DIRECT, which is never answered.
+constexpr int kConfirmingControlProtocol = 9;
+
+// DIRECT with a ticket, which the OUTCOME repeats, and the time (UTC) after which the server must not take it.
+struct [[gnu::packed]] NodeOrderPacket {
+    NodePacketHeader header{NodePacketType::Order, sizeof(NodeOrderPacket)};
+    DirectCommand command = {};
+    std::uint32_t ticket = 0;
+    double deadline = 0;
+};
+static_assert(sizeof(NodeOrderPacket) == 40);
+
+enum class NodeOrderResult : std::int32_t {
+    Ignored = 0,  // the server's task did not take it
+    Taken = 1,
+    TooLate = 2,  // it came after its deadline, and was not handed to the task
+};
+
+struct [[gnu::packed]] NodeOutcomePacket {
+    NodePacketHeader header{NodePacketType::Outcome, sizeof(NodeOutcomePacket)};
+    std::uint32_t ticket = 0;
+    NodeOrderResult result = {};
+};
+static_assert(sizeof(NodeOutcomePacket) == 16);
 
 }  // namespace velmora

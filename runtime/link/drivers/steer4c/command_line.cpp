@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include "core/queues/direct_queue.h"
+#include "core/time/date_time.h"
+#include "runtime/link/drivers/steer4c/steer4c.h"
 #include "runtime/link/protocol/streams.h"
 
 namespace velmora {
@@ -9,8 +12,27 @@ namespace {
 
 constexpr int kFirstProtocolWithMasters = 8;
 
+// A command with a deadline is the command followed by the deadline.
+struct [[gnu::packed]] DatedCommand {
+    DirectCommand command;
+    double deadline = 0;
+};
+
 DirectCommand CommandOf(const DriverIrp& irp) {
     return PacketAs<DirectCommand>(irp.Request());
+}
+
+std::optional<double> DeadlineOf(const DriverIrp& irp) {
+    if (irp.Request().size() < sizeof(DatedCommand)) return std::nullopt;
+    return PacketAs<DatedCommand>(irp.Request()).deadline;
+}
+
+int ResultOf(NodeOrderResult result) {
+    switch (result) {
+        case NodeOrderResult::Taken: return kOrderTaken;
+        case NodeOrderResult::TooLate: return kOrderTooLate;
+        default: return kOrderIgnored;
+    }
 }
 
 // An older peer would take a mode with the master's mark for another mode.
@@ -28,7 +50,8 @@ const ClientProfile CommandLine::kProfile{
     .label = {"steer4c.tcp", "4.0.27.10"},
     .defaults = {kControlPort, kShortKeepAlive},
     .channel = {.framing = kControlClientFraming, .peer = "Server"},
-    .protocol = kControlProtocol,
+    .protocol = kConfirmingControlProtocol,
+    .resetOnClose = true,
 };
 
 CommandLine::CommandLine(int /*index*/, std::string_view host, const NodeClientLineOptions& options,
@@ -37,7 +60,7 @@ CommandLine::CommandLine(int /*index*/, std::string_view host, const NodeClientL
     Start();
 }
 
-int CommandLine::Submit(const DirectCommand& command, const RequestOutputs& outputs) {
+int CommandLine::Submit(const DirectCommand& command, const RequestOutputs& outputs, std::optional<double> deadline) {
     std::unique_lock lock{mutex_};
     if (!open_) {
         DriverIrp{0, {}, outputs}.Complete({}, kRequestFailed);
@@ -51,7 +74,9 @@ int CommandLine::Submit(const DirectCommand& command, const RequestOutputs& outp
     }
     lastId_ = lastId_ == std::numeric_limits<int>::max() ? 1 : lastId_ + 1;
     const int id = lastId_;
-    slot_ = std::make_unique<DriverIrp>(id, BytesOf(command), outputs);
+    const DatedCommand dated{command, deadline.value_or(0)};
+    const ByteView request = deadline ? BytesOf(dated) : BytesOf(command);
+    slot_ = std::make_unique<DriverIrp>(id, request, outputs);
     const std::future<void> done = slot_->WhenDone();
     lock.unlock();
 
@@ -63,7 +88,7 @@ int CommandLine::Submit(const DirectCommand& command, const RequestOutputs& outp
 
 bool CommandLine::IsPending(int id) const {
     const std::scoped_lock lock{mutex_};
-    return (slot_ && slot_->Id() == id) || sendingId_ == id;
+    return (slot_ && slot_->Id() == id) || sendingId_ == id || (awaited_ && awaited_->irp->Id() == id);
 }
 
 void CommandLine::Cancel(int id) {
@@ -80,9 +105,30 @@ void CommandLine::OnStarted(PacketChannel& /*channel*/, int peerProtocol, bool /
     SetOpen(true);
 }
 
+void CommandLine::OnData(PacketChannel& channel, ByteView packet) {
+    const NodeOutcomePacket outcome = PacketAs<NodeOutcomePacket>(packet);
+    channel.Log().Debug("Received packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
+                        Underlying(outcome.result));
+    {
+        const std::scoped_lock lock{mutex_};
+        if (!awaited_ || static_cast<std::uint32_t>(awaited_->irp->Id()) != outcome.ticket) {
+            channel.Log().Print(kLogWarning, "Outcome of a command that is not awaited (%u), ignored", outcome.ticket);
+            return;
+        }
+    }
+    FinishOrder(ResultOf(outcome.result));
+}
+
 void CommandLine::OnPass(PacketChannel& channel) {
-    const std::unique_ptr<DriverIrp> irp = TakeForSending();
+    GiveUpLateOrder(channel);
+    if (!channel.IsAlive()) return;
+    std::unique_ptr<DriverIrp> irp = TakeForSending();
     if (!irp) return;
+    const std::optional<double> deadline = DeadlineOf(*irp);
+    if (deadline && peerProtocol_ >= kConfirmingControlProtocol) {
+        const DirectCommand command = CommandOf(*irp);
+        return SendOrder(channel, std::move(irp), command, *deadline);
+    }
     const NodeDirectPacket packet{.command = AsUnderstoodBy(peerProtocol_, CommandOf(*irp))};
     Trace("Executing", irp->Id(), packet.command);
     Log().Debug("Sending packet %d - DIRECT command", packet.header.type);
@@ -90,12 +136,53 @@ void CommandLine::OnPass(PacketChannel& channel) {
 
     const std::scoped_lock lock{mutex_};
     sendingId_.reset();
-    irp->Complete({}, channel.IsAlive() ? kRequestDone : kRequestFailed);
+    const int handed = deadline ? kOrderHanded : kRequestDone;
+    irp->Complete({}, channel.IsAlive() ? handed : kRequestFailed);
 }
 
+void CommandLine::SendOrder(PacketChannel& channel, std::unique_ptr<DriverIrp> irp, const DirectCommand& command,
+                            double deadline) {
+    const NodeOrderPacket packet{
+        .command = command, .ticket = static_cast<std::uint32_t>(irp->Id()), .deadline = deadline};
+    Trace("Executing", irp->Id(), command);
+    Log().Debug("Sending packet %d - ORDER %u", packet.header.type, packet.ticket);
+    {
+        const std::scoped_lock lock{mutex_};
+        sendingId_.reset();
+        awaited_ = AwaitedOrder{std::move(irp), deadline};
+    }
+    // A failed send ends the connection, and with it the order.
+    channel.Send(BytesOf(packet));
+}
+
+// The server refuses the order after its deadline, but clocks differ, and it may lie in this host's send queue still;
+// the reset keeps it from ever arriving.
+void CommandLine::GiveUpLateOrder(PacketChannel& channel) {
+    {
+        const std::scoped_lock lock{mutex_};
+        if (!awaited_ || DtGetUtcTime() <= DtIncDateTime(awaited_->deadline, kDirectGraceMs)) return;
+    }
+    Log().Print(kLogError, "No outcome of command in time, connection is reset");
+    channel.Drop({.byError = true});
+}
+
+void CommandLine::FinishOrder(int result) {
+    std::unique_ptr<DriverIrp> irp;
+    {
+        const std::scoped_lock lock{mutex_};
+        if (!awaited_) return;
+        irp = std::move(awaited_->irp);
+        awaited_.reset();
+    }
+    Trace(result == kOrderTaken ? "Confirmed" : "Failed", irp->Id(), CommandOf(*irp));
+    irp->Complete({}, result);
+}
+
+// The connection is reset, so an order that has had no outcome is not carried out.
 void CommandLine::OnEnded(bool /*byError*/) {
     SetOpen(false);
     Cancel(kAnyCommand);
+    FinishOrder(kOrderUnconfirmed);
 }
 
 void CommandLine::SetOpen(bool open) {

@@ -1,5 +1,7 @@
 // A line to a peer's control port, and its one command slot. The slot takes a command only while the line is started
 // and is emptied when the connection ends, so no command waits for a later one. Any thread may submit and cancel.
+// A command with a deadline goes to a server that confirms as an order, and waits for its outcome; one whose outcome
+// has not come a second after its deadline resets the connection, which takes every unsent byte with it.
 #pragma once
 
 #include "drivers/common/request_queue.h"
@@ -17,18 +19,24 @@ public:
 
     void ExpectProject(const ProjectGuid& project) { project_.Set(project); }
 
-    int Submit(const DirectCommand& command, const RequestOutputs& outputs);
+    // Without a deadline the command is done once it is on the wire, as an older peer never answers.
+    int Submit(const DirectCommand& command, const RequestOutputs& outputs, std::optional<double> deadline = {});
     bool IsPending(int id) const;
     void Cancel(int id);
 
 private:
     ProjectGuid ExpectedProject() const override { return project_.Get(); }
     void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) override;
+    void OnData(PacketChannel& channel, ByteView packet) override;
     void OnPass(PacketChannel& channel) override;
     void OnEnded(bool byError) override;
 
     void SetOpen(bool open);
     std::unique_ptr<DriverIrp> TakeForSending();
+    void SendOrder(PacketChannel& channel, std::unique_ptr<DriverIrp> irp, const DirectCommand& command,
+                   double deadline);
+    void GiveUpLateOrder(PacketChannel& channel);
+    void FinishOrder(int result);
     void Trace(std::string_view step, int id, const DirectCommand& command) const;
 
     SharedOptions<ProjectGuid> project_;
@@ -39,6 +47,13 @@ private:
     int lastId_ = 0;
     std::unique_ptr<DriverIrp> slot_;
     std::optional<int> sendingId_;
+
+    // The order on the wire whose outcome is awaited; only the line's thread touches it.
+    struct AwaitedOrder {
+        std::unique_ptr<DriverIrp> irp;
+        double deadline = 0;
+    };
+    std::optional<AwaitedOrder> awaited_;
 };
 
 }  // namespace velmora

@@ -31,6 +31,11 @@ int Steer4cSendCommand(int line, const DirectCommand& command, int* result, cons
     return lines.With(line, [&](CommandLine& found) { return found.Submit(command, outputs); });
 }
 
+int Steer4cSendOrder(int line, const DirectCommand& command, double deadline, int* result, const IpcEventRecord* done) {
+    const RequestOutputs outputs{.status = result, .event = done};
+    return lines.With(line, [&](CommandLine& found) { return found.Submit(command, outputs, deadline); });
+}
+
 int Steer4cSetValue(int line, int point, double value, int mode, int* result, const IpcEventRecord* done) {
     const DirectCommand command{.code = DirectCommandCode::SetValue, .mode = mode, .number = point, .value = value};
     return Steer4cSendCommand(line, command, result, done);

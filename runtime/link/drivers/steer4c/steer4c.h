@@ -23,6 +23,18 @@ VELMORA_API int Steer4cSetStatus(int line, int point, std::uint32_t mask, int mo
                                  const IpcEventRecord* done);
 VELMORA_API int Steer4cSetTime(int line, double utc, int* result, const IpcEventRecord* done);
 
+// Sends the command to a peer that confirms as an order that it must not take after `deadline` (UTC), and waits for
+// its outcome, or for a second after the deadline; to an older peer as above. Returns as Steer4cSendCommand, and
+// `result` becomes one of these.
+constexpr int kOrderTaken = 0;
+constexpr int kOrderHanded = 1;        // on the wire to a peer that confirms nothing
+constexpr int kOrderNotSent = -1;      // no connection
+constexpr int kOrderUnconfirmed = -2;  // no outcome in time: the connection was reset, the peer will not get it later
+constexpr int kOrderIgnored = -3;      // the peer's task did not take it
+constexpr int kOrderTooLate = -4;      // it reached the peer after its deadline
+VELMORA_API int Steer4cSendOrder(int line, const DirectCommand& command, double deadline, int* result,
+                                 const IpcEventRecord* done);
+
 // 0 until the command has its result, then 1.
 VELMORA_API int Steer4cGetCommandState(int line, int id);
 // Id 0 cancels whichever command waits.

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <future>
 
 #include "core/records/link_packet.h"
+#include "core/time/date_time.h"
 #include "runtime/link/drivers/steer4c/steer4c.h"
 #include "runtime/link/drivers/velae4c/velae4c.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
@@ -112,7 +114,7 @@ TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMaster
     int id = 0;
     for (const auto& [protocol, mode] : {std::pair{8, "01010000"}, {1, "01000000"}}) {
         ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
-        const BarePeer peer = Greet({.protocol = protocol});
+        const BarePeer peer = Greet({.protocol = protocol}, "09");
         ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
         EXPECT_EQ(
             Steer4cSetStatus(line.Handle(), 7, 0x80010000, kDirectStatusSet | kDirectFromMaster, &result, nullptr),
@@ -122,6 +124,51 @@ TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMaster
         EXPECT_EQ(peer.Receive(28),
                   HexText(Hex(StrPrintf("DE070000 1C000000 03040000 %s 07000000 00000180 00000000", mode))));
     }
+}
+
+// The outcome is the server's; without one the connection is reset a second after the deadline, so that the command,
+// which may not even have left this host, cannot arrive later. An older server gets the DIRECT it knows.
+TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionWithoutOne) {
+    Listen(8712);
+    ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
+    Steer4cCheckLineOptions(0, options);
+    DriverLine<ControlClientLineOptions> line{
+        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
+    ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
+    const DirectCommand command{.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 7, .value = 1};
+    const auto order = [&](double deadline) {
+        return std::async(std::launch::async, [&, deadline] {
+            int result = 99;
+            Steer4cSendOrder(line.Handle(), command, deadline, &result, nullptr);
+            return result;
+        });
+    };
+    const double later = DtIncDateTime(DtGetUtcTime(), 60'000);
+
+    const BarePeer peer = Greet({.protocol = 9}, "09");
+    ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+    for (const auto& [answer, expected] : {std::pair{NodeOrderResult::Taken, kOrderTaken},
+                                           {NodeOrderResult::TooLate, kOrderTooLate},
+                                           {NodeOrderResult::Ignored, kOrderIgnored}}) {
+        auto result = order(later);
+        const auto sent = peer.Receive<NodeOrderPacket>();
+        EXPECT_EQ(HexText(BytesOf(sent.command)), HexText(BytesOf(command)));
+        EXPECT_EQ(double{sent.deadline}, later);
+        peer.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = answer}));
+        EXPECT_EQ(result.get(), expected);
+    }
+    auto unanswered = order(DtGetUtcTime());
+    EXPECT_EQ(peer.Receive<NodeOrderPacket>().header.type, NodePacketType::Order);
+    EXPECT_EQ(unanswered.get(), kOrderUnconfirmed);
+    EXPECT_TRUE(peer.WaitUntilClosed());
+    EXPECT_TRUE(log.WaitFor("No outcome of command in time, connection is reset"));
+
+    ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+    const BarePeer old = Greet({.protocol = 8}, "09");
+    ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+    auto handed = order(later);
+    EXPECT_EQ(old.Receive(28), HexText(Hex("DE070000 1C000000 04040000 02000000 07000000 000000000000F03F")));
+    EXPECT_EQ(handed.get(), kOrderHanded);
 }
 
 TEST(ResumePoint, OnlyAnArchivingClientKeepsItsPlaceAfterAnErrorOrALongBreak) {

@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include "core/time/date_time.h"
 #include "runtime/link/drivers/steer3s/steer3s.h"
 #include "runtime/link/drivers/steer4s/steer4s.h"
 #include "runtime/link/drivers/velae4s/velae4s.h"
@@ -138,6 +139,40 @@ TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
     EXPECT_EQ(commands.First(), HexText(Hex(kSetValue)));
     peer.Send("DE070000 1C000000 04040000 02000000 07000000 00000000000000FF");
     EXPECT_TRUE(peer.WaitUntilClosed());
+}
+
+// An older client is told protocol 8 and gets nothing back for its commands; one that announces 9 is told 9, and gets
+// an OUTCOME for each ORDER: taken, ignored by the task, or refused unseen once its deadline has passed.
+TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThem) {
+    std::atomic<int> seen = 0;
+    const auto take = [](int, int, ByteView packet, void* count) -> int {
+        ++*static_cast<std::atomic<int>*>(count);
+        return ByteReader{packet}.Read<NodeDirectPacket>().command.value == 1 ? 1 : 0;
+    };
+    Steer4sSetPacketProc(take, &seen);
+    const OpenServer server{kControl};
+    const BarePeer old = BarePeer::Calling(8712);
+    old.Send(kInit);
+    EXPECT_EQ(int{old.Receive<NodeStatePacket>().protocol}, 8);
+
+    const BarePeer peer = BarePeer::Calling(8712);
+    peer.Send("3C000000 0C000000 09000000");
+    EXPECT_EQ(int{peer.Receive<NodeStatePacket>().protocol}, 9);
+    const double now = DtGetUtcTime();
+    const struct {
+        double value, deadline;
+        std::string_view outcome;
+    } orders[] = {{1, now + 1, "01000000"}, {2, now + 1, "00000000"}, {1, now - 1, "02000000"}};
+    std::uint32_t ticket = 40;
+    for (const auto& [value, deadline, outcome] : orders) {
+        const NodeOrderPacket order{
+            .command = {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 7, .value = value},
+            .ticket = ++ticket,
+            .deadline = deadline};
+        peer.Send(BytesOf(order));
+        EXPECT_EQ(peer.Receive(16), HexText(Hex(StrPrintf("E0070000 10000000 %02X000000 %s", ticket, outcome))));
+    }
+    EXPECT_EQ(seen, 2);
 }
 
 TEST(LegacyControlServer, TakesACommandAndAnswersWithBlocking) {
