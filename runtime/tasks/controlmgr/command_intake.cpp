@@ -44,9 +44,8 @@ std::string StatusModeName(const DirectCommand& command) {
     }
 }
 
-bool RefuseMode(std::string_view summary, int mode) {
+void RefuseMode(std::string_view summary, int mode) {
     LogPrintf(kLogWarning, "%s: Ignored, unsupported set type (%d)\n", summary, mode);
-    return false;
 }
 
 }  // namespace
@@ -55,20 +54,26 @@ CommandIntake::CommandIntake(const TablePointers& tables, PendingCommands& pendi
                              ClockSetter setClock)
     : tables_{tables}, pending_{pending}, redirect_{std::move(redirect)}, setClock_{std::move(setClock)} {}
 
-bool CommandIntake::FromQueue(const DirectCommand& command) const {
-    constexpr Origin kDirect{"DIRECT", kLogInfo};
-    constexpr Origin kMaster{"MASTER", kLogRuntime};
+bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) const {
+    const Origin direct{"DIRECT", kLogInfo, reply};
+    const Origin master{"MASTER", kLogRuntime, reply};
+    Intake intake = Intake::Refused;
     switch (command.code) {
-        case Code::SetStatus: return SetStatus(kDirect, command);
-        case Code::SetValue: return SetValue(kDirect, command);
-        case Code::SetTime: return SetTime(kDirect, command);
-        case Code::AckEvent: return AckEvent(kDirect, command);
-        case Code::MasterSetStatus: return SetStatus(kMaster, command);
-        case Code::MasterSetValue: return SetValue(kMaster, command);
-        default: break;
+        case Code::SetStatus: intake = SetStatus(direct, command); break;
+        case Code::SetValue: intake = SetValue(direct, command); break;
+        case Code::SetTime: intake = SetTime(direct, command); break;
+        case Code::AckEvent: intake = AckEvent(direct, command); break;
+        case Code::MasterSetStatus: intake = SetStatus(master, command); break;
+        case Code::MasterSetValue: intake = SetValue(master, command); break;
+        default:
+            LogPrintf(kLogError, "Unknown command 0x%04X from DIRECT queue, ignored\n", Underlying(command.code));
+            break;
     }
-    LogPrintf(kLogError, "Unknown command 0x%04X from DIRECT queue, ignored\n", Underlying(command.code));
-    return false;
+    // A redirected command answers its sender once its owner has.
+    if (reply && intake != Intake::Redirected) {
+        reply({.result = intake == Intake::Taken ? DirectResult::Taken : DirectResult::Refused});
+    }
+    return intake != Intake::Refused;
 }
 
 bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byte> packet) const {
@@ -77,13 +82,14 @@ bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byt
     std::memcpy(&received, packet.data(), sizeof received);
     if (received.type != kDirectPacketType) return false;
 
-    const Origin peer{peerName, kLogRuntime};
+    const Reply none;
+    const Origin peer{peerName, kLogRuntime, none};
     const DirectCommand& command = received.command;
     switch (command.code) {
-        case Code::SetStatus: return SetStatus(peer, command);
-        case Code::SetValue: return SetValue(peer, command);
-        case Code::SetTime: return SetTime(peer, command);
-        case Code::AckEvent: return AckEvent(peer, command);
+        case Code::SetStatus: return SetStatus(peer, command) != Intake::Refused;
+        case Code::SetValue: return SetValue(peer, command) != Intake::Refused;
+        case Code::SetTime: return SetTime(peer, command) != Intake::Refused;
+        case Code::AckEvent: return AckEvent(peer, command) != Intake::Refused;
         default: break;
     }
     LogPrintf(kLogWarning, "%s: Unknown DIRECT command 0x%04X from node, ignored\n", peerName,
@@ -91,95 +97,102 @@ bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byt
     return false;
 }
 
-bool CommandIntake::SetValue(const Origin& origin, const DirectCommand& command) const {
+CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const DirectCommand& command) const {
     const int pointNo = command.number;
     const double value = command.value;
     const PointRecord* point = RecordAt(tables_.points, pointNo);
     if (!point) {
         LogPrintf(kLogWarning, "%s: control command SET VALUE: Ignored, invalid point (%d)\n", origin.label, pointNo);
-        return false;
+        return Intake::Refused;
     }
 
     const std::string summary = StrPrintf("%s: control command SET VALUE, point %d, value %g, type %s", origin.label,
                                           pointNo, value, ValueModeName(command));
-    if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(summary, point->nodeNo, command);
+    if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
     if ((command.mode & kDirectFromMaster) && tables_.pointRuntime[pointNo].status.Has(PointStatus::Simulated)) {
         LogPrintf(kLogRuntime, "%s: Ignored due to EMUL point mode\n", summary);
-        return false;
+        return Intake::Refused;
     }
 
     const int mode = PlainMode(command);
-    if (mode != kDirectImpulse && mode != kDirectLevel) return RefuseMode(summary, mode);
+    if (mode != kDirectImpulse && mode != kDirectLevel) {
+        RefuseMode(summary, mode);
+        return Intake::Refused;
+    }
     // Whoever sends a value need not know the point's type, but the point holds only what its type can.
     const std::optional<double> held = HeldValue(value, point->daType);
     if (!held) {
         LogPrintf(kLogWarning, "%s: Ignored, value out of range of the point type (%d)\n", summary,
                   Underlying(point->daType));
-        return false;
+        return Intake::Refused;
     }
     pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return true;
+    return Intake::Taken;
 }
 
-bool CommandIntake::SetStatus(const Origin& origin, const DirectCommand& command) const {
+CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const DirectCommand& command) const {
     const int pointNo = command.number;
     const PointStatusWord mask{command.statusMask};
     const PointRecord* point = RecordAt(tables_.points, pointNo);
     if (!point) {
         LogPrintf(kLogWarning, "%s: control command SET STATUS ignored: Invalid point (%d)\n", origin.label, pointNo);
-        return false;
+        return Intake::Refused;
     }
 
     const std::string summary = StrPrintf("%s: control command SET STATUS, point %d, mask 0x%08X, type %s",
                                           origin.label, pointNo, mask.Bits(), StatusModeName(command));
-    if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(summary, point->nodeNo, command);
+    if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
 
     const int mode = PlainMode(command);
-    if (mode != kDirectStatusSet && mode != kDirectStatusClear) return RefuseMode(summary, mode);
+    if (mode != kDirectStatusSet && mode != kDirectStatusClear) {
+        RefuseMode(summary, mode);
+        return Intake::Refused;
+    }
     pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return true;
+    return Intake::Taken;
 }
 
-bool CommandIntake::SetTime(const Origin& origin, const DirectCommand& command) const {
+CommandIntake::Intake CommandIntake::SetTime(const Origin& origin, const DirectCommand& command) const {
     const double utc = command.value;
     if (DtValidateDateTime(utc) != kTimeValid) {
         LogPrintf(kLogWarning, "%s: control command SET TIME ignored: Invalid time (%s)\n", origin.label,
                   DtDateTimeToStr(utc));
-        return false;
+        return Intake::Refused;
     }
 
     LogPrintf(origin.logLevel, "%s: control command SET TIME, time %s (UTC)\n", origin.label,
               FmtDateTimeToStr("ddddd tt.zzz", utc));
-    if (setClock_(utc) >= 0) return true;
+    if (setClock_(utc) >= 0) return Intake::Taken;
     LogPrintf(kLogError, "Unable to change time. Error code %d. %s.\n", _wingeterrno(), LastErrorText());
-    return false;
+    return Intake::Refused;
 }
 
-bool CommandIntake::AckEvent(const Origin& origin, const DirectCommand& command) const {
+CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const DirectCommand& command) const {
     const int eventNo = command.number;
     const int cookie = command.cookie;
     const EventRecord* event = RecordAt(tables_.events, eventNo);
     if (!event) {
         LogPrintf(kLogWarning, "%s: control command ACK EVENT ignored: Invalid event (%d)\n", origin.label, eventNo);
-        return false;
+        return Intake::Refused;
     }
 
     const std::string summary =
         StrPrintf("%s: control command ACK EVENT, event %d, cookie %d", origin.label, eventNo, cookie);
-    if (!IsOwnNode(*tables_.header, event->nodeNo)) return Redirect(summary, event->nodeNo, command);
+    if (!IsOwnNode(*tables_.header, event->nodeNo)) return Redirect(origin, summary, event->nodeNo, command);
 
     const int userNo = command.mode;
     pending_.PostAcknowledgement(eventNo, userNo, cookie);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return true;
+    return Intake::Taken;
 }
 
-bool CommandIntake::Redirect(std::string_view summary, int nodeNo, const DirectCommand& command) const {
+CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_view summary, int nodeNo,
+                                              const DirectCommand& command) const {
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
-    redirect_(nodeNo, command);
-    return true;
+    redirect_(nodeNo, command, origin.reply);
+    return Intake::Redirected;
 }
 
 }  // namespace velmora

@@ -11,13 +11,16 @@ namespace velmora {
 
 class CommandIntake {
 public:
-    using Redirector = std::function<void(int nodeNo, const DirectCommand& command)>;
+    // Told how a command has ended, when its sender has asked; perhaps later, and on another thread.
+    using Reply = std::function<void(const DirectOutcome& outcome)>;
+    using Redirector = std::function<void(int nodeNo, const DirectCommand& command, Reply reply)>;
     using ClockSetter = std::function<int(double utc)>;  // as DtSetUtcTime
 
     CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect, ClockSetter setClock);
 
     // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command.
-    bool FromQueue(const DirectCommand& command) const;
+    // `reply` learns the outcome: at once for this node's own points and events, from the owner's for others.
+    bool FromQueue(const DirectCommand& command, const Reply& reply = {}) const;
     bool FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
 
 private:
@@ -25,13 +28,16 @@ private:
     struct Origin {
         std::string_view label;
         int logLevel;
+        const Reply& reply;
     };
 
-    bool SetValue(const Origin& origin, const DirectCommand& command) const;
-    bool SetStatus(const Origin& origin, const DirectCommand& command) const;
-    bool SetTime(const Origin& origin, const DirectCommand& command) const;
-    bool AckEvent(const Origin& origin, const DirectCommand& command) const;
-    bool Redirect(std::string_view summary, int nodeNo, const DirectCommand& command) const;
+    enum class Intake { Refused, Taken, Redirected };
+
+    Intake SetValue(const Origin& origin, const DirectCommand& command) const;
+    Intake SetStatus(const Origin& origin, const DirectCommand& command) const;
+    Intake SetTime(const Origin& origin, const DirectCommand& command) const;
+    Intake AckEvent(const Origin& origin, const DirectCommand& command) const;
+    Intake Redirect(const Origin& origin, std::string_view summary, int nodeNo, const DirectCommand& command) const;
 
     const TablePointers& tables_;
     PendingCommands& pending_;

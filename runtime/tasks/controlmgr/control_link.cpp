@@ -37,7 +37,8 @@ public:
 
 private:
     static int OnPacket(int line, int client, ByteView packet, void* self) {
-        return static_cast<ServerLine*>(self)->handler_(Steer4sGetLineName(line, client), packet) ? 0 : -1;
+        // An ignored command is answered as such, and leaves the connection open for the next.
+        return static_cast<ServerLine*>(self)->handler_(Steer4sGetLineName(line, client), packet) ? 1 : 0;
     }
 
     const ControlLink::PacketHandler handler_;
@@ -53,11 +54,18 @@ public:
     int SetOptions(const ControlLineOptions& options) override { return line_.SetOptions(ForClient(options)); }
     bool IsUp() const override { return line_.IsUp(); }
 
-    SendResult Send(const DirectCommand& command) override {
+    SendResult Send(const DirectCommand& command, double deadline) override {
         const std::scoped_lock lock{sending_};
-        int result = -1;
-        if (Steer4cSendCommand(line_.Handle(), command, &result, nullptr) < 0) return SendResult::Failed;
-        return result == 0 ? SendResult::Sent : SendResult::NotConnected;
+        int result = kOrderNotSent;
+        if (Steer4cSendOrder(line_.Handle(), command, deadline, &result, nullptr) < 0) return SendResult::Failed;
+        switch (result) {
+            case kOrderTaken: return SendResult::Taken;
+            case kOrderHanded: return SendResult::Handed;
+            case kOrderUnconfirmed: return SendResult::NotConfirmed;
+            case kOrderIgnored: return SendResult::Ignored;
+            case kOrderTooLate: return SendResult::TooLate;
+            default: return SendResult::NotConnected;
+        }
     }
 
 private:

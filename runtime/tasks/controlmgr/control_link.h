@@ -31,10 +31,11 @@ public:
 
 class PeerLine : public ControlLine {
 public:
-    enum class SendResult { Sent, NotConnected, Failed };
+    enum class SendResult { Taken, Handed, NotConnected, NotConfirmed, Ignored, TooLate, Failed };
 
-    // Waits until the line has taken the command. Several threads may call it at once.
-    virtual SendResult Send(const DirectCommand& command) = 0;
+    // Waits for the peer's outcome, or until a second after the deadline (UTC); with an older peer until the line has
+    // sent the command, which is then Handed. Several threads may call it at once.
+    virtual SendResult Send(const DirectCommand& command, double deadline) = 0;
 };
 
 class ControlLink {

@@ -4,6 +4,7 @@
 #include "core/queues/direct_queue.h"
 #include "core/system/processes.h"
 #include "core/time/date_time.h"
+#include "platform/os/bytes.h"
 
 namespace velmora {
 
@@ -28,8 +29,8 @@ bool ControlManager::Allocate() {
     if (!AllocateAtStart("COMMANDS buffer", [&] { pending_.emplace(tables); })) return false;
 
     // Not through `lines_`, which is empty already while the lines close and a peer's thread may still redirect.
-    const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command) {
-        lines.Redirect(nodeNo, command);
+    const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command, CommandIntake::Reply reply) {
+        lines.Redirect(nodeNo, command, std::move(reply));
     };
     intake_.emplace(tables, *pending_, redirect, DtSetUtcTime);
     return true;
@@ -48,12 +49,18 @@ bool ControlManager::CreateQueue() {
 void ControlManager::TakeOneCommand() {
     IpcWaitEvent(queue_.event, 0);
     DirectCommand command;
-    const int result = DirectReceiveMsg(queue_, command);
+    MqSlot sender;
+    const int result = MqReceive(queue_, WritableBytesOf(command), -1, &sender);
     if (result < 0) {
         LogPrintf(kLogError, "Unable to receive command from DIRECT queue. Error code %d. %s\n", _wingeterrno(),
                   LastErrorText());
     } else if (result > 0) {
-        intake_->FromQueue(command);
+        // A sender that has asked for the outcome waits for it; one that has given up meanwhile finds nothing.
+        CommandIntake::Reply reply;
+        if (sender.kind == MqKind::Synchronous) {
+            reply = [this, sender](const DirectOutcome& outcome) { MqReply(queue_, BytesOf(outcome), -1, sender); };
+        }
+        intake_->FromQueue(command, reply);
         IpcSetEvent(queue_.event);
     }
 }

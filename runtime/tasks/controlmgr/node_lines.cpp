@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "core/queues/direct_queue.h"
 #include "core/text/ini.h"
 #include "core/time/date_time.h"
 
@@ -20,13 +21,28 @@ ControlLineOptions ReadOptions(std::string_view environment, const ControlLineOp
     };
 }
 
-// Empty when the line has taken the command.
-std::string SendOrExplain(PeerLine* line, const DirectCommand& command) {
-    switch (line ? line->Send(command) : PeerLine::SendResult::NotConnected) {
-        case PeerLine::SendResult::Sent: return {};
-        case PeerLine::SendResult::NotConnected: return "No connection to node";
-        default: return LastErrorPhrase();
+// What the sender is told, and what the journal says of a failure.
+struct RedirectEnd {
+    DirectResult result;
+    std::string_view failure;
+};
+
+RedirectEnd EndOf(PeerLine::SendResult sent) {
+    using enum PeerLine::SendResult;
+    switch (sent) {
+        case Taken: return {DirectResult::Confirmed, {}};
+        case Handed: return {DirectResult::Handed, {}};
+        case NotConnected: return {DirectResult::NoConnection, "No connection to node"};
+        case NotConfirmed: return {DirectResult::NotConfirmed, "No confirmation in time, connection reset"};
+        case Ignored: return {DirectResult::RefusedByOwner, "Node has refused it"};
+        case TooLate: return {DirectResult::TooLate, "It came too late, node has refused it"};
+        case Failed: break;
     }
+    return {DirectResult::NoConnection, {}};
+}
+
+void Answer(const NodeLines::Reply& reply, DirectResult result, int nodeNo) {
+    if (reply) reply({.result = result, .nodeNo = nodeNo});
 }
 
 }  // namespace
@@ -35,6 +51,7 @@ NodeLines::NodeLines(const TablePointers& tables, ControlLink& link, ControlLink
     : tables_{tables}, link_{link}, handler_{std::move(handler)}, peers_{tables} {}
 
 NodeLines::~NodeLines() {
+    couriers_.Stop();
     server_.line.reset();
     peers_.Close();
     LogPrint(kLogInfo, "I/O lines are closed\n");
@@ -63,11 +80,40 @@ void NodeLines::Poll() {
     peers_.Poll();
 }
 
-void NodeLines::Redirect(int nodeNo, const DirectCommand& command) const {
-    const std::shared_lock lock{peersMutex_};
-    const Peers::Peer* peer = peers_.At(nodeNo);
-    const std::string failure = peer ? SendOrExplain(peer->line.get(), command) : "Invalid node";
-    if (!failure.empty()) LogPrintf(kLogError, "Unable to redirect command to node %d. %s\n", nodeNo, failure);
+void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply) {
+    // Its time runs from now, however long it waits behind others for the same node.
+    const double deadline = DtIncDateTime(DtGetUtcTime(), kDirectLifetimeMs);
+    {
+        const std::shared_lock lock{peersMutex_};
+        const Peers::Peer* peer = peers_.At(nodeNo);
+        const char* failure = !peer                                ? "Invalid node"
+                              : !peer->line || !peer->line->IsUp() ? "No connection to node"
+                                                                   : nullptr;
+        if (failure) {
+            LogPrintf(kLogError, "Unable to redirect command to node %d. %s\n", nodeNo, failure);
+            return Answer(reply, DirectResult::NoConnection, nodeNo);
+        }
+    }
+    couriers_.Post(nodeNo, [this, nodeNo, command, deadline, reply = std::move(reply)](bool stopping) {
+        if (stopping) return Answer(reply, DirectResult::NoConnection, nodeNo);
+        RedirectEnd end{DirectResult::NoConnection, "No connection to node"};
+        std::string error;
+        {
+            const std::shared_lock lock{peersMutex_};
+            const Peers::Peer* peer = peers_.At(nodeNo);
+            if (peer && peer->line) {
+                end = EndOf(peer->line->Send(command, deadline));
+                if (end.result == DirectResult::NoConnection && end.failure.empty()) error = LastErrorPhrase();
+            }
+        }
+        if (!Succeeded(end.result)) {
+            LogPrintf(kLogError, "Unable to redirect command to node %d. %s\n", nodeNo,
+                      error.empty() ? std::string{end.failure} : error);
+        } else if (end.result == DirectResult::Confirmed) {
+            LogPrintf(kLogInfo, "Command redirected to node %d is confirmed\n", nodeNo);
+        }
+        Answer(reply, end.result, nodeNo);
+    });
 }
 
 void NodeLines::Dump() const {

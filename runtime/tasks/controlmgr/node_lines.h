@@ -6,6 +6,7 @@
 
 #include "runtime/link/lines/node_line_set.h"
 #include "runtime/tasks/controlmgr/control_link.h"
+#include "runtime/tasks/controlmgr/couriers.h"
 
 namespace velmora {
 
@@ -20,8 +21,12 @@ public:
     // Journals the peers that have come online or gone offline.
     void Poll();
 
-    // A command that cannot be handed over is journalled and lost.
-    void Redirect(int nodeNo, const DirectCommand& command) const;
+    // Told how a redirected command has ended, on any thread.
+    using Reply = std::function<void(const DirectOutcome& outcome)>;
+
+    // Hands the command to the line to its node, and waits for the node's confirmation on a thread of the node's own.
+    // A command that fails is journalled and not tried again.
+    void Redirect(int nodeNo, const DirectCommand& command, Reply reply = {});
 
     void Dump() const;
 
@@ -37,6 +42,8 @@ private:
     // Keeps a line from being closed under a redirect. Never held while the server closes: its threads redirect too.
     mutable std::shared_mutex peersMutex_;
     Peers peers_;
+
+    Couriers couriers_;  // first to go: they use the lines
 };
 
 }  // namespace velmora

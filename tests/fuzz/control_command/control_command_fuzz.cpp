@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                .eventRuntime = eventRuntime};
 
     PendingCommands pending{tables};
-    const CommandIntake intake{tables, pending, [](int, const DirectCommand&) {}, [](double) { return 0; }};
+    const CommandIntake intake{tables, pending, [](int, const DirectCommand&, const CommandIntake::Reply&) {},
+                               [](double) { return 0; }};
     std::uint32_t tick = 0;
     for (auto rest = std::as_bytes(std::span{data, size}); !rest.empty();) {
         const auto packet = rest.first(std::min(rest.size(), kPacketSize));

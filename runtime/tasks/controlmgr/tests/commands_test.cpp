@@ -42,11 +42,14 @@ protected:
     LogCapture log;
     PendingCommands pending{node.Shm()};
     std::vector<std::pair<int, int>> redirected;  // node and mode
+    CommandIntake::Reply redirectedReply;
     testing::MockFunction<int(double)> setClock;
-    CommandIntake intake{
-        node.Shm(), pending,
-        [this](int nodeNo, DirectCommand command) { redirected.emplace_back(nodeNo, int{command.mode}); },
-        setClock.AsStdFunction()};
+    CommandIntake intake{node.Shm(), pending,
+                         [this](int nodeNo, DirectCommand command, CommandIntake::Reply reply) {
+                             redirected.emplace_back(nodeNo, int{command.mode});
+                             redirectedReply = std::move(reply);
+                         },
+                         setClock.AsStdFunction()};
 };
 
 TEST_F(Commands, AnImpulseHoldsItsValueAndThenTheStartValueAlsoAcrossTheWrapOfTheTicks) {
@@ -134,6 +137,29 @@ TEST_F(Commands, ThoseOfAnotherNodeAreRedirectedUnchanged) {
     pending.Execute(0);
     EXPECT_THAT(redirected, ElementsAre(std::pair{3, 0x102}, std::pair{3, 1}, std::pair{4, 9}));
     EXPECT_EQ(double{node.Point(2).value}, 0);
+}
+
+// The owner's answer for another node's point comes later, through the redirect, and only once.
+TEST_F(Commands, ASenderThatAsksIsToldOnceHowItsCommandEnded) {
+    node.Shm().points[2].nodeNo = 3;
+    std::vector<DirectResult> told;
+    const CommandIntake::Reply reply = [&](const DirectOutcome& outcome) { told.push_back(outcome.result); };
+    const auto give = [&](int pointNo, int mode) {
+        return intake.FromQueue({.code = Code::SetValue, .mode = mode, .number = pointNo, .value = 1}, reply);
+    };
+    EXPECT_TRUE(give(1, kDirectLevel));
+    EXPECT_FALSE(give(1, 7));
+    EXPECT_FALSE(give(99, kDirectLevel));
+    EXPECT_FALSE(intake.FromQueue({.code = Code{4444}}, reply));
+    EXPECT_THAT(told,
+                ElementsAre(DirectResult::Taken, DirectResult::Refused, DirectResult::Refused, DirectResult::Refused));
+
+    told.clear();
+    EXPECT_TRUE(give(2, kDirectLevel));
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(redirectedReply);
+    redirectedReply({.result = DirectResult::NotConfirmed, .nodeNo = 3});
+    EXPECT_THAT(told, ElementsAre(DirectResult::NotConfirmed));
 }
 
 TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <deque>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include "runtime/tasks/testing/stepped_node.h"
@@ -10,6 +13,7 @@
 namespace velmora {
 namespace {
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 // Writes down what is asked of it.
@@ -22,10 +26,14 @@ struct ScriptedLink : ControlLink {
 
         int SetOptions(const ControlLineOptions& options) override { return options.port < 0 ? Fail(kEINVAL) : 0; }
         bool IsUp() const override { return link.reachable.contains(address); }
-        SendResult Send(const DirectCommand&) override {
+        SendResult Send(const DirectCommand&, double) override {
+            const std::scoped_lock lock{link.mutex};
             if (!IsUp()) return SendResult::NotConnected;
             link.calls += "send " + address + "; ";
-            return SendResult::Sent;
+            if (link.answers.empty()) return SendResult::Taken;
+            const SendResult answer = link.answers.front();
+            link.answers.pop_front();
+            return answer;
         }
 
         ScriptedLink& link;
@@ -45,8 +53,10 @@ struct ScriptedLink : ControlLink {
 
     std::string TakeCalls() { return std::exchange(calls, {}); }
 
+    std::mutex mutex;  // redirects run on threads of their own
     std::string calls;
     std::set<std::string> reachable;
+    std::deque<PeerLine::SendResult> answers;  // then Taken
 };
 
 class Lines : public testing::Test {
@@ -82,23 +92,39 @@ TEST_F(Lines, FollowTheTableOfNodesAndAreKeptWhileTheAddressIsTheSame) {
     EXPECT_THAT(log.Text(), HasSubstr("Unable to set node \"two\" (2) options. Error code 87."));
 }
 
-TEST_F(Lines, ARedirectReachesAConnectedNodeOrIsJournalledAsLost) {
+TEST_F(Lines, ARedirectEndsInTheOwnersAnswerOrIsJournalledAndReportedAsNotCarriedOut) {
     lines.Configure();
     link.TakeCalls();
     link.reachable = {"a2"};
     lines.Poll();
-    lines.Poll();
-    for (const int nodeNo : {2, 3, 4, 8}) lines.Redirect(nodeNo, {});
-    link.reachable = {};
-    lines.Poll();
+    std::mutex mutex;
+    std::map<int, std::vector<DirectResult>> told;
+    const auto redirect = [&](int nodeNo) {
+        lines.Redirect(nodeNo, {}, [&, nodeNo](const DirectOutcome& outcome) {
+            const std::scoped_lock lock{mutex};
+            EXPECT_EQ(outcome.nodeNo, nodeNo);
+            told[nodeNo].push_back(outcome.result);
+        });
+    };
+    link.answers = {PeerLine::SendResult::Taken, PeerLine::SendResult::NotConfirmed, PeerLine::SendResult::TooLate};
+    for (const int nodeNo : {3, 4, 8, 2, 2, 2}) redirect(nodeNo);
+    const auto toldAll = [&] {
+        const std::scoped_lock lock{mutex};
+        return told[2].size() == 3;
+    };
+    ASSERT_TRUE(WaitUntil(toldAll));
 
-    EXPECT_EQ(link.TakeCalls(), "send a2; ");
+    EXPECT_EQ(link.TakeCalls(), "send a2; send a2; send a2; ");
+    using enum DirectResult;
+    EXPECT_THAT(told[2], ElementsAre(Confirmed, NotConfirmed, TooLate));
+    for (const int nodeNo : {3, 4, 8}) EXPECT_THAT(told[nodeNo], ElementsAre(NoConnection));
     EXPECT_EQ(log.Text(),
               "Node \"two\" is online\n"
               "Unable to redirect command to node 3. No connection to node\n"
               "Unable to redirect command to node 4. No connection to node\n"
               "Unable to redirect command to node 8. Invalid node\n"
-              "Node \"two\" is offline\n");
+              "Unable to redirect command to node 2. No confirmation in time, connection reset\n"
+              "Unable to redirect command to node 2. It came too late, node has refused it\n");
 }
 
 }  // namespace
