@@ -1,5 +1,7 @@
 #include "tools/viewers/frame/viewer.h"
 
+#include "runtime/admin/common/user_request.h"
+
 namespace velmora {
 
 void ViewerOptions::Take(int letter, const ToolOptions& line) {
@@ -46,18 +48,36 @@ void Viewer::RequireArea(bool present, std::string_view missingText) const {
     if (!present) Quit(RuntimeFormat{missingText}, segmentName);
 }
 
-bool SendCommands(const Viewer& viewer, std::span<const int> records, const CommandSender& send) {
+bool SendCommands(const Viewer& viewer, std::span<const int> records, std::string_view kind, const CommandMaker& make) {
     MqQueue queue;
     if (DirectOpenQueue(viewer.shm, kMqVersion, queue) < 0) {
         return LogFailure(kLogError, "Unable to open DIRECT queue. Error code %d. %s\n");
     }
-    bool allQueued = true;
+    bool allDone = true;
     for (const int number : records) {
-        if (send(queue, number) > 0) continue;
-        allQueued = LogFailure(kLogError, "Unable to send command to DIRECT queue. Error code %d. %s\n");
+        const RecordCommand given = make(number);
+        DirectOutcome outcome;
+        const int answered = DirectRequest(queue, given.command, outcome);
+        if (answered < 0) {
+            allDone = LogFailure(kLogError, "Unable to send command to DIRECT queue. Error code %d. %s\n");
+            continue;
+        }
+        if (answered == 0) {
+            Print("Command for %s %d failed: no answer from the control manager\n", kind, number);
+            allDone = false;
+            continue;
+        }
+        if (!Succeeded(outcome.result)) {
+            Print("Command for %s %d failed: %s\n", kind, number, DirectOutcomeText(outcome));
+            allDone = false;
+            continue;
+        }
+        if (outcome.result == DirectResult::Handed)
+            Print("Command for %s %d: %s\n", kind, number, DirectOutcomeText(outcome));
+        NoteInJournal(viewer.admId, given.note);
     }
     DirectCloseQueue(queue);
-    return allQueued;
+    return allDone;
 }
 
 }  // namespace velmora

@@ -73,9 +73,16 @@ struct Viewer {
     Style style;
 };
 
-// Opens the DIRECT queue and lets `send` queue one command for each record, and journal it once queued: a queue whose
-// control manager has died takes nothing. False when any of them was not queued.
-using CommandSender = std::function<int(MqQueue& queue, int number)>;
-bool SendCommands(const Viewer& viewer, std::span<const int> records, const CommandSender& send);
+// The command for one record, and what the journal says once it has been taken.
+struct RecordCommand {
+    DirectCommand command;
+    std::string note;
+};
+using CommandMaker = std::function<RecordCommand(int number)>;
+
+// Gives the control manager the command for each record, one after another, and waits for each one's outcome: the
+// owning node's confirmation for another node's point or event. Prints each failure with the `kind` of record ("point
+// 41"), and each command sent to a node that confirms nothing. False when any of them failed.
+bool SendCommands(const Viewer& viewer, std::span<const int> records, std::string_view kind, const CommandMaker& make);
 
 }  // namespace velmora

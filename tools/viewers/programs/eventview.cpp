@@ -124,10 +124,11 @@ void PrintConditions(const Viewer& viewer, const Selection& events) {
 }
 
 bool Acknowledge(const Viewer& viewer, const Selection& events, int cookie) {
-    return SendCommands(viewer, events, [&](MqQueue& queue, int number) {
-        const int sent = DirectAckEvent(queue, number, kAnonymousUser, cookie);
-        if (sent > 0) NoteInJournal(viewer.admId, StrPrintf("acknowledged event %d, cookie %d\n", number, cookie));
-        return sent;
+    return SendCommands(viewer, events, "event", [&](int number) {
+        RecordCommand given{{.code = DirectCommandCode::AckEvent, .mode = kAnonymousUser, .number = number, .value = 0},
+                            StrPrintf("acknowledged event %d, cookie %d\n", number, cookie)};
+        given.command.cookie = cookie;
+        return given;
     });
 }
 

@@ -226,13 +226,10 @@ void Search(const Viewer& viewer, const Selection& points, const Options& option
 }
 
 bool SendValue(const Viewer& viewer, const Selection& points, double value, int kind) {
-    return SendCommands(viewer, points, [&](MqQueue& queue, int number) {
-        const int sent = DirectSetValue(queue, number, value, kind);
-        if (sent > 0) {
-            NoteInJournal(viewer.admId, StrPrintf("wrote point %d, value %g, command SET VALUE, type %s\n", number,
-                                                  value, EnumText(kind, kValueCommandNames, {})));
-        }
-        return sent;
+    return SendCommands(viewer, points, "point", [&](int number) {
+        return RecordCommand{{.code = DirectCommandCode::SetValue, .mode = kind, .number = number, .value = value},
+                             StrPrintf("wrote point %d, value %g, command SET VALUE, type %s\n", number, value,
+                                       EnumText(kind, kValueCommandNames, {}))};
     });
 }
 
@@ -243,13 +240,13 @@ int CommandKindOf(const StatusChange& change) {
 
 bool SendStatus(const Viewer& viewer, const Selection& points, const StatusChange& change) {
     const int kind = CommandKindOf(change);
-    return SendCommands(viewer, points, [&](MqQueue& queue, int number) {
-        const int sent = DirectSetStatus(queue, number, change.bits, kind);
-        if (sent > 0) {
-            NoteInJournal(viewer.admId, StrPrintf("wrote point %d, status 0x%08X, command SET STATUS, type %s\n",
-                                                  number, change.bits.Bits(), EnumText(kind, kStatusCommandNames, {})));
-        }
-        return sent;
+    return SendCommands(viewer, points, "point", [&](int number) {
+        // The value first, so that the four bytes behind the mask are zeros.
+        RecordCommand given{{.code = DirectCommandCode::SetStatus, .mode = kind, .number = number, .value = 0},
+                            StrPrintf("wrote point %d, status 0x%08X, command SET STATUS, type %s\n", number,
+                                      change.bits.Bits(), EnumText(kind, kStatusCommandNames, {}))};
+        given.command.statusMask = change.bits.Bits();
+        return given;
     });
 }
 

@@ -60,7 +60,7 @@ TEST_F(PointViewers, AnIntegerPointTakesAWholeValueAndRefusesOneThatDoesNotFit) 
     ExpectRuns(
         {{{"pointview", "-w", "5.5", "3"}},
          {{"pointview", "-w", "70000.7", "Setpoint"}, {"Value 70000.7 is out of range of the type of point 4.\n"}, 1},
-         {{"pointview", "-L", "70000.7", "Setpoint"}}});
+         {{"pointview", "-L", "70000.7", "Setpoint"}, {"Command for point 4 failed: Refused, see the journal\n"}, 1}});
     EXPECT_EQ(node.Value(3), 6);
     EXPECT_TRUE(node.WaitForJournal("could not write point 4, value 70000.7 is out of range of its type"));
     EXPECT_TRUE(
