@@ -36,6 +36,9 @@ public:
 
     // Pulls the host's cable out of the switch, or plugs it back. Packets are lost without a word.
     void SetConnected(bool connected, Lan lan = Lan::A) const;
+    // Drops every packet that comes to the host or leaves it, on both networks, with nftables; or stops doing so.
+    // The cable stays in: neither end is told.
+    void SetFirewalled(bool dropping) const;
 
 private:
     std::string SwitchPort(Lan lan) const;

@@ -216,6 +216,40 @@ TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) 
     EXPECT_THAT(RunProgram({"pointview", "-V", "0", "Level"}).output, HasSubstr("NET"));
 }
 
+// A command given on the station for the PLC's point ends one of two ways that whoever gave it sees: carried out, or
+// reported as not carried out; and one so reported is not carried out once the link is back.
+TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhereItWasGiven) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& setpoint = project.AddPoint("Setpoint");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    ASSERT_TRUE(HasControlLines(station)) << station.Journal();
+    const auto give = [&](int value) {
+        const ScopedVariable home = station.Enter();
+        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    };
+    const ProgramResult carried = give(1);
+    EXPECT_EQ(carried.exitCode, 0) << carried.output;
+    EXPECT_TRUE(plc.WaitForValue(setpoint, 1)) << plc.Journal();
+
+    hosts[0]->SetFirewalled(true);
+    const ProgramResult cut = give(2);
+    EXPECT_EQ(cut.exitCode, 1) << station.Journal();
+    EXPECT_THAT(cut.output,
+                HasSubstr("Command for point 1 failed: Not carried out: no confirmation from node 1 in time"));
+    hosts[0]->SetFirewalled(false);
+    EXPECT_TRUE(WaitUntil([&] { return give(3).exitCode == 0; })) << station.Journal();
+    EXPECT_TRUE(plc.WaitForValue(setpoint, 3));
+    EXPECT_THAT(plc.Journal(), HasSubstr("point 1, value 3, type LEVEL"));
+    EXPECT_THAT(plc.Journal(), Not(HasSubstr("point 1, value 2, type LEVEL")));
+
+    plc.Kill();
+    ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node1\" is offline")) << station.Journal();
+    const ProgramResult away = give(4);
+    EXPECT_EQ(away.exitCode, 1);
+    EXPECT_THAT(away.output, HasSubstr("Command for point 1 failed: Not sent: no connection to node 1"));
+}
+
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
     AddNodes(2, kNewNodeEnvironment);
     const PointRecord& level = project.AddPoint("Level");
