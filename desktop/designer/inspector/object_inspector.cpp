@@ -12,6 +12,7 @@
 #include <QStyle>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "platform/base/collation.h"
@@ -172,16 +173,20 @@ protected:
 
 private:
     // While an editor writes, a change of the selection rebuilds the rows only afterwards.
+    // A refresh asked for meanwhile runs when the outermost call is over.
     struct EditorCall {
-        int& calls;
-        explicit EditorCall(int& c) : calls{++c} {}
-        ~EditorCall() { --calls; }
+        TVelObjectInspector& inspector;
+        explicit EditorCall(TVelObjectInspector& i) : inspector{i} { ++inspector.editorCalls_; }
+        ~EditorCall() {
+            if (--inspector.editorCalls_ == 0 && std::exchange(inspector.refreshWanted_, false))
+                inspector.RefreshValues();
+        }
         EditorCall(const EditorCall&) = delete;
         EditorCall& operator=(const EditorCall&) = delete;
     };
 
     void RunEdit() {
-        const EditorCall call{inspector_.editorCalls_};
+        const EditorCall call{inspector_};
         editor_.Edit();
     }
     void Commit(const std::string& text) {
@@ -198,7 +203,7 @@ private:
             ~Committing() { flag = false; }
         } committing{committing_};
         try {
-            const EditorCall call{inspector_.editorCalls_};
+            const EditorCall call{inspector_};
             editor_.SetInspector(&inspector_);
             editor_.SetValue(text);
         } catch (const std::exception& error) {
@@ -234,6 +239,8 @@ public:
         const QTreeWidgetItem* const row = inspector_.itemFromIndex(index);
         TVelPropertyEditor* const editor = inspector_.EditorOf(row);
         if (index.column() != 1 || editor == nullptr) return TTreeEditDelegate::paint(painter, option, index);
+        // Rows awaiting their rebuild show the texts they last had.
+        if (inspector_.RowsStale()) return TTreeEditDelegate::paint(painter, option, index);
         const bool selected = option.state.testFlag(QStyle::State_Selected);
         painter->fillRect(option.rect, option.palette.color(QPalette::Base));
         PainterCanvas canvas{*painter, FromQt(option.rect)};
@@ -400,7 +407,11 @@ void TVelObjectInspector::CommitFocusedEdit() {
 }
 
 void TVelObjectInspector::Rebuild() {
-    if (rebuildLocked_) return;
+    if (rebuildLocked_) {
+        rebuildRefused_ = true;
+        return;
+    }
+    rebuildRefused_ = false;
     ClearRows();
     FillProperties();
     viewport()->update();
@@ -468,6 +479,11 @@ void TVelObjectInspector::UpdateRow(QTreeWidgetItem& row) {
 }
 
 void TVelObjectInspector::RefreshValues() {
+    if (editorCalls_ > 0) {
+        refreshWanted_ = true;
+        return;
+    }
+    if (RowsStale()) return;
     const std::function<void(QTreeWidgetItem&)> walk = [&](QTreeWidgetItem& row) {
         UpdateRow(row);
         for (int i = 0; i < row.childCount(); ++i) walk(*row.child(i));
@@ -483,6 +499,12 @@ void TVelObjectInspector::PostRebuildKeepPath() {
         rebuildPosted_ = false;
         RefreshKeepPath();
     });
+}
+
+void TVelObjectInspector::SetRebuildLock(bool locked) {
+    rebuildLocked_ = locked;
+    // A rebuild refused while the lock was held is still owed to rows that may have lost their objects.
+    if (!locked && std::exchange(rebuildRefused_, false)) PostRebuildKeepPath();
 }
 
 void TVelObjectInspector::RefreshKeepPath() {

@@ -41,9 +41,12 @@ public:
 
     virtual void Rebuild();
     void RefreshKeepPath();
-    // The values again, the rows unchanged.
+    // The values again, the rows unchanged. Put off while an editor is at work, and left to the rebuild when one is
+    // posted: a dialog may have replaced the entries of a collection whose rows still point at the old ones.
     void RefreshValues();
     bool RebuildLocked() const { return rebuildLocked_; }
+    // A rebuild is due and the rows may point at what is gone: they are neither read nor painted until it has run.
+    bool RowsStale() const { return rebuildPosted_ || rebuildRefused_; }
     bool IsReadOnly() const;
 
     bool Flat() const { return flat_; }
@@ -65,7 +68,7 @@ public:
 
     // IPropertyInspector
     void PostRebuildKeepPath() override;
-    void SetRebuildLock(bool locked) override { rebuildLocked_ = locked; }
+    void SetRebuildLock(bool locked) override;
 
 protected:
     virtual void FillProperties();
@@ -98,9 +101,11 @@ private:
     bool flat_ = true;
     bool categoriesAllowed_ = false;
     bool rebuildPosted_ = false;
+    bool rebuildRefused_ = false;
     bool clearing_ = false;
     // Within an editor's Edit, which may change the selection: the rows it runs in must outlive it.
     int editorCalls_ = 0;
+    bool refreshWanted_ = false;
     bool columnResizing_ = false;
 };
 

@@ -696,44 +696,61 @@ const TCollectionConfig kEventColumnsConfig{
     "%d столбцов"_cp, [](const TCollectionItem& i) { return NumberedCaption("Столбец %d"_cp, i); }, &ColumnValue, false,
     false};
 
-// One entry of a collection; it edits the entry's own properties.
+// One entry of a collection; it edits the entry's own properties. The entry is found by its place each time, since a
+// dialog may replace or take the collection's entries while the row still shows.
 class TSchemeCollectionEntryProperty : public TVelClassProperty {
     VELMORA_PROPERTY_EDITOR(TSchemeCollectionEntryProperty, TVelClassProperty)
-    void SetEntry(const TCollectionConfig& config, TCollectionItem& item) {
+    void SetEntry(const TCollectionConfig& config, TCollection& collection, int index) {
         config_ = &config;
-        item_ = &item;
+        collection_ = &collection;
+        index_ = index;
     }
     bool AllEqual() override { return true; }
     TPropertyAttributes GetAttributes() override {
         return attrSubProperties | attrReadOnly | (config_->editEntry != nullptr ? attrDialog : 0);
     }
-    std::string GetName() const override { return config_->entryCaption(*item_); }
+    std::string GetName() const override {
+        const TCollectionItem* const entry = Entry();
+        return entry != nullptr ? config_->entryCaption(*entry) : std::string{};
+    }
     void Edit() override {
-        if (config_->editEntry == nullptr) return;
+        TCollectionItem* const entry = Entry();
+        if (config_->editEntry == nullptr || entry == nullptr) return;
         SetInspectorLock(true);
         bool done = false;
         try {
-            done = config_->editEntry(*item_);
+            done = config_->editEntry(*entry);
         } catch (...) {
             SetInspectorLock(false);
             throw;
         }
         SetInspectorLock(false);
-        if (done) Modified();
+        if (!done) return;
+        // The dialog may have added or taken entries: the rows of the whole collection are made again.
+        if (config_->rebuild && Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
+        Modified();
     }
-    std::string GetValue() override { return config_->entryValue != nullptr ? config_->entryValue(*item_) : ""; }
+    std::string GetValue() override {
+        const TCollectionItem* const entry = Entry();
+        return entry != nullptr && config_->entryValue != nullptr ? config_->entryValue(*entry) : std::string{};
+    }
     void SetValue(std::string_view /*text*/) override {}
     void SetInspectorLock(bool locked) override {
         if (config_->lock && Inspector() != nullptr) Inspector()->SetRebuildLock(locked);
     }
     void GetProperties(const TPropertyEditorProc& proc) override {
-        TPersistent* const objects[] = {item_};
+        TCollectionItem* const entry = Entry();
+        if (entry == nullptr) return;
+        TPersistent* const objects[] = {entry};
         GetComponentProperties(objects, Designer(), proc, Inspector());
     }
 
 private:
+    TCollectionItem* Entry() const { return index_ < collection_->Count() ? &collection_->Item(index_) : nullptr; }
+
     const TCollectionConfig* config_ = nullptr;
-    TCollectionItem* item_ = nullptr;
+    TCollection* collection_ = nullptr;
+    int index_ = 0;
 };
 
 class TSchemeCollectionProperty : public TVelClassProperty {
@@ -755,7 +772,7 @@ class TSchemeCollectionProperty : public TVelClassProperty {
         if (collection == nullptr) return;
         for (int i = 0; i < collection->Count(); ++i) {
             auto row = std::make_unique<TSchemeCollectionEntryProperty>(Designer(), 0);
-            row->SetEntry(*config_, collection->Item(i));
+            row->SetEntry(*config_, *collection, i);
             row->SetInspector(Inspector());
             proc(std::move(row));
         }

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "desktop/common/datatree/data_tree.h"
@@ -23,12 +24,15 @@
 #include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/controls/control_classes.h"
 #include "desktop/mimic/indicators/indicator_classes.h"
+#include "desktop/mimic/indicators/line_indicator.h"
 #include "desktop/mimic/indicators/value_view.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/scheme_text.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
 #include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/zone_dialog.h"
+#include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "desktop/workbench/mimic_designer/frames/palette_frame_scheme.h"
 #include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/frames/var_list.h"
@@ -293,6 +297,61 @@ TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
     EXPECT_EQ(restored.GetParams().srcValue.AsInt32(), 7);
 }
 
+// The zone dialog run from the row's "..." gives the element new zones: the rows of the old ones must not be read
+// again, and the rows that replace them name the new ones.
+TEST_F(DesignerWindows, TheZoneDialogOfTheInspectorsButtonLeavesRowsOfTheNewZones) {
+    RegisterSchemeComponentProperties();
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    Show(inspector);
+    auto* const scale = New<TMsVertLineIndicator>(&Scheme());
+    scale->SetName("LevelScale");
+    scale->SetParent(&Scheme());
+    scale->SetOrigRect({10, 10, 60, 200});
+    scale->Zones().SetZoneCount(5);
+    window_->Designer().SelectComponent(scale);
+    TMsComponentObjectInspector& rows = inspector.Properties();
+    const auto find = [&](std::string_view caption) -> QTreeWidgetItem* {
+        const QList<QTreeWidgetItem*> found = rows.findItems(ToQt(caption), Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    // OK in the dialog, with the number of zones it then has.
+    const auto runDialog = [&](int count) {
+        QTreeWidgetItem* const zones = find("Цветовые зоны"_cp);
+        ASSERT_NE(zones, nullptr);
+        rows.EditRow(*zones);
+        ProcessEvents();
+        ASSERT_NE(rows.CurrentEdit(), nullptr);
+        TCustomTreeEdit& edit = *rows.CurrentEdit()->Edit();
+        ASSERT_EQ(edit.ButtonStyle(), TTreeEditButton::Ellipsis);
+        bool answered = false;
+        QTimer::singleShot(0, [&] {
+            auto* const dialog = dynamic_cast<TfmZoneParamsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->Zones().SetZoneCount(count);
+            dialog->btOk().click();
+            answered = true;
+        });
+        const QPointF button = QRectF{edit.ButtonRect()}.center();
+        QMouseEvent press{QEvent::MouseButtonPress, button,         edit.mapToGlobal(button),
+                          Qt::LeftButton,           Qt::LeftButton, Qt::NoModifier};
+        QMouseEvent release{
+            QEvent::MouseButtonRelease, button, edit.mapToGlobal(button), Qt::LeftButton, Qt::NoButton, Qt::NoModifier};
+        QCoreApplication::sendEvent(&edit, &press);
+        QCoreApplication::sendEvent(&edit, &release);
+        ASSERT_TRUE(answered);
+        ProcessEvents();
+    };
+    for (const int count : {5, 2}) {
+        runDialog(count);
+        EXPECT_EQ(scale->Zones().ZoneCount(), count);
+        EXPECT_NE(find(Format("Зона %d"_cp, count)), nullptr) << count;
+        EXPECT_EQ(find(Format("Зона %d"_cp, count + 1)), nullptr) << count;
+    }
+    window_->Designer().Undo();
+    EXPECT_EQ(scale->Zones().ZoneCount(), 5) << "each run is one undo step";
+}
+
 // An action deleted from an element of a template goes from the schemes based on it too.
 TEST_F(DesignerWindows, AnActionDeletedInATemplateGoesFromItsOpenDependent) {
     constexpr std::int32_t kTemplateId = 7;
@@ -461,10 +520,15 @@ TEST_F(DesignerWindows, TheVariableInspectorShowsACellChangedInTheList) {
     const TVarEditContext context{.scheme = &Scheme(), .designer = &window_->Designer()};
     TSchemeVar& var = AddSchemeVar(context, TVarGroup::Local);
     NotifyDesignEvent(kEveryChannel, DesignEvent::VariableSelected, &Scheme(), &window_->Designer(), &var);
+    // By the property's name: the caption may be an alias that another test registered.
     const auto description = [&] {
-        const QList<QTreeWidgetItem*> rows =
-            inspector.Grid().findItems("Descript", Qt::MatchExactly | Qt::MatchRecursive);
-        return rows.size() == 1 ? FromQt(rows.front()->text(1)) : std::string{"(no row)"};
+        TVelObjectInspector& grid = inspector.Grid();
+        for (QTreeWidgetItemIterator row{&grid}; *row != nullptr; ++row) {
+            const TVelPropertyEditor* const editor = grid.EditorOf(*row);
+            if (editor != nullptr && editor->GetPropInfo() != nullptr && editor->GetPropInfo()->Name() == "Descript")
+                return FromQt((*row)->text(1));
+        }
+        return std::string{"(no row)"};
     };
     ASSERT_EQ(description(), "");
     list.ApplyCell(var, TVarColumn::Descript, "level");
