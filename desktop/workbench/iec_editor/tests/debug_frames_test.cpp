@@ -2,9 +2,12 @@
 // reaches the window's debugger.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include "desktop/workbench/iec_editor/debug/frames/array_values.h"
@@ -234,6 +237,53 @@ TEST_F(ArrayDialogs, ElementsOfTwoDimensionsAreNamedByTheirBoundsAndEditedOnACop
     EXPECT_FALSE(messageBoxes.empty());
 }
 
+// The program goes on while the dialog is open: OK writes the element typed in, and leaves the others to the program.
+TEST_F(ArrayDialogs, OkWritesOnlyTheElementTypedInAndTheProgramKeepsTheRest) {
+    ProgramBuilder program;
+    program.AddArray("Row", "INT", {{1, 5}});
+    program.Main().Var("arr", "Row").Var("i", "INT").Body("FOR i := 1 TO 5 DO arr[i] := arr[i] + i; END_FOR;");
+    TDebugger debugger;
+    debugger.PreparePointTables(0);
+    debugger.LoadProgram(program.Compile(), "Main", 1);
+    const auto element = [&](int index) {
+        return VmGetArrayCells(*debugger.Host()->Machine(), 0)[static_cast<std::size_t>(index)].Get<std::int16_t>();
+    };
+    const auto runCycles = [&](int count) {
+        for (int cycle = 0; cycle < count; ++cycle) debugger.Run();
+    };
+    runCycles(2);
+    ASSERT_EQ(element(4), 10);
+
+    const auto answer = [&](std::string_view typed) {
+        QTimer::singleShot(0, [&, typed] {
+            auto* const dialog = dynamic_cast<TfmArrayValuesRTTI*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            runCycles(3);
+            if (!typed.empty()) {
+                Show(*dialog);
+                TGridView& grid = dialog->Frame().Grid();
+                grid.SetFocus();
+                grid.SetCursorCell({1, 2});
+                PressKey(TKey::F2);
+                TypeText(typed);
+            }
+            // OK commits the cell still in edit.
+            for (QPushButton* const button : dialog->findChildren<QPushButton*>()) {
+                if (button->text() == "OK") button->click();
+            }
+        });
+    };
+    answer("");
+    ASSERT_TRUE(EditArrayValues(debugger, 0, "INT"));
+    EXPECT_EQ(element(0), 5) << "an OK without an edit writes nothing";
+    EXPECT_EQ(element(4), 25);
+    answer("77");
+    ASSERT_TRUE(EditArrayValues(debugger, 0, "INT"));
+    EXPECT_EQ(element(2), 77);
+    EXPECT_EQ(element(0), 8);
+    EXPECT_EQ(element(1), 16);
+    EXPECT_EQ(element(4), 40);
+}
 }  // namespace
 }  // namespace velmora::test
 

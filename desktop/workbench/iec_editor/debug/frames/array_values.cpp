@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/iec/model/declarations/variable.h"
@@ -34,7 +35,8 @@ struct Buttons {
     QPushButton* cancel;
 };
 
-Buttons AddButtons(TExtendedDlgForm& form, QBoxLayout& layout) {
+// OK first commits a cell still in edit, as leaving it would; a text that does not commit keeps the dialog open.
+Buttons AddButtons(TExtendedDlgForm& form, QBoxLayout& layout, TGridView& grid) {
     auto* const row = new QHBoxLayout;
     row->addStretch();
     auto* const ok = new QPushButton{"OK"};
@@ -43,7 +45,16 @@ Buttons AddButtons(TExtendedDlgForm& form, QBoxLayout& layout) {
     row->addWidget(ok);
     row->addWidget(cancel);
     layout.addLayout(row);
-    QObject::connect(ok, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrOk); });
+    QObject::connect(ok, &QPushButton::clicked, &form, [&form, &grid] {
+        if (grid.Editing()) {
+            try {
+                grid.SetEditing(false);
+            } catch (const EAbort&) {
+                return;
+            }
+        }
+        form.SetModalResult(TModalResult::mrOk);
+    });
     QObject::connect(cancel, &QPushButton::clicked, &form, [&form] { form.SetModalResult(TModalResult::mrCancel); });
     form.SetCancelButton(cancel);
     return {ok, cancel};
@@ -121,6 +132,8 @@ TfrArrayValues::TfrArrayValues(QWidget* parent)
             Abort();
         }
         *target = value;
+        if (static_cast<std::size_t>(cell.Row) >= edited_.size()) edited_.resize(cell.Row + 1);
+        edited_[cell.Row] = true;
     };
 }
 
@@ -131,6 +144,7 @@ TfrArrayValues::~TfrArrayValues() {
 void TfrArrayValues::SetSource(bool /*readOnly*/, TArrayValuesQuery values, TArrayInfoQuery info) {
     values_ = std::move(values);
     info_ = std::move(info);
+    edited_.clear();
     Refresh();
 }
 
@@ -174,7 +188,7 @@ TfmArrayValuesRTTI::TfmArrayValuesRTTI(const VmArrayDescriptor& descriptor, std:
     layout->addLayout(typeRow);
     frame_ = new TfrArrayValues;
     layout->addWidget(frame_, 1);
-    AddButtons(*this, *layout);
+    AddButtons(*this, *layout, frame_->Grid());
     resize(kDialogSize);
     frame_->SetSource(
         false, [this]() -> TIecValue* { return cells_.empty() ? nullptr : cells_.data(); },
@@ -224,7 +238,7 @@ TfmArrayValuesDlg::TfmArrayValuesDlg(const TCustomVar& variable, const TDataType
     fields->addWidget(fill, 4, 1, Qt::AlignLeft);
     connect(fill, &QPushButton::clicked, this, [this] { FillDefault(); });
     layout->addWidget(box, 1);
-    AddButtons(*this, *layout);
+    AddButtons(*this, *layout, frame_->Grid());
     resize(kDialogSize);
     const TArrayDataTypeContainer& array = *type.AsArray();
     frame_->SetSource(
@@ -251,10 +265,22 @@ bool EditArrayValues(TDebugger& debugger, int arrayNo, const std::string& elemen
     if (host == nullptr || !host->HasMachine() || arrayNo < 0) return false;
     const std::span<VmArrayDescriptor> arrays = host->GetArrays();
     if (static_cast<std::size_t>(arrayNo) >= arrays.size()) return false;
-    const std::span<VmCell> cells = VmGetArrayCells(*host->Machine(), static_cast<std::uint32_t>(arrayNo));
-    TfmArrayValuesRTTI dialog{arrays[static_cast<std::size_t>(arrayNo)], cells, elementTypeName};
+    const VmArrayDescriptor descriptor = arrays[static_cast<std::size_t>(arrayNo)];
+    TfmArrayValuesRTTI dialog{descriptor, VmGetArrayCells(*host->Machine(), static_cast<std::uint32_t>(arrayNo)),
+                              elementTypeName};
     if (dialog.ShowModal() != TModalResult::mrOk) return false;
-    std::copy_n(dialog.Cells().begin(), std::min(dialog.Cells().size(), cells.size()), cells.begin());
+    // The program ran on meanwhile, and may have been loaded again: the array is looked up afresh, and only the
+    // elements the user wrote are taken from the dialog's copy.
+    TLocalDebugVM* const now = debugger.Host();
+    if (now == nullptr || !now->HasMachine() || static_cast<std::size_t>(arrayNo) >= now->GetArrays().size())
+        return false;
+    const VmArrayDescriptor& current = now->GetArrays()[static_cast<std::size_t>(arrayNo)];
+    if (std::memcmp(&current, &descriptor, sizeof descriptor) != 0) return false;
+    const std::span<VmCell> cells = VmGetArrayCells(*now->Machine(), static_cast<std::uint32_t>(arrayNo));
+    const std::size_t count = std::min(dialog.Cells().size(), cells.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (dialog.Frame().Edited(static_cast<int>(i))) cells[i] = dialog.Cells()[i];
+    }
     return true;
 }
 

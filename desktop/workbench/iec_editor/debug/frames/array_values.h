@@ -55,6 +55,8 @@ public:
 
     // "[1]", "[1, 0]", "[1, 0, 2]": the indices of the row's element.
     std::string ElementText(int row) const;
+    // The user wrote the row's element since the source was given.
+    bool Edited(int row) const { return row >= 0 && static_cast<std::size_t>(row) < edited_.size() && edited_[row]; }
 
 private:
     std::int32_t Info(TArrayInfo code) const { return info_ ? info_(code) : 0; }
@@ -64,9 +66,11 @@ private:
     ControlHost* host_;
     TArrayValuesQuery values_;
     TArrayInfoQuery info_;
+    std::vector<bool> edited_;
 };
 
-// "Значения массива": a copy of one array of the running program; OK writes the elements back.
+// "Значения массива": a copy of one array of the running program; OK writes back the elements the user wrote, since
+// the program goes on changing the others while the dialog is open.
 class TfmArrayValuesRTTI : public TExtendedDlgForm {
 public:
     TfmArrayValuesRTTI(const VmArrayDescriptor& descriptor, std::span<const VmCell> cells,
