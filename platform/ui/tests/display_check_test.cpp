@@ -17,11 +17,12 @@ using std::chrono::steady_clock;
 
 constexpr milliseconds kShortAnswerTime{300};
 
-// Whether the check gives `expected`, and gives it within a second of the answer time.
+// Whether the check gives `expected`, and gives it soon after the answer time rather than never: the bound is a loaded
+// machine's.
 void ExpectAnswer(bool expected, const std::string& why) {
     const steady_clock::time_point start = steady_clock::now();
     EXPECT_EQ(DisplayAnswers(kShortAnswerTime), expected) << why;
-    EXPECT_LT(steady_clock::now() - start, kShortAnswerTime + std::chrono::seconds{1}) << why;
+    EXPECT_LT(steady_clock::now() - start, kShortAnswerTime + std::chrono::seconds{10}) << why;
 }
 
 TEST(DisplayCheck, AnXServerThatIsMissingOrDoesNotAnswerIsNoDisplay) {

@@ -108,15 +108,17 @@ TEST(ProjectHubAgent, ASilentClientHoldsUpNoRequestAfterIt) {
     TAgentRequests agent{ListenAsTheAgent(), [&](std::string_view request) { requests.emplace_back(request); }};
     StreamSocket silent;
     ASSERT_EQ(silent.ConnectLocal(AgentSocketPath(), {.deadline = std::chrono::seconds{5}}), IoStatus::Ok);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(TellRunningAgent("stop"));
     const bool heard = WaitUntil([&] {
         QCoreApplication::processEvents();
         return !requests.empty();
     });
     EXPECT_TRUE(heard);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds{1000});
     EXPECT_THAT(requests, testing::ElementsAre("stop"));
+    // Heard while the silent one is still waited for: an agent that took one client at a time would first have had
+    // to give it up.
+    std::byte unread{};
+    EXPECT_EQ(silent.ReadSome({&unread, 1}, {.deadline = kNoWait}).status, IoStatus::Timeout);
 }
 
 // The local access of this computer ends with the server itself; only a socket connection is dropped when the server

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -9,6 +8,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -48,12 +48,10 @@ TEST_F(OpcTray, ThePropertiesCountTheConnectionsEverySecond) {
     ASSERT_EQ(buttons.size(), 1);
     EXPECT_EQ(buttons[0]->text(), "OK");
     connections = 5;
-    QElapsedTimer waited;
-    waited.start();
-    while (form.Value(TOpcPropsForm::kConnections).text() != "5" && waited.elapsed() < 3000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    EXPECT_EQ(form.Value(TOpcPropsForm::kConnections).text(), "5");
+    EXPECT_TRUE(WaitUntil([&] {
+        QApplication::processEvents();
+        return form.Value(TOpcPropsForm::kConnections).text() == "5";
+    })) << form.Value(TOpcPropsForm::kConnections).text().toStdString();
 }
 
 TEST_F(OpcTray, TheJournalOpensTheCurrentLogAndNothingWithoutOne) {

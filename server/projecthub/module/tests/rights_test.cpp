@@ -198,7 +198,8 @@ TEST_F(Rights, FailedLoginsAreLoggedAndAGuesserIsSlowedDown) {
     EXPECT_GE(guess(), 250ms);
     EXPECT_GE(guess(), 500ms);
     project.Login(kAdministratorName);
-    EXPECT_LT(guess(), 250ms);
+    // Without the login's success the next guess would wait a second, a delay that a loaded machine does not make.
+    EXPECT_LT(guess(), 1000ms);
 
     const std::string line = Format("Неудачная попытка входа пользователя \"%s\" с адреса 127.0.0.1 в проект \"%s\""_cp,
                                     GetComputerNameStr() + '\\' + kAdministratorName, project.Name());

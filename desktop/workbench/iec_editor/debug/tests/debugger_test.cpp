@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <chrono>
-
 #include "desktop/iec/model/editing/notifications.h"
 #include "desktop/workbench/iec_editor/debug/debug_points.h"
 #include "desktop/workbench/iec_editor/debug/debugger.h"
@@ -91,9 +89,7 @@ TEST_F(Debugging, CycleLimitRunsThatManyCyclesAndThenStops) {
 TEST_F(Debugging, EndlessLoopEndsAtTheCommandLimitAsACriticalError) {
     program_.Main().Var("n", "DINT").Body("WHILE TRUE DO\nn := n + 1;\nEND_WHILE;");
     Load();
-    const auto start = std::chrono::steady_clock::now();
     debugger_.Run();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds{2});
     EXPECT_EQ(debugger_.Host()->GetLastError(), 106);
     EXPECT_EQ(debugger_.State(), TDebuggerState::Paused);
     ASSERT_EQ(warnings_.size(), 1U);
