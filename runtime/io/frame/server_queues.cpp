@@ -110,15 +110,20 @@ void CommandSender::Open() {
 }
 
 bool CommandSender::SetValue(int pointNo, double value, int mode) {
-    return ServerSendCommand([&] { return DirectSetValue(queue_, pointNo, value, mode | kDirectFromMaster); });
+    return Send(
+        {.code = DirectCommandCode::SetValue, .mode = mode | kDirectFromMaster, .number = pointNo, .value = value});
 }
 
 bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
-    return ServerSendCommand([&] { return DirectSetStatus(queue_, pointNo, mask, mode | kDirectFromMaster); });
+    // The value first, so that the four bytes behind the mask are zeros.
+    DirectCommand command{
+        .code = DirectCommandCode::SetStatus, .mode = mode | kDirectFromMaster, .number = pointNo, .value = 0};
+    command.statusMask = mask.Bits();
+    return Send(command);
 }
 
 bool CommandSender::SetTime(double utc) {
-    return ServerSendCommand([&] { return DirectSetTime(queue_, utc, kDirectFromMaster); });
+    return Send({.code = DirectCommandCode::SetTime, .mode = kDirectFromMaster, .value = utc});
 }
 
 bool CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName) {
@@ -135,14 +140,24 @@ bool CommandSender::TryOpen() {
     return open_;
 }
 
-bool CommandSender::ServerSendCommand(const std::function<int()>& send) {
-    const int result = TryOpen() ? send() : -1;
-    if (result == 0) LogPrint(kLogError, "Unable to send command to DIRECT queue. Queue is full\n");
-    if (result < 0) {
+// The master is answered only once the command has been taken where it is carried out: on this node, or on the one
+// that owns its point.
+bool CommandSender::Send(const DirectCommand& command) {
+    const std::scoped_lock lock{sending_};
+    DirectOutcome outcome;
+    const int answered = TryOpen() ? DirectRequest(queue_, command, outcome) : -1;
+    if (answered < 0 && _wingeterrno() == _winmaperr(kENOSPC)) {
+        LogPrint(kLogError, "Unable to send command to DIRECT queue. Queue is full\n");
+    } else if (answered < 0) {
         LogPrintf(kLogError, "Unable to send command to DIRECT queue. Error code %d. %s\n", _wingeterrno(),
                   LastErrorText());
+    } else if (answered == 0) {
+        LogPrint(kLogError, "No answer from the control manager, command withdrawn\n");
+    } else if (!Succeeded(outcome.result)) {
+        LogPrintf(kLogError, "Command for point %d is not carried out. %s\n", command.number,
+                  DirectOutcomeText(outcome));
     }
-    return result > 0;
+    return answered > 0 && Succeeded(outcome.result);
 }
 
 }  // namespace velmora

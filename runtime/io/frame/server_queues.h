@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <span>
 #include <string_view>
 
@@ -47,7 +48,9 @@ private:
     double sequenceNo_ = kNoPacket;
 };
 
-// Every command goes out marked as a master's. The result says whether it was queued; a loss is logged.
+// Every command goes out marked as a master's, and waits for its outcome, so that a master hears of one that is not
+// carried out: the result says whether it was taken, on this node or on the one that owns the point. A failure is
+// logged. Commands from several threads take their turns.
 class CommandSender {
 public:
     explicit CommandSender(const TablePointers& tables) : tables_{tables} {}
@@ -64,7 +67,9 @@ public:
 
 private:
     bool TryOpen();
-    bool ServerSendCommand(const std::function<int()>& send);
+    bool Send(const DirectCommand& command);
+
+    std::mutex sending_;  // a queue handle awaits one outcome at a time
 
     const TablePointers& tables_;
     MqQueue queue_;

@@ -134,6 +134,18 @@ TEST(IecGate, CommandThatCannotBeQueuedIsRefused) {
     EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
 }
 
+// A command is confirmed only once it is taken where it is carried out: here a node that cannot be reached.
+TEST(IecGate, CommandForAPointOfANodeOutOfReachIsRefused) {
+    NodeConfig config = ServerConfig();
+    config.AddNode(2, "");
+    config.AddInput("Pump", TBasicType::Bool, Object(config, {{9}, {2504, "Server"}}, 45, 5)).nodeNo = 2;
+    TestNode node{config};
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
+    EXPECT_TRUE(node.WaitForJournal("Command for point 1 is not carried out. Not sent: no connection to node 2"));
+}
+
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
 TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) {
     NodeConfig config = ServerConfig(false);

@@ -149,6 +149,16 @@ TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     EXPECT_TRUE(running.WaitForJournal("Unable to send command to DIRECT queue"));
 }
 
+// The master hears of a command that is not carried out, here for a node that cannot be reached.
+TEST_F(Server, ACommandForAPointOfANodeOutOfReachIsRefused) {
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddNode(2, "");
+    config.AddInput("Setpoint", Lreal, Register(40001)).nodeNo = 2;
+    TestNode& running = Start();
+    EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");
+    EXPECT_TRUE(running.WaitForJournal("Command for point 1 is not carried out. Not sent: no connection to node 2"));
+}
+
 TEST_F(Server, RaisingTheInfoLevelHidesAValueFromAClientThatStaysConnected) {
     const PointRecord& point = Served(Lreal, Register(30001));
     config.Get<PointRecord>(point.pointNo).infoLevel = InfoLevel::ProjectNodes;
