@@ -1,5 +1,7 @@
 // Operator commands on their way to the control manager: each is journalled, the DIRECT queue is opened when it is
 // not yet, and the answer says whether the command was queued. The rights are checked before these are called.
+// A queued command is followed until it ends: one that is not carried out, for a point of another node above all, is
+// journalled and shown in a box once the work cycle learns of it. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -11,5 +13,10 @@ enum class CommandMode : std::int32_t { PulseOrSet = 1, LevelOrClear = 2 };
 bool SendSetValueCommand(int pointIndex, int mode, double value);
 bool SendSetStatusCommand(int pointIndex, std::uint32_t mask, int mode);
 bool SendAckEventCommand(int eventIndex, int cookie);
+
+// Called in every work cycle: shows each command that has failed since, and gives up on any left without an answer.
+void ReportCommandOutcomes();
+// Before the station leaves its runtime; a command still followed then is not reported.
+void ForgetCommandOutcomes();
 
 }  // namespace velmora

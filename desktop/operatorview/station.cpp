@@ -4,6 +4,7 @@
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_queues.h"
 #include "core/text/ini.h"
+#include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/journal.h"
 #include "platform/os/cp1251.h"
 
@@ -73,6 +74,7 @@ void AttachStation(const TablePointers& tables, int admId) {
 void DetachStation() {
     OperatorTask& station = Station();
     if (station.eventsQueue.IsOpen()) LinkCloseEventsQueue(station.eventsQueue);
+    ForgetCommandOutcomes();
     if (station.directOpen) DirectCloseQueue(station.directQueue);
     station.directOpen = false;
     if (station.pointsQueue.IsOpen()) LinkClosePointsQueue(station.pointsQueue);

@@ -1,5 +1,7 @@
 #include "desktop/operatorview/work_cycle.h"
 
+#include "desktop/operatorview/control_commands.h"
+
 #include <cmath>
 
 #include "core/errors/errors.h"
@@ -7,6 +9,7 @@
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
 #include "desktop/common/forms/screen_cursor.h"
+#include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/scheme_container.h"
 #include "desktop/operatorview/sources/event_source.h"
@@ -150,6 +153,7 @@ void RunWorkCycle() {
     events.EndUpdate();
     trends->EndUpdate(kDataEnd);
     station.container->RefreshFrames();
+    ReportCommandOutcomes();
     CheckUserSession();
 }
 

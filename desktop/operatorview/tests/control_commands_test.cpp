@@ -6,6 +6,7 @@
 #include "core/queues/direct_queue.h"
 #include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/tests/fake_station.h"
+#include "platform/os/bytes.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/log_capture.h"
 
@@ -18,6 +19,7 @@ protected:
     ControlCommands() { Station().shm->root->admId = 900 + static_cast<int>(::getpid() % 90); }
 
     ~ControlCommands() override {
+        ForgetCommandOutcomes();
         if (Station().directOpen) DirectCloseQueue(Station().directQueue);
         Station().directOpen = false;
         if (created) DirectCloseQueue(manager);
@@ -81,6 +83,31 @@ TEST_F(ControlCommands, AMissingOrFullQueueCostsALineAndAFalseAnswer) {
     EXPECT_NE(log.Text().find("Ошибка отправки команды в очередь управления. Очередь управления переполнена\n"_cp),
               std::string::npos);
     EXPECT_FALSE(SendAckEventCommand(1, 1));
+}
+
+// The control manager answers each command; the station shows each one that was not carried out, once.
+TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeComes) {
+    CreateQueue();
+    ASSERT_TRUE(SendSetValueCommand(17, 2, 12));
+    ASSERT_TRUE(SendAckEventCommand(5, 9));
+    const auto answer = [&](DirectResult result) {
+        DirectCommand command;
+        MqSlot sender;
+        ASSERT_GT(MqReceive(manager, WritableBytesOf(command), 0, &sender), 0);
+        ASSERT_EQ(sender.kind, MqKind::Synchronous);
+        ASSERT_GT(MqReply(manager, BytesOf(DirectOutcome{.result = result, .nodeNo = 2}), -1, sender), 0);
+    };
+    ReportCommandOutcomes();
+    EXPECT_TRUE(station.boxes.empty());
+    answer(DirectResult::NoConnection);
+    answer(DirectResult::Confirmed);
+    ReportCommandOutcomes();
+    ReportCommandOutcomes();
+
+    const std::string shown = "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 17 не выполнена: нет связи с узлом 2"_cp;
+    ASSERT_EQ(station.boxes.size(), 1U);
+    EXPECT_EQ(station.boxes[0], shown);
+    EXPECT_NE(log.Text().find(shown), std::string::npos);
 }
 
 }  // namespace
