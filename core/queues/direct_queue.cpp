@@ -7,6 +7,7 @@
 #include "core/log/log.h"
 #include "core/queues/message_slots.h"
 #include "core/text/printf.h"
+#include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
@@ -84,6 +85,17 @@ std::string DirectOutcomeText(const DirectOutcome& outcome) {
         case DirectResult::TooLate: return StrPrintf("Not carried out: it reached node %d too late", node);
     }
     return StrPrintf("Unknown outcome %d", Underlying(outcome.result));
+}
+
+std::string DirectFailureReason(const DirectOutcome& outcome) {
+    const int node = outcome.nodeNo;
+    switch (outcome.result) {
+        case DirectResult::NoConnection: return StrPrintf("нет связи с узлом %d"_cp, node);
+        case DirectResult::NotConfirmed: return StrPrintf("узел %d не подтвердил её получение"_cp, node);
+        case DirectResult::RefusedByOwner: return StrPrintf("узел %d отклонил её"_cp, node);
+        case DirectResult::TooLate: return StrPrintf("она дошла до узла %d слишком поздно"_cp, node);
+        default: return "она отклонена, подробности в журнале"_cp;
+    }
 }
 
 int DirectSetValue(MqQueue& queue, int pointNo, double value, int mode) {

@@ -32,6 +32,8 @@ constexpr int kDirectGraceMs = 1'000;
 
 // The outcome in words, for the console and the journal: "Carried out by node 2", "No connection to node 2".
 VELMORA_API std::string DirectOutcomeText(const DirectOutcome& outcome);
+// Why a command was not carried out, in the words of the desktop programs (code page 1251): "нет связи с узлом 2".
+VELMORA_API std::string DirectFailureReason(const DirectOutcome& outcome);
 
 VELMORA_API int DirectSetValue(MqQueue& queue, int pointNo, double value, int mode);
 VELMORA_API int DirectSetStatus(MqQueue& queue, int pointNo, PointStatusWord mask, int mode);

@@ -40,17 +40,6 @@ std::array<FollowedCommand, kFollowedCommands>& Followed() {
     return followed;
 }
 
-std::string ReasonText(const DirectOutcome& outcome) {
-    const int node = outcome.nodeNo;
-    switch (outcome.result) {
-        case DirectResult::NoConnection: return Format("нет связи с узлом %d"_cp, node);
-        case DirectResult::NotConfirmed: return Format("узел %d не подтвердил её получение"_cp, node);
-        case DirectResult::RefusedByOwner: return Format("узел %d отклонил её"_cp, node);
-        case DirectResult::TooLate: return Format("она дошла до узла %d слишком поздно"_cp, node);
-        default: return "она отклонена, подробности в журнале"_cp;
-    }
-}
-
 void ReportFailure(const FollowedCommand& command, const std::string& reason) {
     const std::string text = Format("Команда управления %s не выполнена: %s"_cp, command.description, reason);
     Journal(kJournalError, "%s\n", text);
@@ -149,7 +138,7 @@ void ReportCommandOutcomes() {
         } else if (late) {
             ReportFailure(command, "нет ответа от диспетчера команд"_cp);
         } else if (!Succeeded(outcome.result)) {
-            ReportFailure(command, ReasonText(outcome));
+            ReportFailure(command, DirectFailureReason(outcome));
         }
     }
     reporting = false;
