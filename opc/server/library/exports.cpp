@@ -455,9 +455,16 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
         if (binding->shm.pointRuntime[point].status.Has(PointStatus::Simulated)) {
             return refuse("точка в режиме имитации"_cp, OPC_E_BADRIGHTS);
         }
-        // A full queue drops the command; the client must not take the write as done.
-        const int queued = DirectSetValue(binding->direct, point, value, kSetValueLevelInSimulationRefused);
-        return queued > 0 ? S_OK : OPCSRV_E_NOCONTROL;
+        // The write is done once the command is taken where it is carried out, on this node or on the point's own.
+        DirectOutcome outcome;
+        const DirectCommand command{.code = DirectCommandCode::SetValue,
+                                    .mode = kSetValueLevelInSimulationRefused,
+                                    .number = point,
+                                    .value = value};
+        const int answered = DirectRequest(binding->direct, command, outcome);
+        if (answered < 0) return OPCSRV_E_NOCONTROL;
+        if (answered == 0) return refuse("нет ответа от диспетчера команд"_cp, OPCSRV_E_NOCONTROL);
+        return Succeeded(outcome.result) ? S_OK : refuse(DirectFailureReason(outcome).c_str(), OPCSRV_E_NOCONTROL);
     } catch (const std::exception& error) {
         LogUnexpected("WritePoint()", error);
         return E_FAIL;

@@ -190,6 +190,11 @@ TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     EXPECT_EQ(SetPoint(Plant(), 4, temp->pointNo, 43, 0), OPC_E_BADRIGHTS);
     EXPECT_TRUE(node->WaitForJournal("отклонена, точка в режиме имитации"_cp));
     DirectCloseQueue(direct);
+
+    // Now owned by a node out of reach: the write is refused rather than reported done.
+    node->Shm().points[flag->pointNo].nodeNo = 2;
+    EXPECT_EQ(SetPoint(Plant(), 5, flag->pointNo, 1, 0), OPCSRV_E_NOCONTROL);
+    EXPECT_TRUE(node->WaitForJournal("отклонена, нет связи с узлом 2"_cp)) << node->Journal();
 }
 
 // Until the next collection the plant's binding is still in the table: it must not answer for a runtime that has
