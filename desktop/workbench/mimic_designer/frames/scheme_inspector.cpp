@@ -291,44 +291,50 @@ void TMsComponentEventInspector::AddAction(TActionType kind) {
     TExecutorContainer* const container = CurrentContainer();
     TVelDesigner* const designer = AsDesigner(Designer());
     if (container == nullptr || designer == nullptr || designer->IsSourceReadOnly()) return;
-    const int containerIndex = static_cast<int>(container - containers_.data());
-    TComponentSelection added;
+    std::vector<std::pair<TVelCustomEventExecutor*, TVelCustomExecItem*>> added;
     for (TVelCustomEventExecutor* const executor : container->executors) {
         TVelCustomExecItem& action = executor->GetAction(executor->AddAction(kind));
         action.SetName(designer->UniqueName(GetClassNamePrefix(action.Class())));
-        added.push_back(&action);
+        added.emplace_back(executor, &action);
     }
-    TComponent* const first = added.front();
+    TVelCustomExecItem* const first = added.front().second;
     const int eventKind = container->eventKind;
-    Rebuild();
+    const auto showCurrent = [&](const TVelCustomExecItem* action) {
+        Rebuild();
+        for (std::size_t i = 0; i < containers_.size(); ++i) {
+            if (containers_[i].eventKind == eventKind) MakeCurrent(action, static_cast<int>(i));
+        }
+    };
+    showCurrent(first);
+    // The new actions get their parameters at once; every selected element's new action takes what the dialog gives.
+    // Cancelling that dialog takes them away again: the scheme is then as it was, with no step to undo.
+    if (IsExecItemKindEditable(first)) {
+        std::vector<TObject*> edited;
+        for (const auto& [executor, action] : added) edited.push_back(action);
+        bool confirmed = false;
+        busy_ = true;
+        try {
+            confirmed = EditExecItems(edited, DesignSchemeOf(first));
+        } catch (...) {
+            busy_ = false;
+            for (const auto& [executor, action] : added) executor->RemoveAction(*action);
+            showCurrent(nullptr);
+            throw;
+        }
+        busy_ = false;
+        if (!confirmed) {
+            for (const auto& [executor, action] : added) executor->RemoveAction(*action);
+            showCurrent(nullptr);
+            return;
+        }
+    }
+    TComponentSelection inserted;
+    for (const auto& [executor, action] : added) inserted.push_back(action);
     designer->DoComponentEvent(*first, static_cast<int>(TComponentEventCode::Created));
     designer->Modified();
-    for (std::size_t i = 0; i < containers_.size(); ++i) {
-        if (containers_[i].eventKind == eventKind)
-            MakeCurrent(static_cast<TVelCustomExecItem*>(first), static_cast<int>(i));
-    }
-    (void)containerIndex;
     // One step takes back every action just added, not only the first.
-    designer->SaveUndo(DesignerUndoKind::Inserted, added);
-    if (!IsExecItemKindEditable(first)) return;
-    // The new actions get their parameters at once; every selected element's new action takes what the dialog gives.
-    std::vector<TObject*> edited{added.begin(), added.end()};
-    bool confirmed = false;
-    busy_ = true;
-    try {
-        confirmed = EditExecItems(edited, DesignSchemeOf(first));
-    } catch (...) {
-        busy_ = false;
-        throw;
-    }
-    busy_ = false;
-    if (!confirmed) return;
-    Rebuild();
-    designer->Modified();
-    for (std::size_t i = 0; i < containers_.size(); ++i) {
-        if (containers_[i].eventKind == eventKind)
-            MakeCurrent(static_cast<TVelCustomExecItem*>(first), static_cast<int>(i));
-    }
+    designer->SaveUndo(DesignerUndoKind::Inserted, inserted);
+    showCurrent(first);
 }
 
 void TMsComponentEventInspector::DeleteAction() {

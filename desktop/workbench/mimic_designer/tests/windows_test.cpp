@@ -259,6 +259,34 @@ TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
         EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);
 }
 
+// A new action whose dialog is cancelled goes again: no row, no change to the scheme, nothing to undo.
+TEST_F(DesignerWindows, ANewActionWhoseDialogIsCancelledGoesAgain) {
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    TMsButton& button = AddButton("Preset30", {10, 10, 90, 40});
+    window_->Designer().SetSelection({&button});
+    inspector.FillSelection();
+    Scheme().SetModified(false);
+    TMsComponentEventInspector& events = inspector.Events();
+    events.setCurrentItem(events.topLevelItem(0));
+    const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* const dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        QKeyEvent escape{QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier};
+        QApplication::sendEvent(dialog, &escape);
+        cancelled = !dialog->isVisible();
+    });
+    events.AddAction(TActionType::atGotoScheme);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(button.GetEventExecutor(kind)->GetActionCount(), 0);
+    EXPECT_EQ(events.CurrentAction(), nullptr);
+    EXPECT_EQ(events.topLevelItem(0)->childCount(), 0);
+    EXPECT_FALSE(Scheme().Modified());
+    EXPECT_FALSE(window_->Designer().CanUndo());
+}
+
 TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
     TfrObjectInspectorScheme inspector;
     inspector.SetEditor(window_.get());
