@@ -10,6 +10,7 @@
 #include "desktop/designer/elements/element_roots.h"
 #include "desktop/designer/elements/original_size.h"
 #include "platform/base/collation.h"
+#include "platform/base/exception.h"
 #include "platform/base/format.h"
 #include "platform/base/number_text.h"
 #include "platform/base/strings.h"
@@ -149,6 +150,19 @@ bool TVelStringProperty::AllEqual() {
 
 void TVelStringProperty::SetValue(std::string_view text) {
     GuardedWrite([&] { SetStrValue(text); });
+}
+
+void TVelComponentNameProperty::SetValue(std::string_view text) {
+    GuardedWrite([&] {
+        if (text.empty()) throw Exception{"Имя не может быть пустым"_cp};
+        if (!IsValidIdent(text)) throw Exception{Format("\"%s\" - недопустимое имя"_cp, std::string{text})};
+        const auto* const component = dynamic_cast<const TComponent*>(GetComponent(0));
+        const TComponent* const owner = component != nullptr ? component->Owner() : nullptr;
+        const TComponent* const bearer = owner != nullptr ? owner->FindComponent(text) : nullptr;
+        if (bearer != nullptr && bearer != component)
+            throw Exception{Format("Имя \"%s\" уже занято другим элементом"_cp, std::string{text})};
+        SetStrValue(text);
+    });
 }
 
 // Sets

@@ -122,10 +122,12 @@ class TVelComponentLinkProperty : public TVelComponentProperty {
 };
 
 // Without the multi-select attribute, so that it is not shown for several components.
+// A designed component is found, stored and referred to by its name: an empty, malformed or taken one is refused.
 class TVelComponentNameProperty : public TVelStringProperty {
     VELMORA_PROPERTY_EDITOR(TVelComponentNameProperty, TVelStringProperty)
     TPropertyAttributes GetAttributes() override { return 0; }
     int GetEditLimit() override { return 63; }
+    void SetValue(std::string_view text) override;
 };
 
 class TVelColorProperty : public TVelIntegerProperty {

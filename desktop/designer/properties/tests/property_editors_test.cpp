@@ -131,6 +131,35 @@ TEST_F(PropertyEditors, TwoComponentsShowTheirCommonRowsAndOneChangeOfLeftIsOneU
     EXPECT_EQ(designer_.UndoJournal()->Index(), -1) << "failed writes leave no step";
 }
 
+// An element is found and stored by its name: an empty, malformed or taken one is refused in the user's words.
+TEST_F(PropertyEditors, ANameThatIsEmptyMalformedOrTakenIsRefusedAndTheOldOneStays) {
+    const auto rows = Rows({a_});
+    TVelPropertyEditor* const name = Row(rows, "Name");
+    ASSERT_NE(name, nullptr);
+    const std::string before = ComponentToText(*field_);
+    struct Case {
+        std::string_view text;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"", "Имя не может быть пустым"_cp},
+        {"2A", "\"2A\" - недопустимое имя"_cp},
+        {"b", "Имя \"b\" уже занято другим элементом"_cp},
+    };
+    for (const Case& c : cases) {
+        try {
+            name->SetValue(c.text);
+            ADD_FAILURE() << c.text;
+        } catch (const EPropertyError& error) {
+            EXPECT_NE(std::string{error.what()}.find(c.reason), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(a_->Name(), "A") << c.text;
+    }
+    EXPECT_EQ(ComponentToText(*field_), before);
+    name->SetValue("a");
+    EXPECT_EQ(a_->Name(), "a") << "its own name in another case is free";
+}
+
 TEST_F(PropertyEditors, EachKindShowsAndTakesItsTexts) {
     a_->modes = TProbeModes{TProbeMode::pmOne, TProbeMode::pmThree};
     a_->mask = 0xFFFFFFFF;
