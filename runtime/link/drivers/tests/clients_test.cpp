@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <future>
+#include <mutex>
 
 #include "core/records/link_packet.h"
 #include "core/time/date_time.h"
@@ -98,6 +99,58 @@ TEST_F(LinkClient, ArchivingEventClientAsksForTheOldestPacket) {
         {Velae4cCreateLine, Velae4cSetLineOptions, Velae4cGetLineState, Velae4cDeleteLine}};
     ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
     EXPECT_EQ(Greet(kState, "01").Receive(20), HexText(Hex("1E000000 14000000 000000000000F0BF 00000000")));
+}
+
+// What an archiving task, restarted, had taken from the peer's run with start time 5.
+class RecalledMark final : public ResumeMarks {
+public:
+    std::optional<ResumeMark> Recall(std::string_view /*host*/) override { return ResumeMark{5, 10}; }
+    void Keep(std::string_view /*host*/, const ResumeMark& mark) override { kept = mark.packetNo; }
+
+    std::atomic<double> kept = 0;
+};
+
+TEST_F(LinkClient, ArchivingClientGoingOnFromItsMarkTakesThePresentStateFirstAndNoPacketTwice) {
+    Listen(8710);
+    struct Taken {
+        std::mutex mutex;
+        std::vector<double> history;
+        int states = 0;
+    } taken;
+    const auto takeHistory = [](int, int, ByteView packet, void* to) {
+        auto& into = *static_cast<Taken*>(to);
+        const std::scoped_lock lock{into.mutex};
+        into.history.push_back(ByteReader{packet}.Read<LinkPacketHeader>().packetNo);
+        return 0;
+    };
+    const auto takeState = [](int, int, ByteView, void* to) {
+        auto& into = *static_cast<Taken*>(to);
+        const std::scoped_lock lock{into.mutex};
+        ++into.states;
+        return 0;
+    };
+    RecalledMark marks;
+    DataClientLineOptions options{.subscription = {takeHistory, &taken, true, "{P}", &marks, takeState}};
+    Velda4cCheckLineOptions(0, options);
+    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    peer.Send(PointsPacket(11, 41));  // would come again
+    peer.Send(PointsPacket(0, 41));
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    // Sent before the server took the start packet, and again after it.
+    for (const double packetNo : {12, 11, 12, 13}) peer.Send(PointsPacket(packetNo, 41));
+    double next = 14;
+    EXPECT_TRUE(WaitUntil([&] {
+        peer.Send(PointsPacket(next++, 41));
+        return marks.kept > 0;
+    }));
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.states, 1);
+    ASSERT_GE(taken.history.size(), 4U);
+    EXPECT_EQ(std::vector(taken.history.begin(), taken.history.begin() + 4), (std::vector<double>{12, 11, 13, 14}));
+    EXPECT_EQ(double{marks.kept}, taken.history.back());
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
