@@ -1,5 +1,6 @@
-// Where an archiving task stopped in each peer's history, kept beside the data files so that the task, started again,
-// asks its peers only for what it has not yet archived. One line a peer, rewritten in place; safe for any thread.
+// Where an archiving task stopped in each peer's history, kept in the node's data folder so that the task, started
+// again, asks its peers only for what it has not yet archived. One line a peer, rewritten in place; safe for any
+// thread.
 #pragma once
 
 #include <filesystem>

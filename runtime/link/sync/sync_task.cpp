@@ -45,7 +45,8 @@ bool SyncTask::StartArchive() {
     const std::filesystem::path folder = ArchiveFolderOf(*Tables().root);
     LogPrintf(kLogRuntime, "Archive Dir: %s\n", folder);
     archive_ = setup_.makeArchive(Tables());
-    resumeMarks_.emplace(folder / StrPrintf("%s.resume", setup_.records.plural));
+    // Beside the folder, where neither the loader nor a copier takes it for history.
+    resumeMarks_.emplace(folder.parent_path() / StrPrintf("%s.resume", setup_.records.plural));
     const auto start = [this] { archiveThread_.emplace(frame_.Profile().name, Tables(), setup_.records, *archive_); };
     if (FailOnException(start) >= 0) return true;
     LogPrintf(kLogFatal, "Unable to create ARCHIVE thread. %s.\n", LastErrorPhrase());
