@@ -105,12 +105,12 @@ public:
         if (count <= 0) return QuerySource::Read(request);
         const ObjectTable& table = procedure_.table;
         PacketRules lookups{connection_};
+        const auto limit = lookups.FirstRow("SELECT MAX_ROWS FROM SYS_MAX_ROWS WHERE TABLE_ID = ?", {+table.kind});
+        // More numbers than the table may hold are not gathered first: the procedure refuses them.
+        if (!limit || limit->front().IsNull() || count > limit->front().AsInteger()) return QuerySource::Read(request);
         const std::vector<std::int32_t> numbers = lookups.Numbers(table).LowestFree(
             static_cast<std::size_t>(count), [&](std::int32_t from) { return lookups.NextTakenNumber(table, from); });
-        const auto limit = lookups.FirstRow("SELECT MAX_ROWS FROM SYS_MAX_ROWS WHERE TABLE_ID = ?", {+table.kind});
-        if (!limit || limit->front().IsNull() || numbers.back() > limit->front().AsInteger()) {
-            return QuerySource::Read(request);
-        }
+        if (numbers.back() > limit->front().AsInteger()) return QuerySource::Read(request);
         DataPacket packet{.fields = Fields()};
         const std::string newId = Format("SELECT GEN_ID(%s, 1) FROM RDB$DATABASE", procedure_.generator);
         for (const std::int32_t number : numbers) {

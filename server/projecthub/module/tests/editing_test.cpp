@@ -1,4 +1,6 @@
 // Editing a project through the real server: numbers, names, references, the journal and applying.
+#include <limits>
+
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/firebird/engine.h"
@@ -141,6 +143,8 @@ TEST_F(Editing, NumbersFreedOrTakenBetweenPacketsAreSeen) {
     project.SetLimit(TABLE_CFG_POINTS, 8);
     EXPECT_THAT(newNumbers(1), ElementsAre(7));
     EXPECT_THAT(RefusalOf([&] { newNumbers(3); }), HasSubstr("Исчерпан лимит точек проекта"_cp));
+    EXPECT_THAT(RefusalOf([&] { newNumbers(std::numeric_limits<std::int32_t>::max()); }),
+                HasSubstr("Исчерпан лимит точек проекта"_cp));
 }
 
 // Two clients edit one project in turns while a third holds a delete open across their packets: each number and name
