@@ -286,6 +286,9 @@ void TaskGuard::Proven(Guarded& guarded) {
 
 void TaskGuard::OnEnded(Guarded& guarded) {
     const ManagedTask& task = *guarded.task;
+    // A restart that reported READY before it ended has brought the task back, even where nothing looked meanwhile:
+    // a system task is looked at only when its process ends or its time is up.
+    if (guarded.state == State::Starting) CheckReported(guarded);
     const std::string how = HowItEnded(guarded.process);
     guarded.process = {};
     if (guarded.wasHung) {

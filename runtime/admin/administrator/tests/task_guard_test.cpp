@@ -69,6 +69,41 @@ TEST(TaskGuard, FailedRestartsWaitLongerEachTimeAndTooManyLeaveTheTaskFailedUnti
     EXPECT_FALSE(failing.root->flags.Has(RootEntryFlags::TaskFailed));
 }
 
+// A system task gets no turns: its READY is all it can show. One that reported it has come back, however soon it ends,
+// although the main loop looks at it only when its process ends.
+TEST(TaskGuard, ASystemTaskThatReportedReadyHasComeBackHoweverSoonItEnds) {
+    const LogCapture log;
+    FailingTask reporting;
+    reporting.command = {.words = {"sh", "-c", "sleep 0.2; exit 3"}, .text = "sh -c \"sleep 0.2; exit 3\""};
+    const ManagedTask task = reporting.Task();
+    const auto report = [&](const Process& process) {
+        task.runtime.processId = process.Id();
+        task.runtime.status = TaskStatus::Ready;
+    };
+    Process first = RunCommand(reporting.command);
+    report(first);
+    reporting.guard.Adopt(task, std::move(first), reporting.command);
+
+    int reported = 0;
+    const Deadline deadline{kPatience};
+    while (reported < 5 && !task.runtime.flags.Has(TaskFlags::Failed) && !deadline.Passed()) {
+        if (const Process* restarted = reporting.guard.StartingProcess(task);
+            restarted && task.runtime.processId != restarted->Id()) {
+            report(*restarted);
+            ++reported;
+        }
+        std::vector<WaitItem> items;
+        reporting.guard.AddWaitItems(items);
+        WaitAny(items, std::min(reporting.guard.NextDue(), deadline));
+        reporting.guard.Serve();
+    }
+    const std::string text = log.Text();
+    EXPECT_EQ(reported, 5) << text;
+    EXPECT_EQ(text.find("FAILED"), std::string::npos) << text;
+    EXPECT_EQ(text.find("restarted in 10 ms"), std::string::npos) << "no wait was doubled: " << text;
+    reporting.guard.Forget(task);
+}
+
 bool IgnoresTerm(int processId) {
     std::ifstream status{StrPrintf("/proc/%d/status", processId)};
     for (std::string line; std::getline(status, line);) {
