@@ -1,5 +1,8 @@
 #include "runtime/admin/administrator/node_runtime.h"
 
+#include <algorithm>
+
+#include "core/install/task_kinds.h"
 #include "runtime/admin/common/log_failure.h"
 
 namespace velmora {
@@ -232,12 +235,20 @@ bool NodeRuntime::RequestLoad() {
 }
 
 bool NodeRuntime::SendLoad() {
+    // A loader left stopped after its failed restarts, or waiting for the next, is started first: only it can load.
+    if (!LoaderRuns()) processes_.RestartSystemTasks();
     if (!loader_.SendLoad()) {
         lastLoadFailed_ = true;
         return false;
     }
     main_->status = TaskStatus::Config;
     return true;
+}
+
+bool NodeRuntime::LoaderRuns() {
+    const std::vector<ManagedTask> tasks = SystemTasks(root_);
+    return std::ranges::any_of(
+        tasks, [](const ManagedTask& task) { return task.Id() == kTaskKindConfigLoader && task.ProcessRuns(); });
 }
 
 // True when that has started a load.

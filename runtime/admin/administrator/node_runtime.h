@@ -35,6 +35,7 @@ private:
 
     bool RequestLoad();
     bool SendLoad();
+    bool LoaderRuns();
     bool ServePendingLoad();
     void FinishLoad(const CfgCommand& reply);
     void ContinueSwitchIn();

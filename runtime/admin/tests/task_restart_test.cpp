@@ -1,4 +1,8 @@
+#include <filesystem>
+#include <fstream>
+
 #include "core/install/task_kinds.h"
+#include "core/points/point_io.h"
 #include "core/shm/task_signals.h"
 #include "runtime/admin/tests/stub_tasks.h"
 
@@ -54,6 +58,28 @@ TEST(TaskRestart, AKilledTaskOrSystemTaskIsJournalledAndComesBackWithItsCommandL
     const ProgramResult update = RunProgram({"forceupdate", node.AdmOption()});
     EXPECT_EQ(update.exitCode, 1);
     EXPECT_TRUE(Contains(update.output, "Unable to load configuration. Project server ")) << update.output;
+}
+
+// Its restarts fail (the loader ends at once) until it is left stopped; the next load asked for starts it again, so
+// that the node can take a configuration without a restart of its own.
+TEST(TaskRestart, ALoaderLeftStoppedIsStartedAgainByTheNextLoad) {
+    const ScratchFolder scratch;
+    const std::filesystem::path failing = scratch / "loader-fails";
+    TestNodeOptions options = WithStubs();
+    options.taskCommands[kLoader] =
+        StrPrintf("sh -c \"test -e '%s' && exit 3; exec $(BIN_DIR)/configloader -A$(ADM_ID)\"", failing.string());
+    TestNode node{ThreeTasks(), options};
+    std::ofstream{failing}.put('\n');
+    ASSERT_TRUE(ProcessOf(node, kLoader).Kill());
+    ASSERT_TRUE(WaitUntil([&] { return node.Task(kLoader).flags.Has(TaskFlags::Failed); }, std::chrono::seconds{90}))
+        << node.Journal();
+
+    std::filesystem::remove(failing);
+    const ProgramResult update = RunProgram({"forceupdate", node.AdmOption()});
+    EXPECT_FALSE(Contains(update.output, "Unable to connect configuration loader")) << update.output;
+    EXPECT_TRUE(Contains(update.output, "Unable to load configuration. Project server ")) << update.output;
+    EXPECT_TRUE(RunsAnew(node, kLoader, 0)) << node.Journal();
+    EXPECT_FALSE(node.Task(kLoader).flags.Has(TaskFlags::Failed));
 }
 
 TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {

@@ -141,7 +141,8 @@ TEST(SwitchIn, RequestsDuringALoadWaitAndADeadLoaderFailsItAndThoseThatAsked) {
         EXPECT_EQ(update->Wait(), 1);
         EXPECT_TRUE(Contains(update->Output(), "Unable to load configuration. ")) << update->Output();
     }
-    EXPECT_TRUE(Contains(second.Output(), "Unable to connect configuration loader")) << second.Output();
+    // The pending load that follows starts the loader again, which answers it.
+    EXPECT_TRUE(Contains(second.Output(), "Unable to load configuration. Project server ")) << second.Output();
 }
 
 }  // namespace
