@@ -8,20 +8,34 @@ namespace velmora {
 
 // A task that stops gives its points the configuration error itself; one whose process has died or hangs cannot, and
 // its points would go on showing their last values as good.
-void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task) {
+namespace {
+
+struct LossTexts {
+    std::string_view kept;
+    std::string_view relayed;
+};
+
+LossTexts TextsOf(TaskLoss loss) {
+    if (loss == TaskLoss::Late) return {.kept = "is LATE", .relayed = "is LATE"};
+    return {.kept = "has ended unexpectedly", .relayed = "is down"};
+}
+
+}  // namespace
+
+void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss) {
+    const LossTexts texts = TextsOf(loss);
     const int cycleNo = work.header->cycleNo;
     const int released = ShmReleaseKeptPoints(work.points, work.pointRuntime, task.runtime.processId);
     if (released > 0) {
-        LogPrintf(kLogWarning,
-                  "CYCLE %d: Task \"%s\" (ID %d) has ended unexpectedly, %d points it kept are marked CFG\n", cycleNo,
-                  task.Name(), task.Id(), released);
+        LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) %s, %d points it kept are marked CFG\n", cycleNo,
+                  task.Name(), task.Id(), texts.kept, released);
     }
     if (task.Id() != kTaskKindQueueManager) return;
     // What comes through HISTORY reaches the point table only through the queue manager: it would stay as it was.
     const int relayed = ShmMarkRelayedPoints(work.points, work.pointRuntime);
     if (relayed > 0) {
-        LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) is down, %d points it relays are marked CFG\n", cycleNo,
-                  task.Name(), task.Id(), relayed);
+        LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) %s, %d points it relays are marked CFG\n", cycleNo,
+                  task.Name(), task.Id(), texts.relayed, relayed);
     }
 }
 

@@ -8,8 +8,13 @@
 
 namespace velmora {
 
-// Once, when the task is found dead or hung, while its record still names the process that kept its points.
-void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task);
+enum class TaskLoss {
+    Down,  // dead, or hung
+    Late,  // alive, but has not ended its turn for a while
+};
+
+// Once, when the task is found lost, while its record still names the process that kept its points.
+void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss = TaskLoss::Down);
 
 // Once, at its first good turn after it was found so (for a task that gets no turns, its first READY).
 void LostTaskIsBack(const TablePointers& work, const ManagedTask& task);

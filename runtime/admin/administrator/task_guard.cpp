@@ -17,6 +17,8 @@ using std::chrono::milliseconds;
 
 constexpr int kWatchdogDelayMs = 5000;  // after which the watchdog reports a cycle that stands still
 constexpr int kHangCycles = 4;
+constexpr int kLateCycles = 2;
+constexpr int kShortestLateMs = 250;  // a busy machine may keep a task from running that long in a fast cycle
 
 std::string HowItEnded(const Process& process) {
     const std::optional<int> code = process.ExitCode();
@@ -35,6 +37,10 @@ long long Milliseconds(std::chrono::steady_clock::duration span) {
 
 int DefaultHangTime(int cycleSize) {
     return std::max(kHangCycles * cycleSize, kWatchdogDelayMs + cycleSize);
+}
+
+int DefaultLateTime(int cycleSize) {
+    return std::max(kLateCycles * cycleSize, kShortestLateMs);
 }
 
 TaskGuard::TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,
@@ -158,13 +164,16 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
         if (guarded->state == State::Hung) {
             guarded->state = State::Running;
             LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) has ended its turn after it hung\n", task.Name(), task.Id());
+        } else if (guarded->late) {
+            LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) has ended its turn late\n", task.Name(), task.Id());
         }
         TurnEnded(task);
         return false;
     }
     if (guarded->state == State::Hung) return true;
     const int limit = TurnLimit(task);
-    if (SysStopTimer(guarded->workSentAt) < limit) return false;
+    const double waited = SysStopTimer(guarded->workSentAt);
+    if (waited < limit) return CheckLate(*guarded, waited);  // a late one does not get a turn before it ends its last
     OnHung(*guarded, StrPrintf("no end of its turn in %d ms", limit));
     return true;
 }
@@ -174,12 +183,14 @@ void TaskGuard::WorkSent(const ManagedTask& task) {
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt != 0) return;
     guarded->workSentAt = task.runtime.workSentStamp;
+    guarded->late = false;
 }
 
 void TaskGuard::TurnEnded(const ManagedTask& task) {
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running) return;
     guarded->workSentAt = 0;
+    guarded->late = false;
     Proven(*guarded);
 }
 
@@ -189,11 +200,29 @@ bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt == 0) return false;
     const double waited = SysStopTimer(guarded->workSentAt);
-    if (waited < limit) {
-        msLeft = std::max(1, static_cast<int>(std::ceil(limit - waited)));
-        return false;
+    if (waited >= limit) {
+        OnHung(*guarded, StrPrintf("no end of its turn in %d ms", limit));
+        return true;
     }
-    OnHung(*guarded, StrPrintf("no end of its turn in %d ms", limit));
+    if (CheckLate(*guarded, waited)) return true;
+    msLeft = std::max(1, static_cast<int>(std::ceil(LateLimit(task) - waited)));
+    return false;
+}
+
+// Only what the task keeps itself is marked: the points that the tasks after it keep are renewed as the cycle goes on.
+bool TaskGuard::CheckLate(Guarded& guarded, double waited) {
+    if (guarded.late) return true;
+    const ManagedTask& task = *guarded.task;
+    const int limit = LateLimit(task);
+    if (waited < limit) return false;
+    guarded.late = true;
+    LogPrintf(kLogWarning,
+              "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on "
+              "without it\n",
+              task.Name(), task.Id(), guarded.processId, limit);
+    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late);
+    // Readers of what it writes, such as the queues of the queue manager, take it for down until its next turn.
+    task.runtime.flags.Set(TaskFlags::Err);
     return true;
 }
 
@@ -231,6 +260,7 @@ void TaskGuard::Configure() {
         hangTime = IniReadInteger(work_.nodes[header.nodeNo].environment, kIniNoSection, kHangTimeOption, 0);
     }
     hangTime = hangTime > 0 ? std::max(hangTime, int{header.cycleSize}) : DefaultHangTime(header.cycleSize);
+    lateTimeMs_ = std::min(DefaultLateTime(header.cycleSize), hangTime);
     if (hangTime == hangTimeMs_) return;
     hangTimeMs_ = hangTime;
     LogPrintf(kLogInfo, "Hang time of tasks is %d ms\n", hangTimeMs_);
@@ -239,6 +269,11 @@ void TaskGuard::Configure() {
 // A task that its configuration allows longer than the hang time may take that long.
 int TaskGuard::TurnLimit(const ManagedTask& task) const {
     return std::max(hangTimeMs_, int{task.record.waitTime});
+}
+
+// And one that may take longer than that by its wait time is late only after it.
+int TaskGuard::LateLimit(const ManagedTask& task) const {
+    return std::min(std::max(lateTimeMs_, int{task.record.waitTime}), TurnLimit(task));
 }
 
 TaskGuard::Guarded* TaskGuard::Find(const ManagedTask& task) {

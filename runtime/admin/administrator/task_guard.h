@@ -35,6 +35,10 @@ constexpr std::string_view kHangTimeOption = "HangTime";
 // Without the option: a few cycles, and never before the watchdog has had its say about a cycle that stands still.
 int DefaultHangTime(int cycleSize);
 
+// After which a turn not ended makes the task late: what it keeps is marked and the cycle goes on without it, so that
+// nothing it keeps, and nothing that the tasks after it keep, is shown as good while it stands.
+int DefaultLateTime(int cycleSize);
+
 class TaskGuard {
 public:
     TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,
@@ -59,7 +63,8 @@ public:
     bool HoldsOut(const ManagedTask& task);
     void WorkSent(const ManagedTask& task);
     void TurnEnded(const ManagedTask& task);
-    // The turn is overdue and the process lives: true when that has made the task hung, else the ms left until then.
+    // The turn is overdue and the process lives: true when the cycle goes on without the task, which that has made
+    // late or hung; else the ms left until it is late.
     bool CheckHang(const ManagedTask& task, int& msLeft);
     // During a switch-in that began at `configStamp` (SysStartTimer): true when the task has not reported READY to
     // CFG within the hang time, which has then made it hung.
@@ -72,6 +77,7 @@ public:
     // After each switch-in: the cycle size and the node's options may have changed.
     void Configure();
     int HangTime() const { return hangTimeMs_; }
+    int LateTime() const { return lateTimeMs_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -95,6 +101,7 @@ private:
         State state = State::Idle;
         Clock::time_point due = Clock::time_point::max();
         double workSentAt = 0;      // of the turn it has not ended, 0 when none
+        bool late = false;          // in that turn: its points are marked and the cycle goes on without it
         bool proven = false;        // has had its good turn since its start
         bool awaitingBack = false;  // was found down, and has not had its good turn since
         bool wasHung = false;
@@ -106,6 +113,8 @@ private:
     bool SwitchInRuns() const;
     bool HasTurns(const ManagedTask& task) const;
     int TurnLimit(const ManagedTask& task) const;
+    int LateLimit(const ManagedTask& task) const;
+    bool CheckLate(Guarded& guarded, double waited);
     bool Answered(const Guarded& guarded) const;
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);
@@ -133,6 +142,7 @@ private:
     const TablePointers& work_;
     const OwnRecord& cycle_;
     int hangTimeMs_ = DefaultHangTime(500);
+    int lateTimeMs_ = DefaultLateTime(500);
     std::array<Guarded, kRootTaskRecords> system_;
     std::vector<Guarded> cycleTasks_;
 };

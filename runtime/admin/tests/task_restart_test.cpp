@@ -96,6 +96,30 @@ TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {
     EXPECT_TRUE(Contains(node.Journal(), "has ended after it hung: exit code 0")) << node.Journal();
 }
 
+// Long before it counts as hung, a task that has not ended its turn for two cycles is late: what it keeps is marked,
+// the cycle goes on without it, and once it has ended that turn it has its turns again, in the same process.
+TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn) {
+    NodeConfig config = ThreeTasks("HangTime=60000");
+    const PointRecord& kept = config.AddPoint("Kept");
+    TestNode node{config, WithStubs()};
+    const Process late = ProcessOf(node, kSecondStub);
+    node.Point(kept).keeper = late.Id();
+    ASSERT_TRUE(late.Signal(SIGSTOP));
+
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("(ID 82), process %d, is LATE: no end of its turn in", late.Id())));
+    EXPECT_TRUE(node.Status(kept).HasAll(kLostKeeperMark)) << node.Journal();
+    const int turns = node.Task(kThirdStub).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kThirdStub).cycleCount > turns + 2; })) << "the cycle goes on";
+    EXPECT_FALSE(Contains(node.Journal(), "is HUNG"));
+
+    ASSERT_TRUE(late.Signal(SIGCONT));
+    EXPECT_TRUE(node.WaitForJournal("(ID 82) has ended its turn late"));
+    const int answered = node.Task(kSecondStub).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).cycleCount > answered + 2; }));
+    EXPECT_EQ(node.Task(kSecondStub).processId, late.Id());
+    EXPECT_FALSE(node.Task(kSecondStub).flags.Has(TaskFlags::Err));
+}
+
 TEST(TaskRestart, ATaskThatHangsInASwitchInNoLongerHoldsItUp) {
     NodeConfig config;
     config.AddTask(kFirstStub);
@@ -119,7 +143,7 @@ TEST(TaskRestart, WithoutRestartsADeadTaskStaysDeadAndAHungOneIsLeftAloneUntilIt
     ASSERT_TRUE(loader.Kill());
     ASSERT_TRUE(hung.Signal(SIGSTOP));
     ASSERT_TRUE(node.WaitForJournal("(ID 81), process"));
-    ASSERT_TRUE(node.WaitForJournal("(ID 82), process"));
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("(ID 82), process %d, is HUNG", hung.Id())));  // late before that
 
     const int turns = node.Task(kThirdStub).cycleCount;
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kThirdStub).cycleCount > turns + 4; })) << "the cycle goes on";

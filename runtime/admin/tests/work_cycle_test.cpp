@@ -12,8 +12,10 @@ void ToggleCycle(TestNode& node) {
     ShmSendTaskSignal(node.Shm().taskRuntime, 0, TaskEvt::Work);
 }
 
+// Until it is late, two cycles after its WORK.
 TEST(WorkCycle, TasksGetWorkInGroupOrderAndAHardOneHoldsUpThoseAfterIt) {
     NodeConfig config;
+    config.OwnNode().cycleSize = 500;
     config.AddTask(kFirstStub, TaskGroup::Output);
     config.AddTask(kSecondStub, TaskGroup::Calc).waitTime = 5;
     config.AddTask(kThirdStub, TaskGroup::Input);
@@ -21,7 +23,7 @@ TEST(WorkCycle, TasksGetWorkInGroupOrderAndAHardOneHoldsUpThoseAfterIt) {
 
     const Process frozen = ProcessOf(node, kSecondStub);
     frozen.Signal(SIGSTOP);
-    ASSERT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).hintTime > 300; }));
+    ASSERT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).hintTime > 600; }));
     const int turns = node.Task(kSecondStub).cycleCount;
     EXPECT_EQ(node.Task(kThirdStub).cycleCount, turns);
     EXPECT_EQ(node.Task(kFirstStub).cycleCount, turns - 1);
@@ -30,7 +32,7 @@ TEST(WorkCycle, TasksGetWorkInGroupOrderAndAHardOneHoldsUpThoseAfterIt) {
     node.WaitCycles();
     EXPECT_TRUE(Contains(node.Journal(), "(ID 82) is DELAYED, mode HARD, wait time 5 ms"));
     EXPECT_TRUE(Contains(node.Journal(), "Cycle size is EXCEEDED"));
-    EXPECT_EQ(std::fmod(node.Shm().header->upTime, NodeConfig::kDefaultCycleMs), 0) << "missed slots keep the grid";
+    EXPECT_EQ(std::fmod(node.Shm().header->upTime, 500), 0) << "missed slots keep the grid";
 }
 
 TEST(WorkCycle, ASlowSoftTaskIsDelayedAKilledHardOneSkippedAndTheCycleGoesOn) {
