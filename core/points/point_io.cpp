@@ -186,8 +186,16 @@ void ShmKeepPoint(PointRuntime& runtime) {
 void ShmKeepComputedPoint(PointRuntime& runtime) {
     static const std::int32_t ownId = CurrentProcessId();
     if (KeeperWord(runtime).load(std::memory_order_relaxed) == ownId) return;
-    if (KeeperWord(runtime).exchange(ownId) != kReleasedKeeper) return;
-    StatusWord(runtime).fetch_and(~kLostKeeperMark.Bits());
+    PointStatusWord cleared = PointStatus::Init;
+    if (KeeperWord(runtime).exchange(ownId) == kReleasedKeeper) cleared.Set(kLostKeeperMark);
+    StatusWord(runtime).fetch_and(~cleared.Bits());
+}
+
+void ShmAwaitComputedPoint(PointRuntime& runtime) {
+    static const std::int32_t ownId = CurrentProcessId();
+    if (KeeperWord(runtime).load() == ownId) return;
+    if (PointStatusWord{StatusWord(runtime).load()}.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+    StatusWord(runtime).fetch_or(PointStatusWord{PointStatus::Init}.Bits());
 }
 
 void ShmReleasePoint(PointRuntime& runtime) {

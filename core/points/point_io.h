@@ -58,9 +58,13 @@ VELMORA_API void ShmKeepPoint(PointRuntime& runtime);
 // What the points of a task that died or hung carry until a live task keeps them again.
 constexpr PointStatusWord kLostKeeperMark = PointStatus::ConfigError | PointStatus::Invalid;
 
-// Keeps a point whose value a program computes, which no conversion renews the status of: taken back from a task that
-// died, the point loses that death's mark with the new value.
+// Keeps a point whose value a program computes, which no conversion renews the status of: its first value from this
+// process takes off the mark of one awaited, and, taken back from a task that died, that death's mark.
 VELMORA_API void ShmKeepComputedPoint(PointRuntime& runtime);
+
+// Marks a point that a program of this process is to compute, and has not yet, as awaited (Init), unless it is
+// simulated or masked: until the program's first value it shows what was there before, which nothing renews.
+VELMORA_API void ShmAwaitComputedPoint(PointRuntime& runtime);
 
 // Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
 // keeper put into HISTORY before it ended brings its values but no longer changes the status. Release first and mark

@@ -129,7 +129,9 @@ void ProgramSlot::Verify() {
 }
 
 void ProgramSlot::UpdateLinks() {
-    if (machine_) VmUpdateVarLinks(*machine_);
+    if (!machine_) return;
+    VmUpdateVarLinks(*machine_);
+    VmAwaitLinkedOutputs(*machine_);
 }
 
 void ProgramSlot::SetCommandLimit(int commandLimit) {

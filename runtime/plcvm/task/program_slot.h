@@ -21,6 +21,7 @@ public:
     // The administrator has moved or changed the image since Load, so the machine points at somebody else's memory.
     bool ImageWasReplaced() const;
 
+    // Also marks what the program's links are to compute and it has not computed yet as awaited.
     void UpdateLinks();
 
     // Runs the program once unless it is stopped, and gives the commands of a completed run, else 0.

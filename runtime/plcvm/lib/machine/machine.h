@@ -45,6 +45,9 @@ VELMORA_API void VmInitTimers(BoundMachine& machine);
 // Drops the links whose point is gone. A dropped link returns only with a fresh image.
 VELMORA_API void VmUpdateVarLinks(BoundMachine& machine);
 
+// Marks the virtual points whose values the program's linked outputs write as awaited, until it writes them.
+VELMORA_API void VmAwaitLinkedOutputs(BoundMachine& machine);
+
 // Each logs every fault that it finds, leaves the last one as the machine's last error, and then gives -1.
 VELMORA_API int VmVerifyCode(BoundMachine& machine);
 VELMORA_API int VmVerifyVars(BoundMachine& machine);

@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "core/numbers/floats.h"
+#include "core/points/point_fields.h"
+#include "core/points/point_io.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 #include "runtime/plcvm/lib/machine/bound_machine.h"
 #include "runtime/plcvm/lib/machine/point_access.h"
@@ -127,6 +129,15 @@ void VmInitVarLinks(BoundMachine& machine) {
     }
     machine.state->flags.Set(VmStateFlags::Links);
     vm::CollectPointLinks(machine);
+}
+
+void VmAwaitLinkedOutputs(BoundMachine& machine) {
+    for (const vm::PointLink& link : machine.outputs) {
+        if (link.field != POINT_FIELD_VALUE || link.point < 1 || link.point >= std::ssize(machine.pointValues))
+            continue;
+        if (machine.pointConfigs[link.point].ioType != IoType::Virtual) continue;
+        ShmAwaitComputedPoint(machine.pointValues[link.point]);
+    }
 }
 
 void VmUpdateVarLinks(BoundMachine& machine) {

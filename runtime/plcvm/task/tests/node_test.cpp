@@ -90,6 +90,22 @@ TEST_F(VmNode, WhatAProgramComputesIsNotGoodFromTheTasksDeathUntilAProgramComput
     EXPECT_TRUE(node.WaitForGood("Out")) << node.Journal();
 }
 
+// Until the first cycle has run the program, what it writes shows what was there before, which nothing renews.
+TEST_F(VmNode, WhatAProgramComputesIsAwaitedUntilTheProgramHasRunOnce) {
+    config_.AddProgram("Next", Increment(3, 4));
+    TestNode node{config_, {.adminArguments = {"-z3"}, .start = false}};
+    node.WriteCopy();
+    node.Launch();
+    ASSERT_TRUE(node.WaitForJournal("SHM update: programs 1")) << "the task has taken the programs";
+    ASSERT_EQ(node.Shm().header->cycleStart, 0) << "no cycle has begun";
+    EXPECT_TRUE(node.Status("Out").Has(PointStatus::Init)) << node.Journal();
+    EXPECT_FALSE(node.Status("In").Has(PointStatus::Init)) << "what it only reads is not its own";
+
+    ASSERT_TRUE(node.WaitUntilRunning());
+    EXPECT_TRUE(node.WaitForGood("Out")) << node.Journal();
+    EXPECT_FALSE(node.Status("Out").Has(PointStatus::Init));
+}
+
 // Retains for point 3, and shows on point 4, the local hour at noon UTC.
 Image HourAtNoon() {
     constexpr double kNoon = 44000.5;
