@@ -45,6 +45,11 @@ int IecGate::OnGetObjects(int line, int connection, int commonAddress, int objec
     const std::string master = Iec870sGetLineName(line, connection);
     if (newData) *newData = 0;
 
+    // Resumed after the administrator found it late or hung, it would answer from what it held then.
+    if (!gate.Frame().IsInGoodStanding()) {
+        LogPrintf(kLogDebug, "%s: Task is not at work, request refused\n", master);
+        return kFailed;
+    }
     const auto lock = gate.LockPoints();
     const LocalStation* station = FindStation(gate.lines_.FindByHandle(line), commonAddress, master);
     if (!station) return kFailed;

@@ -48,6 +48,14 @@ const TaskRecord& TaskFrame::Record(int entry) const {
     return TaskList()[registrations_[entry].index];
 }
 
+bool TaskFrame::IsInGoodStanding(int entry) const {
+    const int index = registrations_[entry].index;
+    const TaskRuntime& runtime = Runtimes()[index];
+    return !runtime.flags.Has(TaskFlags::Err) && runtime.status != TaskStatus::Error &&
+           runtime.status != TaskStatus::Stop &&
+           ShmRecvTaskSignal(Runtimes(), index, TaskEvt::Stop, SignalFlags::Peek) == 0;
+}
+
 void TaskFrame::Watch(int fd, std::function<void()> serve) {
     watched_.push_back({fd, std::move(serve)});
 }

@@ -36,6 +36,10 @@ public:
     // The entry's record in the task list, with its options, from Task::Registered() on.
     const TaskRecord& Record(int entry = kInputEntry) const;
 
+    // False once the administrator has found the task late, hung or down, or has told it to stop: what the task's own
+    // threads hold is then renewed no longer. Any thread may ask, from Task::Registered() on.
+    bool IsInGoodStanding(int entry = kInputEntry) const;
+
     // Calls `serve` in every pass in which `fd` is readable, after the task events. It should do a bounded piece of
     // work and leave the descriptor readable if more is left. Call it before the loop starts.
     void Watch(int fd, std::function<void()> serve);

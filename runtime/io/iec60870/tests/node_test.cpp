@@ -170,6 +170,38 @@ TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) 
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
 }
 
+// A station that the administrator has found late answers nothing that masters asked meanwhile, when it goes on, from
+// what it held then; once it has its turns again it answers from the values of the moment.
+TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
+    NodeConfig config = ServerConfig(false);
+    config.OwnNode().environment = "HangTime=60000";
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    const Process station = Process::Open(node.Task(kIecGate).processId);
+    ASSERT_TRUE(station.Signal(SIGSTOP));
+    ASSERT_TRUE(node.WaitForJournal("(ID 76), process")) << "found late";
+    node.Write(level, 2.5);
+    wire.SendAsdu("64 01 06 00 01 00 00 00 00 14");
+    ASSERT_TRUE(station.Signal(SIGCONT));
+    EXPECT_THAT(wire.Next(), StartsWith("64 01 47")) << node.Journal();
+
+    ASSERT_TRUE(node.WaitForJournal("(ID 76) is RESTORED"));
+    wire.SendAsdu("64 01 06 00 01 00 00 00 00 14");
+    std::vector<std::string> interrogated;
+    for (std::string frame = wire.Next(); !frame.starts_with("64 01 0A"); frame = wire.Next()) {
+        ASSERT_NE(frame, Wire::kClosed);
+        if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);  // spontaneous ones may come between
+    }
+    EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+}
+
 // Nothing renews the values while the queue manager is down: they go out invalid, and come back with its first packet.
 TEST(IecGate, ValuesAreInvalidWhileTheQueueManagerIsDown) {
     NodeConfig config = ServerConfig(false);
