@@ -316,7 +316,7 @@ void TExtendedForm::showEvent(QShowEvent* event) {
 void TExtendedForm::moveEvent(QMoveEvent* event) {
     TThemedForm::moveEvent(event);
     RememberNormalBounds();
-    if (event->spontaneous()) resizer_->Moving();
+    if (event->spontaneous()) resizer_->Moving(event->oldPos() + (frameGeometry().topLeft() - geometry().topLeft()));
 }
 
 void TExtendedForm::resizeEvent(QResizeEvent* event) {

@@ -123,8 +123,10 @@ QRect TFormResizer::Sized(QRect proposed, FlagSet<TSizingEdges> edges) {
     return QRect{m.left, m.top, m.right - m.left, m.bottom - m.top};
 }
 
-void TFormResizer::Moving() {
-    if (!settle_.isActive() && !sizing_) loopStart_ = form_.frameGeometry();
+void TFormResizer::Moving(QPoint frameBefore) {
+    // The move has already happened when it is reported: the loop starts where the frame stood before it, or a
+    // fixed window dragged in one step would stay where it was dropped.
+    if (!settle_.isActive() && !sizing_) loopStart_ = QRect{frameBefore, form_.frameGeometry().size()};
     settle_.start();
 }
 

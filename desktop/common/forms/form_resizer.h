@@ -40,8 +40,9 @@ public:
     QRect SnapRect(const QRect& moving) const;
     static QRect LimitToDesktop(QRect bounds);
 
-    // The form reports its moves and resizes; the rules run once they have stopped for a moment.
-    void Moving();
+    // The form reports its moves, with where its frame stood before, and its resizes; the rules run once they have
+    // stopped for a moment.
+    void Moving(QPoint frameBefore);
     void Sizing();
     void EndLoop();
 

@@ -222,6 +222,20 @@ TEST_F(Forms, MovesSnapToTheWorkAreaEdges) {
     EXPECT_EQ(sized.left(), area.left() + 4);  // only the dragged edge snaps
 }
 
+// A move is reported once it has happened: a fixed window goes back to where it stood before it, even when the
+// window manager moved it in one step.
+TEST_F(Forms, AFixedWindowGoesBackToWhereItStoodBeforeTheMove) {
+    TExtendedForm form;
+    form.resize(200, 100);
+    Show(form);
+    form.Preventer().SetOptions(TPreventOption::Move);
+    const QPoint before = form.frameGeometry().topLeft();
+    form.move(before + QPoint{150, 90});
+    form.Resizer().Moving(before);
+    form.Resizer().EndLoop();
+    EXPECT_EQ(form.frameGeometry().topLeft(), before);
+}
+
 TEST_F(Forms, SizeLimitsHoldWhenResizerOptionsAreSet) {
     TExtendedForm form;
     form.setMinimumHeight(200);
