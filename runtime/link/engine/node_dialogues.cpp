@@ -1,5 +1,6 @@
 #include "runtime/link/engine/node_dialogues.h"
 
+#include "core/queues/direct_queue.h"
 #include "core/records/link_packet.h"
 #include "core/time/date_time.h"
 
@@ -59,8 +60,11 @@ void StreamDialogue::Stamp(std::span<std::byte> packet) const {
 }
 
 void ControlDialogue::OnRequest(ByteView packet) {
-    if (TypeOf(packet) == NodePacketType::Order) return TakeOrder(PacketAs<NodeOrderPacket>(packet));
-    DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), packet);
+    switch (TypeOf(packet)) {
+        case NodePacketType::Order: return TakeOrder(PacketAs<NodeOrderPacket>(packet));
+        case NodePacketType::Commit: return TakeCommit(PacketAs<NodeCommitPacket>(packet));
+        default: DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), packet);
+    }
 }
 
 // An older client would take the packet that answers an order for an unknown one, and leave.
@@ -68,24 +72,51 @@ int ControlDialogue::ProtocolFor(int clientProtocol) {
     return clientProtocol >= kConfirmingControlProtocol ? kConfirmingControlProtocol : kControlProtocol;
 }
 
-// The task gets an order as the DIRECT packet that it has always got. One that comes after its deadline is not handed
-// on: its sender has given it up, or is about to, and has told whoever gave the command that it was not carried out.
+// The task is asked whether it would take the order: it gets the packet as DIRECT with the type of ORDER, which it
+// only checks. One that comes after its deadline is not even checked: its sender has given it up, or is about to.
 void ControlDialogue::TakeOrder(const NodeOrderPacket& order) {
     PacketChannel& channel = Connection().channel;
     channel.Log().Debug("Received packet %d - ORDER %u, DIRECT command 0x%04X, point/event %d", order.header.type,
                         order.ticket, order.command.code, order.command.number);
-    NodeOutcomePacket outcome{.ticket = order.ticket, .result = NodeOrderResult::TooLate};
     if (DtGetUtcTime() > order.deadline) {
         channel.Log().Print(kLogWarning, "Command %u came after its deadline, refused", order.ticket);
-    } else {
-        const NodeDirectPacket direct{.command = order.command};
-        const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
-        if (taken < 0) return;
-        outcome.result = taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored;
+        return Answer(order.ticket, NodeOrderResult::TooLate);
     }
-    channel.Log().Debug("Sending packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
-                        Underlying(outcome.result));
-    channel.Send(BytesOf(outcome));
+    NodeDirectPacket check{.command = order.command};
+    check.header.type = NodePacketType::Order;
+    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Order), BytesOf(check));
+    if (taken < 0) return;
+    if (taken > 0) held_.insert_or_assign(order.ticket, order);
+    Answer(order.ticket, taken > 0 ? NodeOrderResult::Ready : NodeOrderResult::Ignored);
+}
+
+// A COMMIT that comes after the deadline has been held up on the way: the client's user has been told that the
+// command is carried out, but so late it no longer is. The orders of a connection end with it.
+void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
+    PacketChannel& channel = Connection().channel;
+    channel.Log().Debug("Received packet %d - COMMIT %u", commit.header.type, commit.ticket);
+    const auto found = held_.find(commit.ticket);
+    if (found == held_.end()) {
+        return channel.Log().Print(kLogWarning, "Commit of a command that is not held (%u), ignored", commit.ticket);
+    }
+    const NodeOrderPacket order = found->second;
+    held_.erase(found);
+    if (DtGetUtcTime() > DtIncDateTime(order.deadline, kDirectGraceMs)) {
+        return channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out",
+                                   order.ticket);
+    }
+    const NodeDirectPacket direct{.command = order.command};
+    DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
+}
+
+void ControlDialogue::Answer(std::uint32_t ticket, NodeOrderResult result) {
+    // Orders left without a COMMIT past their time are forgotten here, where the connection's thread is anyway.
+    const double now = DtGetUtcTime();
+    std::erase_if(held_, [&](const auto& held) { return now > DtIncDateTime(held.second.deadline, kDirectGraceMs); });
+    const NodeOutcomePacket outcome{.ticket = ticket, .result = result};
+    Connection().channel.Log().Debug("Sending packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
+                                     Underlying(outcome.result));
+    Connection().channel.Send(BytesOf(outcome));
 }
 
 }  // namespace velmora

@@ -2,6 +2,7 @@
 // the data and event servers then push packets, and the control server takes commands.
 #pragma once
 
+#include <map>
 #include <mutex>
 
 #include "runtime/link/engine/link_server.h"
@@ -74,8 +75,11 @@ private:
     void OnRequest(ByteView packet) override;
     int ProtocolFor(int clientProtocol) override;
     void TakeOrder(const NodeOrderPacket& order);
+    void TakeCommit(const NodeCommitPacket& commit);
+    void Answer(std::uint32_t ticket, NodeOrderResult result);
 
     const Callback<PacketProc>& receiver_;
+    std::map<std::uint32_t, NodeOrderPacket> held_;  // READY, awaiting the COMMIT
 };
 
 }  // namespace velmora

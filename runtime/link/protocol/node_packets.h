@@ -19,6 +19,7 @@ enum class NodePacketType : std::int32_t {
     Direct = 2014,  // on the control port
     Order = 2015,   // on the control port, to a server that confirms
     Outcome = 2016,
+    Commit = 2017,
     Events = 2018,
 };
 
@@ -66,8 +67,10 @@ struct [[gnu::packed]] NodeDirectPacket {
 };
 static_assert(sizeof(NodeDirectPacket) == 28);
 
-// A control client that announces this protocol, to a server whose STATE does too, sends ORDER in place of DIRECT and
-// gets an OUTCOME for each. Older peers on either side keep DIRECT, which is never answered.
+// A control client that announces this protocol, to a server whose STATE does too, sends ORDER in place of DIRECT. The
+// server checks it and answers OUTCOME; READY means that it holds the order until the client's COMMIT or the deadline,
+// so that an order whose answer is lost on the way back is never carried out. Older peers on either side keep DIRECT,
+// which is never answered.
 constexpr int kConfirmingControlProtocol = 9;
 
 // DIRECT with a ticket, which the OUTCOME repeats, and the time (UTC) after which the server must not take it.
@@ -80,9 +83,10 @@ struct [[gnu::packed]] NodeOrderPacket {
 static_assert(sizeof(NodeOrderPacket) == 40);
 
 enum class NodeOrderResult : std::int32_t {
-    Ignored = 0,  // the server's task did not take it
+    Ignored = 0,  // the server's task would not take it
     Taken = 1,
     TooLate = 2,  // it came after its deadline, and was not handed to the task
+    Ready = 3,    // the task would take it, and gets it with the COMMIT
 };
 
 struct [[gnu::packed]] NodeOutcomePacket {
@@ -91,5 +95,11 @@ struct [[gnu::packed]] NodeOutcomePacket {
     NodeOrderResult result = {};
 };
 static_assert(sizeof(NodeOutcomePacket) == 16);
+
+struct [[gnu::packed]] NodeCommitPacket {
+    NodePacketHeader header{NodePacketType::Commit, sizeof(NodeCommitPacket)};
+    std::uint32_t ticket = 0;
+};
+static_assert(sizeof(NodeCommitPacket) == 12);
 
 }  // namespace velmora

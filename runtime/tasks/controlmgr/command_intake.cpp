@@ -16,6 +16,7 @@ namespace {
 using Code = DirectCommandCode;
 
 constexpr std::int32_t kDirectPacketType = 2014;
+constexpr std::int32_t kOrderPacketType = 2015;
 
 struct [[gnu::packed]] PeerPacket {
     std::int32_t type = 0;
@@ -80,10 +81,10 @@ bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byt
     PeerPacket received;
     if (packet.size() < sizeof received) return false;
     std::memcpy(&received, packet.data(), sizeof received);
-    if (received.type != kDirectPacketType) return false;
+    if (received.type != kDirectPacketType && received.type != kOrderPacketType) return false;
 
     const Reply none;
-    const Origin peer{peerName, kLogRuntime, none};
+    const Origin peer{peerName, kLogRuntime, none, received.type == kOrderPacketType};
     const DirectCommand& command = received.command;
     switch (command.code) {
         case Code::SetStatus: return SetStatus(peer, command) != Intake::Refused;
@@ -126,6 +127,7 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
                   Underlying(point->daType));
         return Intake::Refused;
     }
+    if (origin.checkOnly) return Intake::Taken;
     pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Taken;
@@ -149,6 +151,7 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
         RefuseMode(summary, mode);
         return Intake::Refused;
     }
+    if (origin.checkOnly) return Intake::Taken;
     pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Taken;
@@ -162,6 +165,7 @@ CommandIntake::Intake CommandIntake::SetTime(const Origin& origin, const DirectC
         return Intake::Refused;
     }
 
+    if (origin.checkOnly) return Intake::Taken;
     LogPrintf(origin.logLevel, "%s: control command SET TIME, time %s (UTC)\n", origin.label,
               FmtDateTimeToStr("ddddd tt.zzz", utc));
     if (setClock_(utc) >= 0) return Intake::Taken;
@@ -182,6 +186,7 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
         StrPrintf("%s: control command ACK EVENT, event %d, cookie %d", origin.label, eventNo, cookie);
     if (!IsOwnNode(*tables_.header, event->nodeNo)) return Redirect(origin, summary, event->nodeNo, command);
 
+    if (origin.checkOnly) return Intake::Taken;
     const int userNo = command.mode;
     pending_.PostAcknowledgement(eventNo, userNo, cookie);
     LogPrintf(origin.logLevel, "%s\n", summary);
@@ -190,6 +195,7 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
 
 CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_view summary, int nodeNo,
                                               const DirectCommand& command) const {
+    if (origin.checkOnly) return Intake::Taken;
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
     redirect_(nodeNo, command, origin.reply);
     return Intake::Redirected;

@@ -18,17 +18,20 @@ public:
 
     CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect, ClockSetter setClock);
 
-    // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command.
+    // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command; one
+    // of the type of an order is only checked, and is taken later as DIRECT if the peer commits it.
     // `reply` learns the outcome: at once for this node's own points and events, from the owner's for others.
     bool FromQueue(const DirectCommand& command, const Reply& reply = {}) const;
     bool FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
 
 private:
-    // How the journal names the sender, and at which level it shows a command that is taken.
+    // How the journal names the sender, and at which level it shows a command that is taken. A check goes as far as
+    // the command would be taken, journals a refusal only, and does nothing.
     struct Origin {
         std::string_view label;
         int logLevel;
         const Reply& reply;
+        bool checkOnly = false;
     };
 
     enum class Intake { Refused, Taken, Redirected };

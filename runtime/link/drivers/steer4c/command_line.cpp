@@ -29,7 +29,8 @@ std::optional<double> DeadlineOf(const DriverIrp& irp) {
 
 int ResultOf(NodeOrderResult result) {
     switch (result) {
-        case NodeOrderResult::Taken: return kOrderTaken;
+        case NodeOrderResult::Taken:
+        case NodeOrderResult::Ready: return kOrderTaken;
         case NodeOrderResult::TooLate: return kOrderTooLate;
         default: return kOrderIgnored;
     }
@@ -115,6 +116,14 @@ void CommandLine::OnData(PacketChannel& channel, ByteView packet) {
             channel.Log().Print(kLogWarning, "Outcome of a command that is not awaited (%u), ignored", outcome.ticket);
             return;
         }
+    }
+    // The server carries out a READY order once the COMMIT comes: the one answer that may still be lost is one that
+    // nobody waits for.
+    if (outcome.result == NodeOrderResult::Ready) {
+        const NodeCommitPacket commit{.ticket = outcome.ticket};
+        Log().Debug("Sending packet %d - COMMIT %u", commit.header.type, commit.ticket);
+        channel.Send(BytesOf(commit));
+        if (!channel.IsAlive()) return;
     }
     FinishOrder(ResultOf(outcome.result));
 }

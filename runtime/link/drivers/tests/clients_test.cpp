@@ -200,7 +200,7 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
 
     const BarePeer peer = Greet({.protocol = 9}, "09");
     ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
-    for (const auto& [answer, expected] : {std::pair{NodeOrderResult::Taken, kOrderTaken},
+    for (const auto& [answer, expected] : {std::pair{NodeOrderResult::Ready, kOrderTaken},
                                            {NodeOrderResult::TooLate, kOrderTooLate},
                                            {NodeOrderResult::Ignored, kOrderIgnored}}) {
         auto result = order(later);
@@ -208,6 +208,10 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
         EXPECT_EQ(HexText(BytesOf(sent.command)), HexText(BytesOf(command)));
         EXPECT_EQ(double{sent.deadline}, later);
         peer.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = answer}));
+        if (answer == NodeOrderResult::Ready) {
+            EXPECT_EQ(HexText(BytesOf(peer.Receive<NodeCommitPacket>())),
+                      HexText(BytesOf(NodeCommitPacket{.ticket = sent.ticket})));
+        }
         EXPECT_EQ(result.get(), expected);
     }
     auto unanswered = order(DtGetUtcTime());

@@ -142,12 +142,17 @@ TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
 }
 
 // An older client is told protocol 8 and gets nothing back for its commands; one that announces 9 is told 9, and gets
-// an OUTCOME for each ORDER: taken, ignored by the task, or refused unseen once its deadline has passed.
-TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThem) {
-    std::atomic<int> seen = 0;
-    const auto take = [](int, int, ByteView packet, void* count) -> int {
-        ++*static_cast<std::atomic<int>*>(count);
-        return ByteReader{packet}.Read<NodeDirectPacket>().command.value == 1 ? 1 : 0;
+// an OUTCOME for each ORDER: ready, ignored by the task's check, or refused unseen once its deadline has passed. Only
+// the COMMIT of a ready one hands it to the task to be carried out.
+TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCommitted) {
+    struct Seen {
+        std::atomic<int> checked = 0, carried = 0;
+    } seen;
+    const auto take = [](int, int, ByteView packet, void* counts) -> int {
+        const auto direct = ByteReader{packet}.Read<NodeDirectPacket>();
+        Seen& seen = *static_cast<Seen*>(counts);
+        ++(direct.header.type == NodePacketType::Order ? seen.checked : seen.carried);
+        return direct.command.value == 1 ? 1 : 0;
     };
     Steer4sSetPacketProc(take, &seen);
     const OpenServer server{kControl};
@@ -162,7 +167,7 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThem) {
     const struct {
         double value, deadline;
         std::string_view outcome;
-    } orders[] = {{1, now + 1, "01000000"}, {2, now + 1, "00000000"}, {1, now - 1, "02000000"}};
+    } orders[] = {{1, now + 1, "03000000"}, {2, now + 1, "00000000"}, {1, now - 1, "02000000"}};
     std::uint32_t ticket = 40;
     for (const auto& [value, deadline, outcome] : orders) {
         const NodeOrderPacket order{
@@ -172,7 +177,14 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThem) {
         peer.Send(BytesOf(order));
         EXPECT_EQ(peer.Receive(16), HexText(Hex(StrPrintf("E0070000 10000000 %02X000000 %s", ticket, outcome))));
     }
-    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(seen.checked, 2);
+    EXPECT_EQ(seen.carried, 0);
+    for (const std::uint32_t committed : {41U, 41U, 42U}) peer.Send(BytesOf(NodeCommitPacket{.ticket = committed}));
+    EXPECT_TRUE(WaitUntil([&] { return seen.carried == 1; }));
+    // The answer to a later INIT shows that every commit before it has been read.
+    peer.Send(kInit);
+    EXPECT_EQ(int{peer.Receive<NodeStatePacket>().protocol}, 8);
+    EXPECT_EQ(seen.carried, 1) << "a commit is carried out once, and only for a ready order";
 }
 
 TEST(LegacyControlServer, TakesACommandAndAnswersWithBlocking) {

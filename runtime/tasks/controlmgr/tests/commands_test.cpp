@@ -173,12 +173,16 @@ TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
 
 TEST_F(Commands, APeerSendsWholePacketsWithoutTheCodesOfAMaster) {
     EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 0E040000 02000000 01000000 0000000000000040")));
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 01000000 0000000000000040")));
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("E1070000 1C000000 04040000 02000000 01000000 0000000000000040")));
     EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 00000000000000")));
+    EXPECT_TRUE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 63000000 000000000000F03F")));
+    EXPECT_EQ(TurnAt(0), "0") << "a check takes nothing";
     EXPECT_TRUE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
     EXPECT_EQ(TurnAt(0), "1");
     EXPECT_EQ(log.Text(),
               "peer: Unknown DIRECT command 0x040E from node, ignored\n"
+              "peer: control command SET VALUE: Ignored, invalid point (99)\n"
               "peer: control command SET VALUE, point 1, value 1, type LEVEL\n");
 }
 
