@@ -98,17 +98,19 @@ void VirtualHost::SetConnected(bool connected, Lan lan) const {
     TryIp("link show " + InterfaceName(lan));  // asking makes the kernel note the switch's own carrier at once
 }
 
-void VirtualHost::SetFirewalled(bool dropping) const {
-    constexpr std::string_view kDropping =
-        "add table inet cut\n"
-        "add chain inet cut in { type filter hook input priority 0; policy accept; }\n"
-        "add chain inet cut out { type filter hook output priority 0; policy accept; }\n"
-        "add rule inet cut in iifname != \"lo\" drop\n"
-        "add rule inet cut out oifname != \"lo\" drop\n";
+void VirtualHost::SetFirewalled(Dropped dropped) const {
+    std::string script = "delete table inet cut\n";
+    if (dropped != Dropped::Nothing) {
+        script =
+            "add table inet cut\n"
+            "add chain inet cut in { type filter hook input priority 0; policy accept; }\n"
+            "add chain inet cut out { type filter hook output priority 0; policy accept; }\n"
+            "add rule inet cut out oifname != \"lo\" drop\n";
+        if (dropped == Dropped::Everything) script += "add rule inet cut in iifname != \"lo\" drop\n";
+    }
     const HostVisit visit = Enter();
-    const ProgramResult result =
-        RunProgram({"/usr/sbin/nft", "-f", "-"}, dropping ? std::string{kDropping} : "delete table inet cut\n");
-    Must(result.exitCode == 0, dropping ? "firewall a host" : "open a host's firewall");
+    const ProgramResult result = RunProgram({"/usr/sbin/nft", "-f", "-"}, script);
+    Must(result.exitCode == 0, dropped != Dropped::Nothing ? "firewall a host" : "open a host's firewall");
 }
 
 std::string VirtualHost::SwitchPort(Lan lan) const {

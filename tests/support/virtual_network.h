@@ -36,9 +36,10 @@ public:
 
     // Pulls the host's cable out of the switch, or plugs it back. Packets are lost without a word.
     void SetConnected(bool connected, Lan lan = Lan::A) const;
-    // Drops every packet that comes to the host or leaves it, on both networks, with nftables; or stops doing so.
-    // The cable stays in: neither end is told.
-    void SetFirewalled(bool dropping) const;
+    // Drops every packet that comes to the host or leaves it, or only those that leave it, on both networks, with
+    // nftables; or stops doing so. The cable stays in: neither end is told.
+    enum class Dropped { Nothing, Everything, Outgoing };
+    void SetFirewalled(Dropped dropped) const;
 
 private:
     std::string SwitchPort(Lan lan) const;

@@ -232,20 +232,25 @@ TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhe
     EXPECT_EQ(carried.exitCode, 0) << carried.output;
     EXPECT_TRUE(plc.WaitForValue(setpoint, 1)) << plc.Journal();
 
-    hosts[0]->SetFirewalled(true);
-    const ProgramResult cut = give(2);
-    EXPECT_EQ(cut.exitCode, 1) << station.Journal();
-    EXPECT_THAT(cut.output,
-                HasSubstr("Command for point 1 failed: Not carried out: no confirmation from node 1 in time"));
-    hosts[0]->SetFirewalled(false);
-    EXPECT_TRUE(WaitUntil([&] { return give(3).exitCode == 0; })) << station.Journal();
-    EXPECT_TRUE(plc.WaitForValue(setpoint, 3));
-    EXPECT_THAT(plc.Journal(), HasSubstr("point 1, value 3, type LEVEL"));
-    EXPECT_THAT(plc.Journal(), Not(HasSubstr("point 1, value 2, type LEVEL")));
+    // Both ways, then only the PLC's answers: in neither is the command carried out, even once the link is back.
+    using enum VirtualHost::Dropped;
+    int value = 1;
+    for (const VirtualHost::Dropped dropped : {Everything, Outgoing}) {
+        hosts[0]->SetFirewalled(dropped);
+        const ProgramResult cut = give(++value);
+        EXPECT_EQ(cut.exitCode, 1) << station.Journal();
+        EXPECT_THAT(cut.output,
+                    HasSubstr("Command for point 1 failed: Not carried out: no confirmation from node 1 in time"));
+        hosts[0]->SetFirewalled(Nothing);
+        const int healed = ++value;
+        EXPECT_TRUE(WaitUntil([&] { return give(healed).exitCode == 0; })) << station.Journal();
+        EXPECT_TRUE(plc.WaitForValue(setpoint, healed));
+        EXPECT_THAT(plc.Journal(), Not(HasSubstr(StrPrintf("point 1, value %d, type LEVEL", healed - 1))));
+    }
 
     plc.Kill();
     ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node1\" is offline")) << station.Journal();
-    const ProgramResult away = give(4);
+    const ProgramResult away = give(++value);
     EXPECT_EQ(away.exitCode, 1);
     EXPECT_THAT(away.output, HasSubstr("Command for point 1 failed: Not sent: no connection to node 1"));
 }
