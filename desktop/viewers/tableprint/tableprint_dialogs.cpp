@@ -100,8 +100,9 @@ TDatabaseDialog::~TDatabaseDialog() {
     WriteNumberedTexts(TablePrintKey(kDatabaseHistoryKey), names);
 }
 
+// Blanks around a path or a connection string are no part of it; blanks alone name no database.
 std::string TDatabaseDialog::DatabaseName() const {
-    return FromQt(combo_->currentText());
+    return FromQt(combo_->currentText().trimmed());
 }
 
 void TDatabaseDialog::Remember(const std::string& name) {
@@ -124,7 +125,7 @@ void TDatabaseDialog::Browse() {
 }
 
 void TDatabaseDialog::UpdateOk() {
-    ok_->setEnabled(!combo_->currentText().isEmpty());
+    ok_->setEnabled(!DatabaseName().empty());
 }
 
 // Delete in the open list removes the item under the cursor.

@@ -297,8 +297,8 @@ void TTablePrintForm::ShowFirstColumn() {
 
 // Connecting.
 
+// The list of the dialog holds the databases opened before: one that cannot be opened is not put there.
 void TTablePrintForm::ConnectDatabase(const std::string& connection) {
-    databaseDialog_->Remember(connection);
     CloseDatabase();
     std::string userName = options_.defaultUserName.empty() ? kDefaultDatabaseUser : options_.defaultUserName;
     std::string password;
@@ -307,6 +307,7 @@ void TTablePrintForm::ConnectDatabase(const std::string& connection) {
         const WaitCursor busy;
         session_.Connect({.database = connection, .userName = userName, .password = password});
     }
+    databaseDialog_->Remember(connection);
     panels_[kSourcePanel]->setText(ToQt(connection));
     panels_[kStatePanel]->setText(ToQt(kConnected));
 }
