@@ -103,6 +103,14 @@ void ForEach(const TEditor& editor, Action action) {
     }
 }
 
+// Whether every element of the kind in the selection has what a chooser gave already: then nothing changes.
+template <class T, class Same>
+bool AllAlready(const TEditor& editor, Same same) {
+    bool all = true;
+    ForEach<T>(editor, [&](const T& element) { all = all && same(element); });
+    return all;
+}
+
 // The selection's snapshot before the change, stored after it and reported; freed also when the change throws.
 template <class Change>
 void UndoStep(TEditor& editor, Change change) {
@@ -254,6 +262,9 @@ void RunChooseVar(TEditor& editor) {
     std::string name = first->VarName();
     TVarClass varClass = first->VarClass();
     if (!SelectVarDlg(ProgramOf(editor), EditedUnit(editor), name, varClass)) return;
+    if (AllAlready<TIecVarElement>(editor,
+                                   [&](const auto& e) { return e.VarName() == name && e.VarClass() == varClass; }))
+        return;
     UndoStep(editor,
              [&] { ForEach<TIecVarElement>(editor, [&](auto& e) { AssignVarElementName(e, name, varClass); }); });
 }
@@ -264,6 +275,7 @@ void RunChooseLabel(TEditor& editor) {
     if (first == nullptr || diagram == nullptr) return;
     std::string name = first->LabelName();
     if (!SelectLabelDlg(*diagram, name)) return;
+    if (AllAlready<TIecGotoElement>(editor, [&](const auto& e) { return e.LabelName() == name; })) return;
     UndoStep(editor, [&] { ForEach<TIecGotoElement>(editor, [&](auto& e) { e.SetLabelName(name); }); });
 }
 
@@ -291,6 +303,7 @@ void RunChooseFunction(TEditor& editor) {
     if (first == nullptr) return;
     std::string name = first->GetFnName();
     if (!SelectFunctionDlg(ProgramOf(editor), name)) return;
+    if (AllAlready<TIecFunctionElement>(editor, [&](const auto& e) { return e.GetFnName() == name; })) return;
     UndoStep(editor, [&] { ForEach<TIecFunctionElement>(editor, [&](auto& e) { e.SetFnName(name); }); });
 }
 
@@ -299,6 +312,7 @@ void RunChooseBlock(TEditor& editor) {
     if (first == nullptr) return;
     std::string name = first->GetFnName();
     if (!SelectBlockDlg(ProgramOf(editor), name)) return;
+    if (AllAlready<TIecBlockElement>(editor, [&](const auto& e) { return e.GetFnName() == name; })) return;
     UndoStep(editor, [&] { ForEach<TIecBlockElement>(editor, [&](auto& e) { e.SetBlockName(name); }); });
 }
 
@@ -308,6 +322,9 @@ void RunChooseBlockVar(TEditor& editor) {
     std::string name = first->BlockVarName();
     TVarClass varClass = first->BlockVarClass();
     if (!SelectBlockVarDlg(ProgramOf(editor), EditedUnit(editor), name, varClass)) return;
+    if (AllAlready<TIecBlockElement>(
+            editor, [&](const auto& e) { return e.BlockVarName() == name && e.BlockVarClass() == varClass; }))
+        return;
     UndoStep(editor, [&] {
         ForEach<TIecBlockElement>(editor, [&](auto& e) { AssignBlockVarElementName(e, name, varClass); });
     });

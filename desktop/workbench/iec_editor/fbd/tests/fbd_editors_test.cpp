@@ -2,6 +2,9 @@
 // on, the verbs of the element context menu and the value boxes of a debugged diagram.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+#include <QTreeWidget>
 #include <filesystem>
 
 #include "desktop/designer/base/design_classes.h"
@@ -18,6 +21,7 @@
 #include "desktop/workbench/iec_editor/fbd/fbd_property_editors.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_registrations.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
+#include "desktop/workbench/iec_editor/fbd/select_object_dialog.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
 #include "platform/base/file_names.h"
 #include "platform/os/cp1251.h"
@@ -320,6 +324,42 @@ TEST_F(FbdEditing, MenusListTheVerbsInTheCommonOrder) {
 }
 
 // "Продолжить линию" on a diagram's line picks the program editor's line tool, not the scheme palette's.
+// The chooser opens on the element's own variable: OK on it changes nothing, another one is one step.
+TEST_F(FbdEditing, ChoosingTheSameVariableAgainLeavesTheDiagramUnchanged) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& variable = diagram.Var("a", {0, 0});
+    Design(diagram).SelectComponent(&variable);
+    int modified = 0;
+    designer_.OnModified = [&](TVelDesigner&) { ++modified; };
+    const int before = UndoSteps();
+    const auto choose = [&](std::string_view other) {
+        QTimer::singleShot(0, [&, other] {
+            auto* const dialog = dynamic_cast<TfmSelectObjectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!other.empty()) {
+                const QList<QTreeWidgetItem*> rows =
+                    dialog->findChild<QTreeWidget*>()->findItems(ToQt(other), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(rows.isEmpty());
+                dialog->findChild<QTreeWidget*>()->setCurrentItem(rows.front());
+            }
+            dialog->Confirm();
+        });
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(variable, &designer_);
+        for (int i = 0; i < editor->GetVerbCount(); ++i) {
+            if (editor->GetVerb(i) == "Выбрать переменную..."_cp) return editor->ExecuteVerb(i);
+        }
+        ADD_FAILURE() << "no verb";
+    };
+    choose({});
+    EXPECT_EQ(variable.VarName(), "a");
+    EXPECT_EQ(UndoSteps(), before);
+    EXPECT_EQ(modified, 0);
+    choose("b");
+    EXPECT_EQ(variable.VarName(), "b");
+    EXPECT_EQ(UndoSteps(), before + 1);
+    EXPECT_GT(modified, 0);
+}
+
 TEST_F(FbdEditing, ContinuingALineChoosesTheDiagramsLineTool) {
     DiagramBuilder& diagram = NewDiagram();
     auto& line = diagram.Line({40, 40}, {200, 40});
