@@ -28,6 +28,7 @@ void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sa
                                                .sameRun = sameRun || recalled,
                                                .lineBreakTimeout = Options().lineBreakTimeout,
                                                .now = Deadline::Clock::now()});
+    if (!sameRun && !recalled) takenEarly_.clear();  // numbers of another run of the server
     if (!wantsState_ || !task.stateProc) return GoOnAfter(channel, resume);
     resumeAfter_ = resume;
     phase_ = Phase::AwaitingState;

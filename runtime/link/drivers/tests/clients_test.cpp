@@ -153,6 +153,31 @@ TEST_F(LinkClient, ArchivingClientGoingOnFromItsMarkTakesThePresentStateFirstAnd
     EXPECT_EQ(double{marks.kept}, taken.history.back());
 }
 
+TEST_F(LinkClient, ArchivingClientTakesEveryPacketOfAServerRestartedWhileItWasGoingOnFromItsMark) {
+    Listen(8710);
+    std::atomic<int> taken = 0;
+    const auto take = [](int, int, ByteView, void* count) {
+        ++*static_cast<std::atomic<int>*>(count);
+        return 0;
+    };
+    RecalledMark marks;
+    DataClientLineOptions options{.subscription = {take, &taken, true, "{P}", &marks, take}};
+    Velda4cCheckLineOptions(0, options);
+    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+    {
+        const BarePeer peer = Greet(kState);
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+        peer.Send(PointsPacket(0, 41));
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+        peer.Send(PointsPacket(12, 41));
+        ASSERT_TRUE(WaitUntil([&] { return taken == 2; }));
+    }
+    const BarePeer restarted = Greet({.startTime = 6, .project = "{P}"});
+    EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromOldestPacket);
+    restarted.Send(PointsPacket(12, 41));
+    EXPECT_TRUE(WaitUntil([&] { return taken == 3; }));
+}
+
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
     Listen(8712);
     ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
