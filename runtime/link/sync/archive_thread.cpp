@@ -1,19 +1,31 @@
 #include "runtime/link/sync/archive_thread.h"
 
 #include "core/log/log.h"
+#include "core/time/date_time.h"
 #include "drivers/common/exceptions.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::string_view kReaderName = "ARCHIVE";
+constexpr std::string_view kOwnQueue = "*";  // among the peers' hosts in the marks
 constexpr std::chrono::seconds kPauseAfterFailure{1};
 
 }  // namespace
 
 ArchiveThread::ArchiveThread(std::string_view taskName, const TablePointers& tables, const RecordKind& kind,
-                             ArchiveWriter& archive)
-    : name_{StrPrintf("%s.archive", taskName)}, archive_{archive}, queue_{tables, kind}, thread_{[this] { Run(); }} {}
+                             ArchiveWriter& archive, ResumeMarks& marks)
+    : name_{StrPrintf("%s.archive", taskName)},
+      runStart_{static_cast<int>(DtDateTimeToUnixTime(tables.header->startTime))},
+      archive_{archive},
+      marks_{marks},
+      queue_{tables, kind} {
+    // The queue outlives a task of the node, not the node.
+    if (const std::optional<ResumeMark> mark = marks_.Recall(kOwnQueue); mark && mark->startTime == runStart_) {
+        lastPacketNo_ = mark->packetNo;
+    }
+    thread_ = std::thread{[this] { Run(); }};
+}
 
 ArchiveThread::~ArchiveThread() {
     stop_.Set();
@@ -37,6 +49,7 @@ void ArchiveThread::Drain() {
     while (queue_.ReadNext(kReaderName, lastPacketNo_) > 0) {
         // Those of other nodes were archived when they arrived.
         if (queue_.Packet().Header().node == 0) archive_.WriteOwn(queue_.Packet().Bytes());
+        if (lastPacketNo_ > 0) marks_.Keep(kOwnQueue, {runStart_, lastPacketNo_});
         if (stop_.IsSet()) return;
     }
 }

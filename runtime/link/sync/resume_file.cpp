@@ -32,10 +32,11 @@ bool ResumeFile::Report(std::string_view what) const {
     return false;
 }
 
-// The file is read once, by the first line that meets its peer; a damaged line is only skipped.
-bool ResumeFile::Load() {
+// The file is read once, when it is first needed; a damaged line is only skipped. Only a mark to keep makes it.
+bool ResumeFile::Load(bool create) {
     if (file_) return true;
-    EnsureFolder(path_.parent_path());
+    std::error_code absent;
+    if (!create && !std::filesystem::exists(path_, absent)) return false;
     file_ = OpenFile(path_, FileAccess::Keep);
     if (!file_) return Report("open");
     const std::string content = ReadToEnd(file_.Fd()).value_or("");
@@ -50,7 +51,7 @@ bool ResumeFile::Load() {
 
 std::optional<ResumeMark> ResumeFile::Recall(std::string_view host) {
     const std::scoped_lock lock{mutex_};
-    if (!Load()) return std::nullopt;
+    if (!Load(false)) return std::nullopt;
     const auto found = entries_.find(host);
     if (found == entries_.end()) return std::nullopt;
     return found->second.mark;
@@ -58,7 +59,7 @@ std::optional<ResumeMark> ResumeFile::Recall(std::string_view host) {
 
 void ResumeFile::Keep(std::string_view host, const ResumeMark& mark) {
     const std::scoped_lock lock{mutex_};
-    if (!Load()) return;
+    if (!Load(true)) return;
     const int lines = static_cast<int>(entries_.size());
     Entry& entry = entries_.try_emplace(std::string{host}, Entry{.line = lines}).first->second;
     entry.mark = mark;

@@ -25,7 +25,7 @@ private:
         ResumeMark mark;
     };
 
-    bool Load();
+    bool Load(bool create);
     bool Report(std::string_view what) const;  // false
 
     const std::filesystem::path path_;

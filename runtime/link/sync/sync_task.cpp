@@ -47,7 +47,9 @@ bool SyncTask::StartArchive() {
     archive_ = setup_.makeArchive(Tables());
     // Beside the folder, where neither the loader nor a copier takes it for history.
     resumeMarks_.emplace(folder.parent_path() / StrPrintf("%s.resume", setup_.records.plural));
-    const auto start = [this] { archiveThread_.emplace(frame_.Profile().name, Tables(), setup_.records, *archive_); };
+    const auto start = [this] {
+        archiveThread_.emplace(frame_.Profile().name, Tables(), setup_.records, *archive_, *resumeMarks_);
+    };
     if (FailOnException(start) >= 0) return true;
     LogPrintf(kLogFatal, "Unable to create ARCHIVE thread. %s.\n", LastErrorPhrase());
     return false;

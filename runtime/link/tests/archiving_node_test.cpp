@@ -1,6 +1,7 @@
 // A node that archives its peer's history, restarted while the peer runs on: what it shows, and what its files hold.
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -93,6 +94,36 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
         EXPECT_TRUE(events.insert(record).second) << "twice: " << record;
     }
     EXPECT_FALSE(events.empty());
+}
+
+TEST_F(ArchivingNode, ItsSynchronisationTaskRestartedArchivesNoOwnValueTwice) {
+    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
+    PointRecord& local = keeperConfig.AddPoint("Local");
+    local.flags = PointFlags::Archive;
+    TestNode keeper{keeperConfig, On(2)};
+    for (int value = 1; value <= 20; ++value) {
+        keeper.Write(local, value);
+        keeper.WaitCycles(2);
+    }
+    const int killed = keeper.Task(kPointClientKind).processId;
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        const int now = keeper.Task(kPointClientKind).processId;
+        return now != 0 && now != killed && keeper.Task(kPointClientKind).status == TaskStatus::Ready;
+    })) << keeper.Journal();
+    keeper.Write(local, 21);
+
+    std::vector<double> values;
+    ASSERT_TRUE(WaitUntil([&] {
+        values.clear();
+        for (const ArchivedPoint& point : ArchivedPoints(keeper.DataFolder() / "archive")) {
+            if (point.pointNo == local.pointNo) values.push_back(point.value);
+        }
+        return !values.empty() && values.back() == 21;
+    })) << keeper.Journal();
+    std::vector<double> expected(22);
+    std::iota(expected.begin(), expected.end(), 0);
+    EXPECT_EQ(values, expected);
 }
 
 // Were it to ask again for all that the peer still holds, the replayed points would crowd the event out of its HISTORY
