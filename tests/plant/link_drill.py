@@ -32,11 +32,15 @@ from plant_test import PATIENCE, TASKS, wait_until
 from task_drill import LINE, NOT_GOOD, clock_text, utc_seconds
 
 KEEP_ALIVE = 10.0  # s: the example's KeepAliveTimeout, after which a silent break is seen
-SHOWN_GRACE = 2.0  # s beyond it: the node's cycle, and a sample of each port
+SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the node's cycle, a sample of each port
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
 RECOVERY = 90.0  # s after a heal for every port to show live values: reconnects are 10 s apart, and a slow machine
 QUIET = (3.0, 8.0)  # s between faults
+# How long a fault lasts, in s: in a long run, and in a short one, which has each kind once.
+BREAK = [(2, 25), (2, 14)]
+DELAY = [(20, 40), (15, 20)]
+SHORT = 5  # minutes
 STEP = 0.25  # s between the moments at which what each port shows is judged
 IEC_PORT, MODBUS_PORT = 12404, 15020
 IEC_LEVEL, IEC_SETPOINT_COMMAND = 1001, 2001
@@ -47,6 +51,7 @@ LOADED = 180  # s for the archive loader to take the last files
 RESTARTED = 30  # s from a restart of the plant's administrator to its first values
 EVENT = "LEVEL_ALARM"
 EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
+RESTART_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) runtimeadmin\s+\d+ Task runtimeadmin started")
 JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+ Node \"([^\"]+)\" is (online|offline)")
 
 
@@ -399,14 +404,19 @@ class LinkDrill:
                 Port("Modbus", list(self.modbus.samples), as_float32)]
 
     def run(self, minutes, folder):
+        short = minutes < SHORT
         self.folder = folder
         kinds = self.fault_kinds()
         end = time.monotonic() + minutes * 60
         wait_until(lambda: self.recovered(time.time() - 5), "every port to show live values at the start",
                    RECOVERY)
+        deck = []
         while time.monotonic() < end:
-            kind = self.noise.choice(sorted(kinds))
-            seconds = self.noise.uniform(20, 40) if kind.startswith("delay") else self.noise.uniform(2, 25)
+            if not deck:  # every kind once before any comes again, so that a short run has each
+                deck = sorted(kinds)
+                self.noise.shuffle(deck)
+            kind = deck.pop()
+            seconds = self.noise.uniform(*(DELAY if kind.startswith("delay") else BREAK)[short])
             fault = {"kind": kind, "start": time.time(), "seconds": seconds}
             self.faults.append(fault)
             print(f"drill: {clock_text(fault['start'])} {kind} for {seconds:.1f} s", flush=True)
@@ -523,6 +533,8 @@ class LinkDrill:
             return
         theirs, ours = Port("plant", [(a, v, True) for a, v, _ in own], exact), Port(
             "room", [(a, v, True) for a, v, _ in shown], exact)
+        print(f"drill: {EVENT}: {len(own)} states on {self.owner.name}, {len(shown)} on {self.room.name}, the event link "
+              f"up {len(online)} times", flush=True)
         moment, differs, reported = max(own[0][0], shown[0][0]), None, set()
         end = min(own[-1][0], shown[-1][0], time.time())
         while moment <= end:
@@ -593,14 +605,19 @@ def judge_history(drill, started, ended):
 
 
 def link_up_spans(journal, task, peer):
-    """(from, to) spans in which the task of the node saw the peer online, from the node's journal."""
+    """(from, to) spans in which the task of the node saw the peer online, from the node's journal. A restart of the
+    node ends a span as its going offline does: the killed one had no time to say so."""
     spans, since = [], None
     for line in journal.splitlines():
+        started = RESTART_LINE.match(line)
         match = JOURNAL_LINE.match(line)
-        if not match or match.group(2) != task or match.group(3) != peer:
+        if started:
+            at, online = utc_seconds(started.group(1)), False
+        elif match and match.group(2) == task and match.group(3) == peer:
+            at, online = utc_seconds(match.group(1)), match.group(4) == "online"
+        else:
             continue
-        at = utc_seconds(match.group(1))
-        if match.group(4) == "online":
+        if online:
             since = since or at
         elif since:
             spans.append((since, at))
