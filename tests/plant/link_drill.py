@@ -45,6 +45,7 @@ STEP = 0.25  # s between the moments at which what each port shows is judged
 IEC_PORT, MODBUS_PORT = 12404, 15020
 IEC_LEVEL, IEC_SETPOINT_COMMAND = 1001, 2001
 POINTS = ["LEVEL", "SETPOINT", "OUTFLOW"]
+HISTORY_FILE = re.compile(r"[0-9]{8}(\.|_)(pnt|evt)")  # a data file of history, or what the loader renamed it
 EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
 HISTORY_GAP = 3.0  # s without a record of the point that changes in every cycle
 LOADED = 180  # s for the archive loader to take the last files
@@ -309,14 +310,15 @@ class LinkDrill:
         def give():
             if path == "console":
                 try:
-                    admin = self.room.admin()
-                    done = self.room.run("pointview", "-A", admin, "-L", f"{value:g}", point, timeout=120)
+                    try:
+                        chosen = ["-A", self.room.admin()]
+                    except ValueError:
+                        chosen = []  # while the node is down: pointview looks for it itself, and must say so
+                    done = self.room.run("pointview", *chosen, "-L", f"{value:g}", point, timeout=120)
                     outcome = "done" if done.returncode == 0 else "failed"
                     text = (done.stdout + done.stderr).strip().replace("\n", " ")
                     if outcome == "failed" and not text:
                         outcome, text = "no answer", f"exit {done.returncode} without a word"
-                except ValueError:
-                    outcome, text = "failed", "no administrator to give it to"
                 except subprocess.TimeoutExpired:
                     outcome, text = "no answer", "pointview did not end"
                 entry.update(outcome=outcome, answered=time.time(), text=text)
@@ -561,7 +563,7 @@ def hand_over(plant, findings):
 
     def waiting():  # closed files of history that the loader has not taken; those it refused stay under other names
         return [os.path.basename(path) for path in room.archive_files()
-                if not path.endswith(".cur") and not (re.search(r"\.(pnt|evt)$", path) and Drill.locked(path))]
+                if HISTORY_FILE.search(path) and not (path.endswith((".pnt", ".evt")) and Drill.locked(path))]
     try:
         wait_until(lambda: not waiting(), "the last data files to be loaded", LOADED)
     except AssertionError:
@@ -578,7 +580,8 @@ def judge_history(drill, started, ended):
     """Every record reached the archive database once, and the plant's history has no gap while it ran. Runs after
     the control room has handed over its last files and every program has stopped."""
     plant, findings = drill.plant, drill.findings
-    keys = {"POINT": "POINT_ID, TIME_STAMP, STATUS, N_VALUE", "EVENT": "EVENT_ID, TIME_STAMP, EVENT_STATE, CHANGE_MASK"}
+    keys = {"POINT": "POINT_ID, TIME_STAMP, STATUS, N_VALUE",
+            "EVENT": "EVENT_ID, TIME_STAMP, EVENT_STATE, CHANGE_MASK, CONDITION_ID, MSG_TEXT"}
     for kind, key in keys.items():
         tables = day_tables(plant, kind)
         if not tables:
@@ -587,7 +590,10 @@ def judge_history(drill, started, ended):
             twice = plant.archive_query(f"SELECT COUNT(*), SUM(N - 1) FROM (SELECT COUNT(*) N FROM {table} "
                                         f"GROUP BY {key} HAVING COUNT(*) > 1)")
             if twice[-2] != "0":
-                findings.append(("FAIL", f"{table}: {twice[-1]} records stored again, of {twice[-2]} records"))
+                first = plant.archive_query(f"SELECT FIRST 3 {key.split(',')[0]}, TIME_STAMP, COUNT(*) FROM {table} "
+                                            f"GROUP BY {key} HAVING COUNT(*) > 1")
+                findings.append(("FAIL", f"{table}: {twice[-2]} records stored more than once, {twice[-1]} copies "
+                                         f"too many; the first (ID, time, copies): " + " ".join(first[6:])))
             print(f"drill: {table}: " + plant.archive_query(f"SELECT COUNT(*) FROM {table}")[-1] + " records",
                   flush=True)
     # The point that changes most, the plant's LEVEL or INFLOW, has a record in every cycle while the plant runs.
