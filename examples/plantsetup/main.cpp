@@ -124,14 +124,18 @@ private:
         Each("task", [&](const TextSection& task) { AddTask(task); });
         AddPoints();
         AddDevices();
-        std::vector<std::pair<Columns, Columns>> inputs;
+        // A point takes the node of its input device; one whose device is another node's, such as a command that a
+        // server of that node takes for it, is given back to its own, which carries the commands out.
+        std::vector<std::pair<Columns, Columns>> inputs, owners;
         Each("point", [&](const TextSection& point) {
             if (const std::string* device = point.Find("DEVICE")) {
-                inputs.push_back(
-                    {{{"POINT_ID", points_.at(point.name)}}, {{"DEVICE_ID", Named(devices_, *device, point)}}});
+                const Columns key{{"POINT_ID", points_.at(point.name)}};
+                inputs.push_back({key, {{"DEVICE_ID", Named(devices_, *device, point)}}});
+                if (deviceNodes_.at(*device) != NodeOf(point)) owners.push_back({key, {{"NODE_ID", NodeOf(point)}}});
             }
         });
         builder_->UpdateAll("CFG_POINTS", inputs);
+        if (!owners.empty()) builder_->UpdateAll("CFG_POINTS", owners);
         Each("media", [&](const TextSection& media) { AddMedia(media); });
         Each("event", [&](const TextSection& event) {
             Columns own{{"EVENT_NAME", FromUtf8(event.name)},
@@ -416,6 +420,7 @@ private:
                  .addrId = NumberOf(device, *templateId),
                  .columns = With(device, {{"DEVICE_NAME", FromUtf8(device.name)}, {"DEVICE_ID", ids[i]}})});
             devices_[device.name] = ids[i];
+            deviceNodes_[device.name] = NodeOf(device);
         }
         for (const auto& [nodeId, ofNode] : devices) builder_->AddDevices(nodeId, ofNode);
     }
@@ -486,7 +491,8 @@ private:
     std::vector<std::int32_t> nodeIds_;  // of nodes_
     std::int32_t folderId_ = 0;
     std::map<std::string, std::int32_t> points_, devices_, events_, archives_, media_, schemes_;
-    std::map<std::string, std::string> sources_;  // of the schemes made or sent so far, by name
+    std::map<std::string, std::int32_t> deviceNodes_;  // by device name
+    std::map<std::string, std::string> sources_;       // of the schemes made or sent so far, by name
 };
 
 }  // namespace

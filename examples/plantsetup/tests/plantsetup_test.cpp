@@ -54,14 +54,15 @@ TEST(Plantsetup, AProgramNamesItsLanguage) {
         << "Structured Text, edited and applied";
 }
 
-// A linked plant from one file: what follows a node's section is that node's. A second run is refused, and the
-// project keeps both nodes.
+// A linked plant from one file: what follows a node's section is that node's, also a point whose input device is the
+// other node's, as a command that a server of the other node takes for it. A second run is refused, and the project
+// keeps both nodes.
 TEST(Plantsetup, OneFileMakesSeveralNodesEachWithWhatFollowsIt) {
     const ScratchFolder folder;
     const std::string name = FreshProject().name;
     ASSERT_TRUE(ReplaceFile(folder / "project.ini", "[project " + name +
                                                         "]\n[node plant]\nTCP_A1 = 10.0.0.1\n[task 23]\n"
-                                                        "[point level]\n[event high]\n"
+                                                        "[point level]\n[point set]\nDEVICE = Servers\n[event high]\n"
                                                         "[node room]\nTCP_A1 = 10.0.0.2\n[task 67]\n[point echo]\n"
                                                         "[device Servers]\nTEMPLATE = 12\n"));
     const ProgramResult made = RunProgram({"plantsetup", folder.Path().string()});
@@ -82,7 +83,7 @@ TEST(Plantsetup, OneFileMakesSeveralNodesEachWithWhatFollowsIt) {
                                   where + " ORDER BY 1");
     };
     EXPECT_THAT(owned("CFG_NODES", "TCP_A1"), ElementsAre("10.0.0.1 plant", "10.0.0.2 room"));
-    EXPECT_THAT(owned("CFG_POINTS", "POINT_NAME"), ElementsAre("echo room", "level plant"));
+    EXPECT_THAT(owned("CFG_POINTS", "POINT_NAME"), ElementsAre("echo room", "level plant", "set plant"));
     EXPECT_THAT(owned("CFG_EVENTS", "EVENT_NAME"), ElementsAre("high plant"));
     EXPECT_THAT(owned("CFG_DEVICES", "DEVICE_NAME"), ElementsAre("Servers room"));
     EXPECT_THAT(owned("CFG_TASKS", "TASK_ID", " AND x.TASK_ID IN (23, 67)"), ElementsAre("23 plant", "67 room"));
