@@ -76,6 +76,7 @@ class Master:
         self.faults = []  # (time, text): every breach of the standard
         self.answers = []  # (time, type, address, cause, negative)
         self.sock = None
+        self.connections = 0  # counted, so that a command knows that the connection it went out on is gone
         self.sent = self.received = self.unacknowledged = 0
         self.stop = threading.Event()
         self.thread = threading.Thread(target=self.run, daemon=True)
@@ -116,6 +117,7 @@ class Master:
     def connect(self):
         self.sock = socket.create_connection((self.host, self.port), timeout=5)
         self.sock.settimeout(0.5)
+        self.connections += 1
         self.sent = self.received = self.unacknowledged = 0
         self.buffer = b""
         self.send_u(STARTDT_ACT)
@@ -260,23 +262,29 @@ class Master:
             self.send_asdu(asdu)
         except (OSError, ConnectionError) as error:
             return "failed", time.time(), f"not sent: {error}"
-        confirmed = self.answer(asked, address, CONFIRMATION, ANSWER_TIME)
+        connection = self.connections
+        confirmed = self.answer(asked, address, CONFIRMATION, ANSWER_TIME, connection)
+        if confirmed == "lost":
+            return "failed", time.time(), "the connection was lost before a confirmation"
         if confirmed is None:
             return "no answer", time.time(), "no confirmation"
         if confirmed[4]:
             return "failed", confirmed[0], "negative confirmation"
-        ended = self.answer(confirmed[0], address, TERMINATION, TERMINATION_TIME)
-        if ended is not None and ended[4]:
+        ended = self.answer(confirmed[0], address, TERMINATION, TERMINATION_TIME, connection)
+        if ended not in (None, "lost") and ended[4]:
             return "failed", ended[0], "negative termination"
         return "done", confirmed[0], "positive confirmation"
 
-    def answer(self, after, address, cause, seconds):
+    def answer(self, after, address, cause, seconds, connection):
+        """The first answer of the cause since a moment; "lost" once the connection is gone, or None in time."""
         deadline = time.monotonic() + seconds
         with self.answered:
             while True:
                 for answer in self.answers:
                     if answer[0] >= after and answer[1] == SET_FLOAT and answer[2] == address and answer[3] == cause:
                         return answer
+                if self.sock is None or self.connections != connection:
+                    return "lost"
                 left = deadline - time.monotonic()
                 if left <= 0:
                     return None

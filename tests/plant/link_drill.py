@@ -24,8 +24,9 @@ import time
 
 from pymodbus.client import ModbusTcpClient
 from pymodbus.exceptions import ModbusException
+from pymodbus.pdu import ExceptionResponse
 
-from iec_master import Master
+from iec_master import ANSWER_TIME, Master
 from drill import Drill
 from linked_plant import LinkedPlant
 from plant_test import PATIENCE, TASKS, wait_until
@@ -41,6 +42,7 @@ QUIET = (3.0, 8.0)  # s between faults
 BREAK = [(2, 25), (2, 14)]
 DELAY = [(20, 40), (15, 20)]
 SHORT = 5  # minutes
+SKIPPED = 77  # the exit code of a run that cannot be made here, which ctest counts as skipped
 STEP = 0.25  # s between the moments at which what each port shows is judged
 IEC_PORT, MODBUS_PORT = 12404, 15020
 IEC_LEVEL, IEC_SETPOINT_COMMAND = 1001, 2001
@@ -152,6 +154,8 @@ class ModbusWatch:
 
     def __init__(self, host):
         self.client = ModbusTcpClient(host, port=MODBUS_PORT, timeout=2, retries=0)
+        # Writes have a client of their own, which waits as long as the owner may take to confirm.
+        self.writer = ModbusTcpClient(host, port=MODBUS_PORT, timeout=ANSWER_TIME, retries=0)
         self.lock = threading.Lock()
         self.samples = []
         self.exceptions = {}
@@ -179,21 +183,27 @@ class ModbusWatch:
             self.stop.wait(0.2)
 
     def write(self, register, value):
-        """("done" or "failed", when, what the server said), or ("no answer", when, why)."""
+        """("done" or "failed", when, what the server said), or ("no answer", when, why). A server that cannot be
+        reached has told its master as much."""
         try:
-            with self.lock:
-                answer = self.client.write_register(register, value, slave=1)
+            if not self.writer.connect():
+                return "failed", time.time(), "no connection"
+            answer = self.writer.write_register(register, value, slave=1)
         except (ModbusException, OSError) as error:
-            return "failed", time.time(), f"not written: {error}"
+            self.writer.close()
+            return "no answer", time.time(), str(error)
+        if isinstance(answer, ExceptionResponse):
+            return "failed", time.time(), f"exception {answer.exception_code}"
         if answer.isError():
-            code = getattr(answer, "exception_code", None)
-            return ("failed" if code else "no answer"), time.time(), f"exception {code}"
+            self.writer.close()
+            return "no answer", time.time(), str(answer)
         return "done", time.time(), "written"
 
     def close(self):
         self.stop.set()
         self.thread.join(timeout=30)
         self.client.close()
+        self.writer.close()
 
 
 class Owner:
@@ -643,7 +653,8 @@ def up_since(spans, moment):
 def main():
     logging.getLogger("pymodbus").setLevel(logging.CRITICAL)  # a refused connection is a sample here, not news
     if not os.environ.get("VELMORA_ISOLATED"):
-        sys.exit("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
+        print("drill: it needs namespaces of its own (user, network, mount), which this machine refuses")
+        sys.exit(SKIPPED)
     minutes = float(sys.argv[1]) if len(sys.argv) > 1 else 10
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else int(time.time())
     print(f"drill: the node link, {minutes:g} minutes, seed {seed}", flush=True)
