@@ -22,6 +22,9 @@ using FreePacketProc = int (*)(int line, int client, std::byte* packet, void* us
 using FindPacketProc = double (*)(int line, int client, double utc, void* user);
 // A negative result refuses the packet and drops the connection. The bytes last only as long as the call.
 using PacketProc = int (*)(int line, int client, ByteView packet, void* user);
+// A client's connection has taken the server's STATE and asks for packets; `sameRun` says that the server has not
+// restarted since the last connection of the line.
+using StartedProc = void (*)(int line, bool sameRun, void* user);
 
 struct NodeServerLineOptions {
     int port = 0;
@@ -63,6 +66,7 @@ struct Subscription {
     // `stateProc`: it is no history, but the task has nothing else of the peer's records yet.
     ResumeMarks* marks = nullptr;
     PacketProc stateProc = nullptr;
+    StartedProc startedProc = nullptr;  // before the start packet goes out
 };
 
 struct DataClientLineOptions {

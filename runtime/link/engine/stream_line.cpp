@@ -23,6 +23,7 @@ constexpr std::chrono::seconds kStateWait{3};
 
 void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sameRun) {
     const Subscription task = subscription_->Get();
+    if (task.startedProc) task.startedProc(index_, sameRun, task.user);
     const bool recalled = RecallMark(task);
     const double resume = resumePoint_.Resume({.archives = task.archives,
                                                .sameRun = sameRun || recalled,

@@ -8,6 +8,13 @@ namespace velmora {
 namespace {
 
 constexpr int kDriversKeepAlive = -1;
+constexpr int kUnsetCycleMs = 500;  // what a node runs with when its record gives none
+
+// A server that has taken the start packet sends what followed the last one at its next cycle or the one after.
+std::chrono::milliseconds QuietSpan(const NodeRecord& peer) {
+    constexpr std::chrono::seconds kTakingTheStart{2};
+    return kTakingTheStart + 2 * std::chrono::milliseconds{peer.cycleSize > 0 ? peer.cycleSize : kUnsetCycleMs};
+}
 
 const SyncSetup kSetup{
     .records = kPointRecords,
@@ -72,15 +79,26 @@ void PointSync::Summarize(int peerCount) const {
 void PointSync::AfterPollingPeers() {
     const std::scoped_lock lock{receivedMutex_};
     for (int nodeNo = 1; nodeNo < std::ssize(inputs_); ++nodeNo)
-        Refresh(inputs_[nodeNo], PeerNodes().At(nodeNo)->online);
+        Refresh(inputs_[nodeNo], IsCurrent(*PeerNodes().At(nodeNo)));
 }
 
-void PointSync::Refresh(std::span<const int> points, bool online) const {
+// A packet of the connection that is up has brought what changed since the break, or with a restarted peer its new
+// run's values; a peer that runs on as before and has sent nothing has nothing new.
+bool PointSync::IsCurrent(const Peer& peer) const {
+    if (!peer.online || !peer.line) return false;
+    const Connection* connection = ConnectionOf(peer.line->Handle());
+    if (!connection || connection->serial == 0) return false;
+    if (connection->sentOn == connection->serial) return true;
+    return connection->sameRun &&
+           Deadline::Clock::now() - connection->startedAt > QuietSpan(Tables().nodes[peer.nodeNo]);
+}
+
+void PointSync::Refresh(std::span<const int> points, bool current) const {
     for (const int pointNo : points) {
         PointRuntime& point = Tables().pointRuntime[pointNo];
         const ReceivedPoint& received = received_[pointNo];
         ShmKeepPoint(point);
-        if (!online || !received) {
+        if (!current || !received) {
             point.status.Set(PointStatus::NetError);
             continue;
         }
@@ -92,12 +110,23 @@ void PointSync::Refresh(std::span<const int> points, bool online) const {
 
 // One step for the work cycle. Were the table to get a value ahead of HISTORY or behind it, the queue manager would
 // take that for a change made on this node, and the archive would have it twice.
-void PointSync::Publish(ByteView packet, const std::function<void()>& putIntoHistory) {
+void PointSync::Publish(int line, ByteView packet, const std::function<void()>& putIntoHistory) {
     const std::scoped_lock lock{receivedMutex_};
     ForEachPackedPoint(packet, [this](int pointNo, const PointRuntime& point) {
         if (ReceivedPoint* received = RecordAt(std::span{received_}, pointNo)) *received = point;
     });
+    if (Connection* connection = ConnectionOf(line)) connection->sentOn = connection->serial;
     putIntoHistory();
+}
+
+// A line's index is given again only after the line has gone, and its first connection is never of the same run.
+void PointSync::Started(int line, bool sameRun) {
+    const std::scoped_lock lock{receivedMutex_};
+    Connection* connection = ConnectionOf(line);
+    if (!connection) return;
+    ++connection->serial;
+    connection->sameRun = sameRun;
+    connection->startedAt = Deadline::Clock::now();
 }
 
 void PointSync::DumpOwnRecord(int pointNo) const {

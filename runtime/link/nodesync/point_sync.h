@@ -1,7 +1,12 @@
 // The exchange of points. Beside what every synchronisation task does, it keeps the last value of each peer's point,
-// and in every cycle either copies that into the table or marks the point as cut off from its node.
+// and in every cycle either copies that into the table or marks the point as cut off from its node. What it kept
+// stands for the present only once the peer has sent on the connection that is up, or, when the peer runs on as
+// before the break, has had its time to send what changed and sent nothing.
 #pragma once
 
+#include <array>
+
+#include "drivers/common/line_table.h"
 #include "runtime/link/sync/sync_task.h"
 
 namespace velmora {
@@ -19,16 +24,33 @@ private:
     void Prepare(const Subscription& subscription) override;
     void Summarize(int peerCount) const override;
     void AfterPollingPeers() override;
-    void Publish(ByteView packet, const std::function<void()>& putIntoHistory) override;
+    void Publish(int line, ByteView packet, const std::function<void()>& putIntoHistory) override;
+    void Started(int line, bool sameRun) override;
     void DumpOwnRecord(int pointNo) const override;
     std::string PeerDetails(const Peer& peer) const override;
     void DumpPeerRecords(const Peer& peer) const override;
 
-    void Refresh(std::span<const int> points, bool online) const;
+    // What the line to a peer has had since its connection started.
+    struct Connection {
+        int serial = 0;  // of the connections that have started
+        int sentOn = 0;  // the serial of the connection on which the last packet came
+        bool sameRun = false;
+        Deadline::Clock::time_point startedAt;
+    };
 
-    std::vector<std::vector<int>> inputs_;  // the points of every other node, by its number
-    mutable std::mutex receivedMutex_;
-    std::vector<ReceivedPoint> received_;  // by point number
+    const Connection* ConnectionOf(int line) const {
+        return line >= 0 && line < std::ssize(connections_) ? &connections_[line] : nullptr;
+    }
+    Connection* ConnectionOf(int line) {
+        return std::as_const(*this).ConnectionOf(line) ? &connections_[line] : nullptr;
+    }
+    bool IsCurrent(const Peer& peer) const;
+    void Refresh(std::span<const int> points, bool current) const;
+
+    std::vector<std::vector<int>> inputs_;           // the points of every other node, by its number
+    mutable std::mutex receivedMutex_;               // of these two
+    std::vector<ReceivedPoint> received_;            // by point number
+    std::array<Connection, kMaxLines> connections_;  // by line of the data client
 };
 
 }  // namespace velmora

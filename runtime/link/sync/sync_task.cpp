@@ -81,7 +81,8 @@ void SyncTask::Configure(const Reload& /*reload*/) {
                                     .archives = archives_,
                                     .projectGuid = Tables().header->projectGuid,
                                     .marks = &*resumeMarks_,
-                                    .stateProc = OnState};
+                                    .stateProc = OnState,
+                                    .startedProc = OnStarted};
     Prepare(subscription);
     ConfigureServer();
     Summarize(ConfigurePeers(subscription));
@@ -159,21 +160,24 @@ int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet
         [&] { return self.own_->Fetch(self.setup_.clientName(line, client), *packetNo, allData, packet); });
 }
 
-int SyncTask::OnPacket(int line, int client, ByteView packet, void* task) {
+int SyncTask::OnPacket(int line, int /*client*/, ByteView packet, void* task) {
     SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException(
-        [&] { return self.Receive(self.setup_.peerName(line, client), packet, Received::History) ? 0 : -1; });
+    return FailOnException([&] { return self.Receive(line, packet, Received::History) ? 0 : -1; });
 }
 
-int SyncTask::OnState(int line, int client, ByteView packet, void* task) {
+int SyncTask::OnState(int line, int /*client*/, ByteView packet, void* task) {
     SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException(
-        [&] { return self.Receive(self.setup_.peerName(line, client), packet, Received::PresentState) ? 0 : -1; });
+    return FailOnException([&] { return self.Receive(line, packet, Received::PresentState) ? 0 : -1; });
+}
+
+void SyncTask::OnStarted(int line, bool sameRun, void* task) {
+    FailOnException([&] { static_cast<SyncTask*>(task)->Started(line, sameRun); });
 }
 
 // The present state that a restarted archiving node asks for first is no history: it was archived as it came, and
 // what changed since comes again in the history that follows.
-bool SyncTask::Receive(std::string_view peerName, ByteView packet, Received what) {
+bool SyncTask::Receive(int line, ByteView packet, Received what) {
+    const std::string peerName = setup_.peerName(line, 0);
     const RecordKind& kind = setup_.records;
     TracePacket(kind, peerName, "Recv", packet);
 
@@ -185,7 +189,7 @@ bool SyncTask::Receive(std::string_view peerName, ByteView packet, Received what
     const int count = FilterPacket(kind, packet, std::bind_front(&SyncTask::IsPeersRecord, this), admitted);
     if (archives_ && what == Received::History) archive_->WritePeers(admitted);
     if (count == 0) LogPrintf(kLogDebug, "%sPacket has no %s, skipped\n", prefix, kind.plural);
-    Publish(packet, [&] {
+    Publish(line, packet, [&] {
         if (count > 0) history_.Put(admitted, prefix);
     });
     return true;

@@ -67,8 +67,13 @@ protected:
 
     virtual void AfterPollingPeers() {}
 
-    // On a line's thread: the packet as it came, and the call that puts what is admitted of it into HISTORY.
-    virtual void Publish(ByteView /*packet*/, const std::function<void()>& putIntoHistory) { putIntoHistory(); }
+    // On a line's thread: the client line it came on, the packet as it came, and the call that puts what is admitted
+    // of it into HISTORY.
+    virtual void Publish(int /*line*/, ByteView /*packet*/, const std::function<void()>& putIntoHistory) {
+        putIntoHistory();
+    }
+    // On a line's thread, before it asks for packets: a connection to a peer has started.
+    virtual void Started(int /*line*/, bool /*sameRun*/) {}
 
     virtual void DumpOwnRecord(int number) const = 0;
     virtual std::string PeerDetails(const Peer& /*peer*/) const { return {}; }  // in its line of the dump
@@ -78,6 +83,7 @@ private:
     static int OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task);
     static int OnPacket(int line, int client, ByteView packet, void* task);
     static int OnState(int line, int client, ByteView packet, void* task);
+    static void OnStarted(int line, bool sameRun, void* task);
 
     bool StartArchive();
     void ReadArchiveOptions();
@@ -85,7 +91,7 @@ private:
     void ConfigureServer();
     int ConfigurePeers(const Subscription& subscription);
     enum class Received { History, PresentState };
-    bool Receive(std::string_view peerName, ByteView packet, Received what);
+    bool Receive(int line, ByteView packet, Received what);
     bool IsPeersRecord(int number) const;
     void DumpPeer(const Peer& peer) const;
 

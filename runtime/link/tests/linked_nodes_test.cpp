@@ -3,10 +3,14 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <csignal>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "core/log/log.h"
+#include "core/points/point_liveness.h"
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
@@ -17,8 +21,45 @@
 namespace velmora {
 namespace {
 
+using testing::Contains;
 using testing::HasSubstr;
 using testing::Not;
+
+// Follows what a node shows of a point, on a thread of its own, and keeps each value that it shows live, in turn: what
+// every port of the node would serve as good. A node that is not yet running is looked for until it is: touch it
+// only once Attached.
+class LiveValues {
+public:
+    LiveValues(TestNode& node, PointRef point)
+        : watch_{[this, &node, point](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  PointRuntime shown;
+                  try {
+                      shown = node.Point(point);
+                      attached_ = true;
+                  } catch (const std::runtime_error&) {
+                      continue;
+                  }
+                  if (IsPointLive(shown.status, shown.time)) {
+                      const std::scoped_lock lock{mutex_};
+                      if (seen_.empty() || seen_.back() != shown.value) seen_.push_back(shown.value);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds{1});
+              }
+          }} {}
+
+    std::vector<double> Seen() const {
+        const std::scoped_lock lock{mutex_};
+        return seen_;
+    }
+    bool Attached() const { return attached_; }
+
+private:
+    std::atomic<bool> attached_ = false;
+    mutable std::mutex mutex_;
+    std::vector<double> seen_;
+    std::jthread watch_;  // last, so that it ends before what it fills
+};
 
 class LinkedNodes : public testing::Test {
 protected:
@@ -214,6 +255,52 @@ TEST_F(LinkedNodes, APeersValueThatLosesItsLinkIsShownGoodOnNoPortOfTheStation) 
     EXPECT_THAT(modbusRead(), HasSubstr("Slave device or server failure"));
     const ScopedVariable home = station.Enter();
     EXPECT_THAT(RunProgram({"pointview", "-V", "0", "Level"}).output, HasSubstr("NET"));
+}
+
+// What the station kept of a peer's point stands for the present only once the peer has sent again: after a heal its
+// queue gives what changed meanwhile, and a restarted peer its values of the new run. Until then no port shows it good.
+TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealOrARestartOfItsOwnerBeforeTheOwnerHasSentAgain) {
+    constexpr int kSlowCycleMs = 1000;  // so that the station is online for a while before the peer's next packet
+    AddNodes(2, "KeepAliveTimeout=2000\nConnectTimeout=500");
+    const PointRecord& level = project.AddPoint("Level");
+    NodeConfig plcConfig = WithLinkTasks(project, 1);
+    plcConfig.OwnNode().cycleSize = kSlowCycleMs;
+    TestNodeOptions plcOptions = On(1);
+    plcOptions.adminArguments = {"-z2"};  // a node serves from its start, and sends from its first cycle on
+    TestNode plc{plcConfig, plcOptions};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    const auto isLiveWith = [&](double value) {
+        return WaitUntil([&] {
+            const PointRuntime shown = station.Point(level);
+            return shown.value == value && IsPointLive(shown.status, shown.time);
+        });
+    };
+
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+    {
+        const LiveValues healed{station, level};
+        plc.Write(level, 2);
+        hosts[0]->SetConnected(true);
+        EXPECT_TRUE(isLiveWith(2)) << station.Journal();
+        EXPECT_THAT(healed.Seen(), Not(Contains(1))) << station.Journal();
+    }
+
+    // A peer that has nothing new after a heal sends nothing: what was kept is its present.
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+    hosts[0]->SetConnected(true);
+    EXPECT_TRUE(isLiveWith(2)) << station.Journal();
+
+    plc.Kill();
+    ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+    const LiveValues restarted{station, level};
+    plc.Start();
+    plc.Write(level, 3);
+    EXPECT_TRUE(isLiveWith(3)) << station.Journal();
+    EXPECT_THAT(restarted.Seen(), Not(Contains(2))) << station.Journal();
 }
 
 // A command given on the station for the PLC's point ends one of two ways that whoever gave it sees: carried out, or
