@@ -115,11 +115,13 @@ class Master:
             self.stop.wait(1.0)
 
     def connect(self):
-        self.sock = socket.create_connection((self.host, self.port), timeout=5)
-        self.sock.settimeout(0.5)
-        self.connections += 1
-        self.sent = self.received = self.unacknowledged = 0
-        self.buffer = b""
+        sock = socket.create_connection((self.host, self.port), timeout=5)
+        sock.settimeout(0.5)
+        with self.lock:  # a command given meanwhile goes out numbered from 0 on the new connection
+            self.connections += 1
+            self.sent = self.received = self.unacknowledged = 0
+            self.buffer = b""
+            self.sock = sock
         self.send_u(STARTDT_ACT)
 
     def disconnect(self):
@@ -204,9 +206,10 @@ class Master:
         return started
 
     def check_acknowledged(self, number):
-        ahead = (number - self.sent) % SEQUENCE
-        if 0 < ahead < SEQUENCE // 2:
-            raise ProtocolFault(f"N(R) {number} acknowledges frames beyond the {self.sent} sent")
+        with self.lock:  # not while a frame is being sent
+            sent = self.sent
+        if 0 < (number - sent) % SEQUENCE < SEQUENCE // 2:
+            raise ProtocolFault(f"N(R) {number} acknowledges frames beyond the {sent} sent")
 
     def asdu(self, asdu):
         if len(asdu) < 6 + 3:
@@ -244,9 +247,10 @@ class Master:
             if self.sock is None:
                 raise ConnectionError("no connection")
             control = struct.pack("<HH", self.sent << 1, self.received << 1)
-            self.sock.sendall(bytes([0x68, len(asdu) + 4]) + control + asdu)
+            # Counted before it leaves: the station may confirm it before sendall returns.
             self.sent = (self.sent + 1) % SEQUENCE
             self.unacknowledged = 0
+            self.sock.sendall(bytes([0x68, len(asdu) + 4]) + control + asdu)
 
     def set_float(self, address, value):
         """Sets a point and waits for the station's answer: ("done" or "failed", when, what it said), or
