@@ -101,81 +101,83 @@ TEST_F(LinkClient, ArchivingEventClientAsksForTheOldestPacket) {
     EXPECT_EQ(Greet(kState, "01").Receive(20), HexText(Hex("1E000000 14000000 000000000000F0BF 00000000")));
 }
 
-// What an archiving task, restarted, had taken from the peer's run with start time 5.
-class RecalledMark final : public ResumeMarks {
-public:
-    std::optional<ResumeMark> Recall(std::string_view /*host*/) override { return ResumeMark{5, 10}; }
-    void Keep(std::string_view /*host*/, const ResumeMark& mark) override { kept = mark.packetNo; }
-
-    std::atomic<double> kept = 0;
-};
-
-TEST_F(LinkClient, ArchivingClientGoingOnFromItsMarkTakesThePresentStateFirstAndNoPacketTwice) {
-    Listen(8710);
+// A data line of an archiving task that was restarted: it had taken packet 10 of the peer's run with start time 5.
+class RecalledMark : public LinkClient, private ResumeMarks {
+protected:
     struct Taken {
         std::mutex mutex;
         std::vector<double> history;
         int states = 0;
-    } taken;
-    const auto takeHistory = [](int, int, ByteView packet, void* to) {
-        auto& into = *static_cast<Taken*>(to);
-        const std::scoped_lock lock{into.mutex};
-        into.history.push_back(ByteReader{packet}.Read<LinkPacketHeader>().packetNo);
-        return 0;
     };
-    const auto takeState = [](int, int, ByteView, void* to) {
-        auto& into = *static_cast<Taken*>(to);
-        const std::scoped_lock lock{into.mutex};
-        ++into.states;
-        return 0;
-    };
-    RecalledMark marks;
-    DataClientLineOptions options{.subscription = {takeHistory, &taken, true, "{P}", &marks, takeState}};
-    Velda4cCheckLineOptions(0, options);
-    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
 
-    const BarePeer peer = Greet(kState);
-    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
-    peer.Send(PointsPacket(11, 41));  // would come again
-    peer.Send(PointsPacket(0, 41));
-    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    void SetUp() override {
+        Listen(8710);
+        const auto takeHistory = [](int, int, ByteView packet, void* to) {
+            auto& into = *static_cast<Taken*>(to);
+            const std::scoped_lock lock{into.mutex};
+            into.history.push_back(ByteReader{packet}.Read<LinkPacketHeader>().packetNo);
+            return 0;
+        };
+        const auto takeState = [](int, int, ByteView, void* to) {
+            auto& into = *static_cast<Taken*>(to);
+            const std::scoped_lock lock{into.mutex};
+            ++into.states;
+            return 0;
+        };
+        DataClientLineOptions options{.subscription = {takeHistory, &taken, true, "{P}", this, takeState}};
+        Velda4cCheckLineOptions(0, options);
+        ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+    }
+
+    // As far as the start packet that follows the present state.
+    BarePeer GreetAndGiveTheState() {
+        BarePeer peer = Greet(kState);
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+        peer.Send(PointsPacket(11, 41));  // would come again
+        peer.Send(PointsPacket(0, 41));
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+        return peer;
+    }
+
+    std::size_t HistoryTaken() {
+        const std::scoped_lock lock{taken.mutex};
+        return taken.history.size();
+    }
+
+    Taken taken;
+    std::atomic<double> kept = 0;
+
+private:
+    std::optional<ResumeMark> Recall(std::string_view /*host*/) override { return ResumeMark{5, 10}; }
+    void Keep(std::string_view /*host*/, const ResumeMark& mark) override { kept = mark.packetNo; }
+};
+
+TEST_F(RecalledMark, TheLineTakesThePresentStateFirstAndNoPacketTwice) {
+    const BarePeer peer = GreetAndGiveTheState();
     // Sent before the server took the start packet, and again after it.
     for (const double packetNo : {12, 11, 12, 13}) peer.Send(PointsPacket(packetNo, 41));
     double next = 14;
     EXPECT_TRUE(WaitUntil([&] {
         peer.Send(PointsPacket(next++, 41));
-        return marks.kept > 0;
+        return kept > 0;
     }));
     const std::scoped_lock lock{taken.mutex};
     EXPECT_EQ(taken.states, 1);
     ASSERT_GE(taken.history.size(), 4U);
     EXPECT_EQ(std::vector(taken.history.begin(), taken.history.begin() + 4), (std::vector<double>{12, 11, 13, 14}));
-    EXPECT_EQ(double{marks.kept}, taken.history.back());
+    EXPECT_EQ(double{kept}, taken.history.back());
 }
 
-TEST_F(LinkClient, ArchivingClientTakesEveryPacketOfAServerRestartedWhileItWasGoingOnFromItsMark) {
-    Listen(8710);
-    std::atomic<int> taken = 0;
-    const auto take = [](int, int, ByteView, void* count) {
-        ++*static_cast<std::atomic<int>*>(count);
-        return 0;
-    };
-    RecalledMark marks;
-    DataClientLineOptions options{.subscription = {take, &taken, true, "{P}", &marks, take}};
-    Velda4cCheckLineOptions(0, options);
-    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+TEST_F(RecalledMark, TheLineTakesEveryPacketOfAServerRestartedMeanwhile) {
     {
-        const BarePeer peer = Greet(kState);
-        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
-        peer.Send(PointsPacket(0, 41));
-        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+        const BarePeer peer = GreetAndGiveTheState();
         peer.Send(PointsPacket(12, 41));
-        ASSERT_TRUE(WaitUntil([&] { return taken == 2; }));
+        ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 1; }));
     }
     const BarePeer restarted = Greet({.startTime = 6, .project = "{P}"});
     EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromOldestPacket);
     restarted.Send(PointsPacket(12, 41));
-    EXPECT_TRUE(WaitUntil([&] { return taken == 3; }));
+    EXPECT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
