@@ -72,6 +72,14 @@ void ModbusGate::Rebuild() {
     });
     IndexLinks();
     packetNo_ = kNoPacket;
+
+    // What is served is refused until its point has had a value, and shows at once what the queue has now.
+    for (Link* link : links_.EnabledOutputs()) {
+        link->address.bad = true;
+        link->address.unit->SetGood(link->address.value, false);
+    }
+    Points().ReadChanged(nullptr, servedPoints_,
+                         [this](int pointNo, const PointRuntime& point) { Serve(pointNo, point); });
 }
 
 ModbusGate::Address ModbusGate::Resolve(DeviceChain& chain, RowCache<UnitRow>& unitRows) {
@@ -121,6 +129,8 @@ void ModbusGate::IndexLinks() {
 
 void ModbusGate::Reconcile() {
     lines_.Reconcile(Frame().AdmId());
+    // Before the first turn too: a node starts its cycle only after a delay, during which masters already ask.
+    lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
     const LinkCounts& counts = links_.Counts();
     LogPrintf(kLogRuntime, "SHM update: input points %d, output %d, error %d, lines %d, devices %d\n", counts.inputs,
               counts.outputs, counts.disabled, lines_.LineCount(), lines_.DeviceCount());

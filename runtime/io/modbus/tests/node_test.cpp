@@ -142,6 +142,25 @@ TEST_F(Server, RefusesReadsOfEveryPointThatIsNotLive) {
     EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4", "-r", "1"}), HasSubstr("Slave device or server failure"));
 }
 
+// A node begins its cycle only after a delay, but serves from its switch-in on: until the point has had a value, as
+// before the first cycle, its registers are refused, not read as 0.
+TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-z3"}, .start = false});
+    node->WriteCopy();
+    node->Launch();
+    ASSERT_TRUE(WaitUntil([&] {
+        client = {};
+        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
+    }));
+    EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 83 04") << node->Journal();
+    ASSERT_EQ(node->Shm().header->cycleStart, 0) << "no cycle has begun";
+
+    ASSERT_TRUE(node->WaitUntilRunning());
+    node->Write(level, 2);
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
