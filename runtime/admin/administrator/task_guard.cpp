@@ -211,8 +211,11 @@ bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
 
 // Only what the task keeps itself is marked: the points that the tasks after it keep are renewed as the cycle goes on.
 bool TaskGuard::CheckLate(Guarded& guarded, double waited) {
-    if (guarded.late) return true;
     const ManagedTask& task = *guarded.task;
+    if (guarded.late) {
+        task.runtime.flags.Set(TaskFlags::Delay);  // every cycle, which clears it at the task's turn
+        return true;
+    }
     const int limit = LateLimit(task);
     if (waited < limit) return false;
     guarded.late = true;

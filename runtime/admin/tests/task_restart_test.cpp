@@ -111,6 +111,7 @@ TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn
     const int turns = node.Task(kThirdStub).cycleCount;
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kThirdStub).cycleCount > turns + 2; })) << "the cycle goes on";
     EXPECT_FALSE(Contains(node.Journal(), "is HUNG"));
+    EXPECT_TRUE(WaitUntil([&] { return HasRuntimeErrors(node, RuntimeErrors::TaskDelay); }));
 
     ASSERT_TRUE(late.Signal(SIGCONT));
     EXPECT_TRUE(node.WaitForJournal("(ID 82) has ended its turn late"));
