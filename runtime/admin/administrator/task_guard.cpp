@@ -132,6 +132,7 @@ void TaskGuard::Serve() {
 }
 
 bool TaskGuard::HoldsOut(const ManagedTask& task) {
+    if (Guarded* const primary = PrimaryOf(task)) return HoldsOutSecond(task, *primary);
     Guarded* const guarded = Find(task);
     if (guarded == nullptr) return false;
     switch (guarded->state) {
@@ -180,6 +181,10 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
 
 void TaskGuard::WorkSent(const ManagedTask& task) {
     if (!HasTurns(task)) return;
+    if (PrimaryOf(task) != nullptr) {
+        SecondTurnOf(task) = {.processId = task.runtime.processId, .workSentAt = task.runtime.workSentStamp};
+        return;
+    }
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt != 0) return;
     guarded->workSentAt = task.runtime.workSentStamp;
@@ -187,6 +192,10 @@ void TaskGuard::WorkSent(const ManagedTask& task) {
 }
 
 void TaskGuard::TurnEnded(const ManagedTask& task) {
+    if (PrimaryOf(task) != nullptr) {
+        SecondTurnOf(task) = {};
+        return;
+    }
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running) return;
     guarded->workSentAt = 0;
@@ -197,6 +206,7 @@ void TaskGuard::TurnEnded(const ManagedTask& task) {
 bool TaskGuard::CheckHang(const ManagedTask& task, int& msLeft) {
     const int limit = TurnLimit(task);
     msLeft = limit;
+    if (Guarded* const primary = PrimaryOf(task)) return CheckSecondTurn(task, *primary, SecondTurnOf(task), msLeft);
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt == 0) return false;
     const double waited = SysStopTimer(guarded->workSentAt);
@@ -284,6 +294,69 @@ TaskGuard::Guarded* TaskGuard::Find(const ManagedTask& task) {
     if (task.index < 1 || task.index >= std::ssize(work_.taskRuntime)) return nullptr;
     if (std::ssize(cycleTasks_) < std::ssize(work_.taskRuntime)) cycleTasks_.resize(work_.taskRuntime.size());
     return &cycleTasks_[task.index];
+}
+
+TaskGuard::Guarded* TaskGuard::PrimaryOf(const ManagedTask& task) {
+    const Guarded* const own = Find(task);
+    if (own == nullptr || own->state != State::Idle || &task.runtime == &root_.taskRuntime[task.index]) return nullptr;
+    const int processId = task.runtime.processId;
+    if (processId <= 0) return nullptr;
+    for (Guarded& guarded : cycleTasks_) {
+        if (guarded.task && guarded.processId == processId &&
+            (guarded.state == State::Running || guarded.state == State::Hung || guarded.state == State::Ending)) {
+            return &guarded;
+        }
+    }
+    return nullptr;
+}
+
+TaskGuard::SecondTurn& TaskGuard::SecondTurnOf(const ManagedTask& task) {
+    if (std::ssize(secondTurns_) < std::ssize(work_.taskRuntime)) secondTurns_.resize(work_.taskRuntime.size());
+    SecondTurn& turn = secondTurns_[task.index];
+    if (turn.processId != task.runtime.processId) turn = {};
+    return turn;
+}
+
+bool TaskGuard::HoldsOutSecond(const ManagedTask& task, Guarded& primary) {
+    SecondTurn& turn = SecondTurnOf(task);
+    if (turn.workSentAt == 0) return primary.state != State::Running;
+    const TaskRuntime& runtime = task.runtime;
+    if (runtime.status == TaskStatus::Ready && runtime.workStamp >= turn.workSentAt) {
+        if (turn.late) LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) has ended its turn late\n", task.Name(), task.Id());
+        turn = {};
+        return primary.state != State::Running;
+    }
+    int msLeft = 0;
+    return CheckSecondTurn(task, primary, turn, msLeft) || primary.state != State::Running;
+}
+
+// As for the first record: late, and then hung, which ends the process that serves both.
+bool TaskGuard::CheckSecondTurn(const ManagedTask& task, Guarded& primary, SecondTurn& turn, int& msLeft) {
+    if (turn.workSentAt == 0) return false;
+    const int limit = TurnLimit(task);
+    const double waited = SysStopTimer(turn.workSentAt);
+    if (waited >= limit) {
+        if (primary.state == State::Running) {
+            OnHung(primary, StrPrintf("no end of the turn of \"%s\" (ID %d) in %d ms", task.Name(), task.Id(), limit));
+        }
+        return true;
+    }
+    if (turn.late) {
+        task.runtime.flags.Set(TaskFlags::Delay);
+        return true;
+    }
+    const int lateLimit = LateLimit(task);
+    if (waited < lateLimit) {
+        msLeft = std::max(1, static_cast<int>(std::ceil(lateLimit - waited)));
+        return false;
+    }
+    turn.late = true;
+    LogPrintf(kLogWarning,
+              "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on without it\n",
+              task.Name(), task.Id(), turn.processId, lateLimit);
+    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late);
+    task.runtime.flags.Set(TaskFlags::Err);
+    return true;
 }
 
 bool TaskGuard::SwitchInRuns() const {

@@ -109,7 +109,19 @@ private:
         std::deque<Clock::time_point> failures;  // of restarts, within the window
     };
 
+    // The second record of a program that serves two has no process of its own: its turns are watched here, and
+    // what it does not end is held against the process of the first.
+    struct SecondTurn {
+        int processId = 0;
+        double workSentAt = 0;  // 0 when none is pending
+        bool late = false;
+    };
+
     Guarded* Find(const ManagedTask& task);
+    Guarded* PrimaryOf(const ManagedTask& task);
+    SecondTurn& SecondTurnOf(const ManagedTask& task);
+    bool HoldsOutSecond(const ManagedTask& task, Guarded& primary);
+    bool CheckSecondTurn(const ManagedTask& task, Guarded& primary, SecondTurn& turn, int& msLeft);
     bool SwitchInRuns() const;
     bool HasTurns(const ManagedTask& task) const;
     int TurnLimit(const ManagedTask& task) const;
@@ -145,6 +157,7 @@ private:
     int lateTimeMs_ = DefaultLateTime(500);
     std::array<Guarded, kRootTaskRecords> system_;
     std::vector<Guarded> cycleTasks_;
+    std::vector<SecondTurn> secondTurns_;  // by record of the work segment
 };
 
 }  // namespace velmora

@@ -192,6 +192,27 @@ TEST_F(Server, RaisingTheInfoLevelHidesAValueFromAClientThatStaysConnected) {
     EXPECT_THAT(running.Journal(), HasSubstr("Point 1 disabled: Info Level is too low (level 1, required 2)"));
 }
 
+// One process serves both records of the master; stopped, it does not hold the cycle at the second either: both are
+// late in turn, and the tasks after each go on with theirs.
+TEST(MasterTask, AStoppedMasterIsLateAtBothItsRecordsAndTheCycleGoesOn) {
+    NodeConfig config;
+    config.AddTask(kModbusInput, TaskGroup::Input);
+    config.AddTask(kModbusOutput, TaskGroup::Output);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.OwnNode().environment = "HangTime=60000";
+    TestNode node{config};
+    const Process master = Process::Open(node.Task(kModbusInput).processId);
+    ASSERT_EQ(node.Task(kModbusOutput).processId, master.Id());
+    ASSERT_TRUE(master.Signal(SIGSTOP));
+
+    EXPECT_TRUE(node.WaitForJournal(StrPrintf("(ID %d), process %d, is LATE", kModbusOutput, master.Id())))
+        << node.Journal();
+    const int turns = node.Task(kQueueBroker).cycleCount;
+    EXPECT_TRUE(WaitUntil([&] { return node.Task(kQueueBroker).cycleCount > turns + 3; })) << "the cycle goes on";
+    ASSERT_TRUE(master.Signal(SIGCONT));
+    EXPECT_TRUE(node.WaitForJournal(StrPrintf("(ID %d) has ended its turn late", kModbusOutput)));
+}
+
 // The outside slave is pymodbus.
 class Master : public testing::TestWithParam<std::string> {
 protected:
