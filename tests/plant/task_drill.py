@@ -23,7 +23,9 @@ KEPT = {"signalgen": ["INFLOW"], "plcvm": ["LEVEL", "PUMP"], "modbusio": ["LEVEL
 # Where the echo's value comes from: LEVEL, which the program computes and the node's Modbus server serves from the
 # queue manager's queue. Those going down are seen only after a read of the echo fails.
 SOURCES = {"LEVEL_ECHO": ["plcvm", "modbusgate", "queuebroker"]}
-CHANGING = {"INFLOW", "LEVEL", "LEVEL_ECHO"}  # values that move in every cycle: one that stands still is stale
+# Values that move in every cycle. A restarted generator or program may show again a value that it had before, so a
+# stale one is told by its own time, which the POINTS queue carries: one from before the death is stale.
+CHANGING = {"INFLOW", "LEVEL", "LEVEL_ECHO"}
 NOT_GOOD = 0xF0F0 | 0x20000  # the input faults, and invalid
 KILL_PERIOD = 5.0
 SAMPLE_MS = 100
@@ -44,8 +46,21 @@ def clock_text(seconds):
     return time.strftime("%H:%M:%S", time.gmtime(seconds)) + f".{int(seconds * 1000) % 1000:03d}"
 
 
+def started_at(pid):
+    """When a process began, in seconds of the epoch to a clock tick, as the kernel has it; None when it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            ticks = int(stat.read().rsplit(")", 1)[1].split()[19])
+        with open("/proc/uptime") as uptime:
+            up = float(uptime.read().split()[0])
+    except (OSError, ValueError, IndexError):
+        return None
+    return time.time() - up + ticks / os.sysconf("SC_CLK_TCK")
+
+
 class Processes:
-    """The node's task processes, looked at every 50 ms: when each pid was first and last seen."""
+    """The node's task processes, looked at every 50 ms: when each pid began and was last seen. A look takes a while,
+    so a process is taken to be back from its start, not from when it was first seen."""
 
     def __init__(self, plant):
         self.plant = plant
@@ -61,7 +76,9 @@ class Processes:
             found = {pid: name for name in NODE_TASKS for pid in self.plant.processes(name)}
             with self.lock:
                 for pid, name in found.items():
-                    self.seen.setdefault(pid, [name, now, now])[2] = now
+                    if pid not in self.seen:
+                        self.seen[pid] = [name, started_at(pid) or now, now]
+                    self.seen[pid][2] = now
             self.stop.wait(0.05)
 
     def running(self):
@@ -70,20 +87,22 @@ class Processes:
             return [(name, pid) for pid, (name, _, last) in self.seen.items() if last >= latest]
 
     def back(self, name, killed, after):
-        """When a process of the task other than the killed one was first seen after a time, or None."""
+        """When a process of the task other than the killed one, seen after a time, began; or None."""
         with self.lock:
             return min((first for pid, (task, first, last) in self.seen.items()
                         if task == name and pid != killed and last >= after), default=None)
 
 
 class Shown:
-    """What pointview shows of the points, changes only, as it prints them every 100 ms."""
+    """What pointview shows of the points, changes only, as it prints them every 100 ms. With `queued`, what the
+    POINTS queue carries instead, which is what the servers serve, each item at its own time."""
 
-    def __init__(self, plant, numbers):
+    def __init__(self, plant, numbers, queued=False):
         self.names = {number: name for name, number in numbers.items()}
-        self.changes = {name: [] for name in numbers}  # name: [(time, value, status)]
+        self.changes = {name: [] for name in numbers}  # name: [(time, value, status, when it came)]
         self.cycles = []  # (time, cycle number), at every sample
-        self.viewer = subprocess.Popen(["pointview", "-A", plant.admin(), "-V", str(SAMPLE_MS), "-U", "-N"] +
+        mode = ["-l"] if queued else []
+        self.viewer = subprocess.Popen(["pointview", "-A", plant.admin(), *mode, "-V", str(SAMPLE_MS), "-U", "-N"] +
                                        list(numbers), env=plant.env, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL)
         self.thread = threading.Thread(target=self.read, daemon=True)
@@ -92,6 +111,7 @@ class Shown:
     def read(self):
         pending = b""
         while chunk := self.viewer.stdout.read1(65536):
+            came = time.time()
             *lines, pending = re.split(rb"[\r\n]", pending + chunk)
             for line in lines:
                 match = LINE.search(line.decode("cp1251", "replace"))
@@ -102,7 +122,7 @@ class Shown:
                     self.cycles.append((at, int(match.group(5))))
                 elif int(match.group(2)) in self.names:
                     status = int(match.group(4), 16)
-                    self.changes[self.names[int(match.group(2))]].append((at, match.group(3), status))
+                    self.changes[self.names[int(match.group(2))]].append((at, match.group(3), status, came))
 
     def close(self):
         self.viewer.terminate()
@@ -120,7 +140,7 @@ class Shown:
         state = self.state_at(name, start)
         if state and not state[2] & NOT_GOOD:
             return start, state[1]
-        for at, value, status in self.changes[name]:
+        for at, value, status, _ in self.changes[name]:
             if start < at <= end and not status & NOT_GOOD:
                 return at, value
         return None
@@ -129,15 +149,12 @@ class Shown:
         state = self.state_at(name, after)
         if state and state[2] & NOT_GOOD:
             return after
-        return next((at for at, _, status in self.changes[name] if at > after and status & NOT_GOOD), None)
+        return next((at for at, _, status, _ in self.changes[name] if at > after and status & NOT_GOOD), None)
 
-    def stale_good(self, name, before, start, end):
-        """A good sample within the span that shows the value that the point had before the death."""
-        old = self.state_at(name, before)
-        if not old:
-            return None
-        return next((at for at, value, status in self.changes[name]
-                     if start < at <= end and value == old[1] and not status & NOT_GOOD), None)
+    def stale_good(self, name, killed, start, end):
+        """Of the queue: when, within the span, an item came good with its own time from before the death; or None."""
+        return next((came for own, _, status, came in self.changes[name]
+                     if start < came <= end and own <= killed and not status & NOT_GOOD), None)
 
     def gaps(self, longest):
         """Spans longer than `longest` seconds without a sample."""
@@ -164,7 +181,7 @@ def point_numbers(plant):
     return numbers
 
 
-def check_kill(kill, processes, shown, end, findings):
+def check_kill(kill, processes, shown, queued, end, findings):
     """What one kill did: when the task came back, and how its points were shown meanwhile."""
     at, name, pid = kill
     back = processes.back(name, pid, at)
@@ -186,9 +203,9 @@ def check_kill(kill, processes, shown, end, findings):
             findings.append(("FAIL", f"{point} shown good ({good[1]}) at {clock_text(good[0])}, {good[0] - at:.2f} s "
                                      f"after {name} was killed at {clock_text(at)}, before it ran again"))
         if point in CHANGING and back is not None:
-            stale = shown.stale_good(point, at, max(back, at + KEPT_GRACE), back + 5)
+            stale = queued.stale_good(point, at, max(back, at + KEPT_GRACE), back + 5)
             if stale:
-                findings.append(("FAIL", f"{point} shown good at {clock_text(stale)} with the value it had when "
+                findings.append(("FAIL", f"{point} served good at {clock_text(stale)} with a value from before "
                                          f"{name} was killed at {clock_text(at)}, after it ran again"))
     for point, sources in SOURCES.items():
         marked = shown.first_not_good(point, at)
@@ -225,11 +242,13 @@ def main():
         10, lambda minutes, seed: f"drill: killed tasks, {minutes:g} minutes, one every {KILL_PERIOD:g} s, seed {seed}")
     findings = []
     kills = []
-    processes = shown = None
+    processes = shown = queued = None
     try:
         processes = Processes(drill.plant)
         wait_until(lambda: {name for name, _ in processes.running()} >= set(NODE_TASKS), "every task to run")
-        shown = Shown(drill.plant, point_numbers(drill.plant))
+        numbers = point_numbers(drill.plant)
+        shown = Shown(drill.plant, numbers)
+        queued = Shown(drill.plant, {name: numbers[name] for name in CHANGING}, queued=True)
         end = time.monotonic() + minutes * 60
         due = time.monotonic() + KILL_PERIOD
         while due < end:
@@ -249,10 +268,13 @@ def main():
         ended = time.time()
         if shown.viewer.poll() is not None:
             findings.append(("FAIL", f"pointview ended with {shown.viewer.returncode} before the drill did"))
+        if queued.viewer.poll() is not None:
+            findings.append(("FAIL", f"pointview -l ended with {queued.viewer.returncode} before the drill did"))
         shown.close()
+        queued.close()
         restarts = {}
         for kill in kills:
-            told, back = check_kill(kill, processes, shown, ended, findings)
+            told, back = check_kill(kill, processes, shown, queued, ended, findings)
             print("drill: killed " + told, flush=True)
             if back is not None:
                 restarts.setdefault(kill[1], []).append(back - kill[0])
@@ -270,8 +292,9 @@ def main():
     except BaseException as error:  # a stop asked for from outside too ends with the report
         findings.append(("FAIL", f"the drill itself: {error!r}"))
     finally:
-        if shown:
-            shown.viewer.kill()
+        for viewer in [shown, queued]:
+            if viewer:
+                viewer.viewer.kill()
         if processes:
             processes.stop.set()
         drill.plant.demo("stop")
