@@ -149,7 +149,7 @@ TVelDatabase::~TVelDatabase() {
 void TVelDatabase::Bind(const DatabaseListEntry& entry) {
     hub_.databases.NoteOpening(entry.identity, session_.clientId);  // a refusal leaves the old binding as it is
     if (entry.identity.guid != DatabaseGUID() || entry.address.databaseName != DatabaseName()) Unbind();
-    if (entry.address.driverName != DriverName() || entry.address.params != Params()) Disconnect(false);
+    if (entry.address.driverName != DriverName() || entry.address.params != session_.address.params) Disconnect(false);
     Attach(entry);
 }
 

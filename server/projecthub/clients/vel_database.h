@@ -52,7 +52,7 @@ public:
     void SetDriverName(const std::string& value) override;
     std::string DatabaseName() override { return session_.address.databaseName; }
     void SetDatabaseName(const std::string& value) override;
-    std::string Params() override { return session_.address.params; }
+    std::string Params() override { return WithoutPassword(session_.address.params); }
     void SetParams(const std::string& value) override;
 
     std::int32_t CreateDatabase(const std::string& adminPwd, const std::string& options,

@@ -5,6 +5,7 @@
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
 #include "platform/base/system_info.h"
+#include "server/projecthub/projects/database_entry.h"
 #include "server/projecthub/setup/settings.h"
 #include "server/projecthub/setup/stamps.h"
 
@@ -48,12 +49,6 @@ std::vector<std::string> CommaItems(std::string_view text) {
     TStringList list;
     list.SetCommaText(text);
     return list.Lines();
-}
-
-std::string WithoutPassword(std::string_view params) {
-    std::vector<std::string> items = CommaItems(params);
-    std::erase_if(items, [](const std::string& item) { return StartsText("password", item); });
-    return CommaText(items);
 }
 
 // A name with a blank or a comma is quoted in the list. Our writer puts one more pair of quotes around a list that

@@ -1,5 +1,6 @@
 #include "server/projecthub/projects/database_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/base/format.h"
@@ -10,6 +11,10 @@
 
 namespace velmora {
 namespace {
+
+bool IsPassword(const std::string& item) {
+    return StartsText("password", item);
+}
 
 constexpr char kFileHeader[] =
     ";\r\n"
@@ -54,6 +59,28 @@ std::string_view DatabaseTypeName(std::int32_t type) {
         case DB_TYPE_ARCHIVE: return "Архив"_cp;
         default: return "Неизвестный"_cp;
     }
+}
+
+std::string WithoutPassword(std::string_view params) {
+    TStringList items;
+    items.SetCommaText(params);
+    std::vector<std::string> lines = items.Lines();
+    std::erase_if(lines, IsPassword);
+    items.SetLines(lines);
+    return items.CommaText();
+}
+
+std::string KeepingPassword(std::string_view given, std::string_view stored) {
+    TStringList items;
+    items.SetCommaText(given);
+    const std::vector<std::string> lines = items.Lines();
+    if (std::ranges::any_of(lines, IsPassword)) return std::string{given};
+    TStringList kept;
+    kept.SetCommaText(stored);
+    for (const std::string& line : kept.Lines()) {
+        if (IsPassword(line)) items.Add(line);
+    }
+    return items.CommaText();
 }
 
 TStringList StoredFields(const DatabaseListEntry& entry) {

@@ -40,6 +40,11 @@ std::string_view DatabaseTypeName(std::int32_t type);
 // The name=value lines that the file holds for an entry.
 TStringList StoredFields(const DatabaseListEntry& entry);
 
+// A database's parameters without the account's password, which no client needs: the server opens its databases.
+std::string WithoutPassword(std::string_view params);
+// The given parameters, with the password of the stored ones when they name none: a client writes back what it read.
+std::string KeepingPassword(std::string_view given, std::string_view stored);
+
 // Both leave out everything but projects.
 std::string FormatDatabaseList(const std::vector<DatabaseListEntry>& entries);
 std::vector<DatabaseListEntry> ParseDatabaseList(std::string_view text);

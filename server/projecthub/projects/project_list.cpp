@@ -22,7 +22,9 @@ void ApplyInfo(DatabaseListEntry& entry, const TStringList& info) {
     if (info.IndexOfName("DriverName") >= 0) {
         entry.address.driverName = info.Value("DriverName").substr(0, kLongestDriverName);
     }
-    if (info.IndexOfName("Params") >= 0) entry.address.params = info.Value("Params").substr(0, kLongestEntryText);
+    if (info.IndexOfName("Params") >= 0) {
+        entry.address.params = KeepingPassword(info.Value("Params"), entry.address.params).substr(0, kLongestEntryText);
+    }
 }
 
 }  // namespace
@@ -69,11 +71,12 @@ std::string TVelProjectList::GetProjectInfo(const std::string& projectGuid) {
     return LoggedCall(clientId_, "IVelProjectList.GetProjectInfo", [&] {
         const DatabaseListEntry entry = list_.GetExisting(projectGuid, DB_TYPE_PROJECT);
         TStringList info = StoredFields(entry);
+        info.Put(info.IndexOfName("Params"), "Params=" + WithoutPassword(entry.address.params));
         info.Add(Format("LockerID=%d", entry.lock.lockerId));
         info.Add("LockReason=" + entry.lock.reason);
         info.Add("LockTime=" + ShortStamp(entry.lock.time));
         ServerTrace("<%d> IVelProjectList.GetProjectInfo( [in]ProjectGUID=\"%s\", [out]ProjectInfo=\"%s\" )", clientId_,
-                    projectGuid, MaskPasswords(info.CommaText()));
+                    projectGuid, info.CommaText());
         return info.CommaText();
     });
 }

@@ -24,7 +24,7 @@ protected:
     std::string log;
 };
 
-TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsOutOfTheLog) {
+TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsToTheServer) {
     const std::string shared = Add("a", "\"password=top secret\"");
     client->projects->SetProjectInfo(shared, "Attributes=8");
     const std::string plain = Add("b");
@@ -35,7 +35,9 @@ TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsOutOfTheLog) {
 
     EXPECT_EQ(client->projects->GetProjectList(0x88), shared + "=a," + plain + "=c");
     EXPECT_EQ(client->projects->GetProjectList(0x80), plain + "=c");
-    EXPECT_THAT(client->projects->GetProjectInfo(shared), HasSubstr("Params=\"\"password=top secret\"\""));
+    // The password stays with the server, which opens the database: no client reads it.
+    EXPECT_THAT(*ReadWholeFile(etc / "projecthub.cfg"), HasSubstr("password=top secret"));
+    EXPECT_THAT(client->projects->GetProjectInfo(shared), AllOf(HasSubstr("Params="), Not(HasSubstr("secret"))));
     EXPECT_EQ(fs::status(etc / "projecthub.cfg").permissions(), fs::perms{0600});
     EXPECT_THAT(*ReadWholeFile(client->server->GetLogFileName()),
                 AllOf(HasSubstr("LoadItem"), Not(HasSubstr("secret"))));
