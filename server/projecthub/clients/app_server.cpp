@@ -199,6 +199,7 @@ void TAppServer::Broadcast(std::int32_t clientId, std::int32_t msg, std::int32_t
             throw ENoLogException{Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp,
                                          database_.Session().ShortUserName())};
         }
+        if (msg == CM_TABLE_CHANGE || msg == CM_CONFIG_APPLY) database_.CheckMayMarkProject(sParam);
         hub_.clients.Notify(clientId, {clientId_, msg, wParam, lParam, sParam});
     });
 }
@@ -339,8 +340,10 @@ bool TAppServer::GetCompatibilityTest(const std::string& driverName1, const std:
 
 void TAppServer::TestDatabase(const std::string& databaseName, Out<std::string> driverName, Out<std::string> params,
                               Out<std::int32_t> databaseType, Out<std::string> databaseGuid) {
-    const ClientSession found =
-        LoggedCall(clientId_, "IVelAppServer.TestDatabase", [&] { return FindDriver(hub_, clientId_, databaseName); });
+    const ClientSession found = LoggedCall(clientId_, "IVelAppServer.TestDatabase", [&] {
+        database_.CheckMayTest(databaseName);
+        return FindDriver(hub_, clientId_, databaseName);
+    });
     driverName = Traced("TestDatabase", found.address.driverName);
     params = found.address.params;
     databaseType = found.identity.type;

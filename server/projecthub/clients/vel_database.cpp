@@ -256,6 +256,19 @@ void TVelDatabase::CheckMayUpload() const {
     CheckGrants(session_, kGrantAdministrator);
 }
 
+void TVelDatabase::CheckMayMarkProject(const std::string& guid) const {
+    const std::optional<DatabaseListEntry> listed = hub_.databases.Find(guid);
+    if (!listed || listed->identity.type != DB_TYPE_PROJECT) return;  // marks nobody's project
+    ClientSession session = session_;
+    if (!SameDatabase(session.address.databaseName, listed->address.databaseName)) session.rights = {};
+    CheckGrants(session, kGrantEditConfiguration);
+}
+
+void TVelDatabase::CheckMayTest(const std::string& databaseName) const {
+    if (!session_.remote || LiesInOneOf(hub_.settings.databaseFolders, databaseName)) return;
+    if (!hub_.databases.FindByDatabaseName(databaseName)) CheckMayManageEntries();
+}
+
 SqlTransaction& TVelDatabase::Snapshot() {
     OpenConnection();
     if (!connection_->InTransaction()) connection_->StartTransaction(TransactionMode::ReadOnly);

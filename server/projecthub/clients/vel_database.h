@@ -37,6 +37,13 @@ public:
     // Uploads take a login on the project open, or an archive open, or a project that has no database to log in on.
     // Throws ENoLogException.
     void CheckMayUpload() const;
+    // A notice that a project's configuration has changed or been applied sets or clears the mark of changes in
+    // every workbench that has it open: it takes a login on that project with the right to edit its configuration.
+    // Throws ENoLogException.
+    void CheckMayMarkProject(const std::string& guid) const;
+    // Reading what a database file is takes, for a client of another computer, a file in the server's folders or a
+    // listed one, or the right to manage projects. Throws ENoLogException.
+    void CheckMayTest(const std::string& databaseName) const;
     const ClientSession& Session() const { return session_; }
     // Connects and starts a read-only transaction, unless one is running.
     SqlTransaction& Snapshot();
