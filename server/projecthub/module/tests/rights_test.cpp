@@ -1,4 +1,7 @@
 // Whoever lacks the right, or works on a read-only project, is refused and changes nothing.
+#include <chrono>
+#include <utility>
+
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
 #include "platform/os/files.h"
@@ -188,18 +191,25 @@ TEST_F(Rights, ALoginAgainGoesByThePasswordStoredNow) {
 
 TEST_F(Rights, FailedLoginsAreLoggedAndAGuesserIsSlowedDown) {
     using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    // The wait of a guess runs from the end of the one before, which the client sees only after it has ended: what
+    // is sure is the time from the start of the one before to the end of this one. A busy machine only adds to it.
+    Clock::time_point before = Clock::now();
     const auto guess = [&] {
-        const auto start = std::chrono::steady_clock::now();
+        const Clock::time_point start = Clock::now();
         EXPECT_EQ(RefusalOf([&] { project.Login(kAdministratorName, "guess"); }),
                   "Неверное имя пользователя или пароль"_cp);
-        return std::chrono::steady_clock::now() - start;
+        return Clock::now() - std::exchange(before, start);
     };
     for (int free = 0; free < 3; ++free) guess();
     EXPECT_GE(guess(), 250ms);
     EXPECT_GE(guess(), 500ms);
     project.Login(kAdministratorName);
-    // Without the login's success the next guess would wait a second, a delay that a loaded machine does not make.
-    EXPECT_LT(guess(), 1000ms);
+    // A success starts the count again: the next three guesses are free. Without it they would wait 1, 2 and 4 s,
+    // far beyond what three password checks take on a slow machine.
+    const Clock::time_point afterSuccess = Clock::now();
+    for (int free = 0; free < 3; ++free) guess();
+    EXPECT_LT(Clock::now() - afterSuccess, 7s);
 
     const std::string line = Format("Неудачная попытка входа пользователя \"%s\" с адреса 127.0.0.1 в проект \"%s\""_cp,
                                     GetComputerNameStr() + '\\' + kAdministratorName, project.Name());
