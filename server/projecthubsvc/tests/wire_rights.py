@@ -38,13 +38,13 @@ CREATE, CALL, NOTICE, RESULT, ERROR = 0xDA01, 0xDA02, 0xDA03, 0xDB00, 0xDB01
 MORE = 0x80
 # Members of the interfaces.
 APP_PROJECT_LIST, APP_LOG_FILE, APP_DATABASE, APP_PROJECTS_DIR, APP_BROADCAST = 301, 306, 311, 314, 317
-APP_CLIENT_ID, APP_CLIENT_NAME, APP_OPEN_DATABASE, APP_CLIENTS_INFO = 303, 302, 312, 321
+APP_CLIENT_ID, APP_CLIENT_NAME, APP_OPEN_DATABASE, APP_CLIENTS_INFO, APP_TEST_DATABASE = 303, 302, 312, 321, 333
 APP_FILE_CREATE_TMP, APP_FILE_OPEN, APP_FILE_WRITE, APP_FILE_CLOSE, APP_FILE_DELETE = 323, 324, 326, 327, 329
-LIST_GET, LIST_OPEN, LIST_ADD_FILE, LIST_REMOVE, LIST_ADD_NEW = 301, 303, 304, 306, 308
+LIST_GET, LIST_OPEN, LIST_ADD_FILE, LIST_REMOVE, LIST_ADD_NEW, LIST_GET_INFO, LIST_SET_INFO = 301, 303, 304, 306, 308, 311, 312
 DB_GET_RECORDS, DB_CREATE, DB_LOCK, DB_UNLOCK, DB_IN_PROGRESS, DB_LOGIN = 8, 301, 314, 316, 326, 329
-DB_APPLY_UPDATES, DB_EXECUTE, DB_DATABASE_NAME, DB_USER_NAME = 7, 13, 320, 328
+DB_APPLY_UPDATES, DB_EXECUTE, DB_DATABASE_NAME, DB_USER_NAME, DB_PARAMS = 7, 13, 320, 328, 317
 PUT = 0x10000
-CM_SHUTDOWN_REQUEST = 1
+CM_SHUTDOWN_REQUEST, CM_PROJECTS_CHANGE, CM_TABLE_CHANGE, CM_CONFIG_APPLY = 1, 3, 6, 8
 DB_TYPE_ARCHIVE = 2
 FIELD_INT32, FIELD_TEXT = 1, 3
 KIND_INSERT, KIND_DELETE = 1, 2
@@ -129,6 +129,19 @@ def comma_items(comma_text):
             items.append(comma_text[at:end])
             at = end + 1
     return items
+
+
+def comma_text(items):
+    """A comma text as the server reads it: an item with a blank, a comma or a quote in quotes, its quotes doubled."""
+    return ",".join('"%s"' % item.replace('"', '""') if any(c in item for c in ' ,"') else item for item in items)
+
+
+def info_value(info, name):
+    for item in comma_items(info):
+        key, _, value = item.partition("=")
+        if key == name:
+            return value
+    return None
 
 
 def digest(password):
@@ -310,6 +323,20 @@ class Client:
 
     def rows_of(self, provider):
         return self.db_call(DB_GET_RECORDS, text(provider) + request()).data
+
+    def project_info(self, guid):
+        return self.list_call(LIST_GET_INFO, text(guid)).text()
+
+    def set_project_info(self, guid, info):
+        self.list_call(LIST_SET_INFO, text(guid) + text(info))
+
+    def broadcast(self, msg, guid):
+        self.app_call(APP_BROADCAST, i32(0) + i32(msg) + i32(0) + i32(0) + text(guid))
+
+    def test_database(self, path):
+        """The driver that opens the file, its parameters, the database's type and its guid."""
+        answer = self.app_call(APP_TEST_DATABASE, text(path))
+        return answer.text(), answer.text(), answer.i32(), answer.text()
 
     def client_id(self):
         return self.app_call(APP_CLIENT_ID).i32()
@@ -668,6 +695,46 @@ class WireRights(unittest.TestCase):
         self.assertIn('пользователя "Оператор"" с адреса 10.9.8.7" с адреса 127.0.0.1'.encode(CP), journal)
         self.assertNotIn('пользователя "Оператор" с адреса 10.9.8.7'.encode(CP), journal)
         self.assertIn('USER_NAME="Оператор"" с адреса 10.9.8.7";ADDRESS="127.0.0.1"'.encode(CP), journal)
+
+    def test_9_d_the_database_accounts_password_goes_out_to_no_client(self):
+        if self.server.existing is not None:
+            self.skipTest("changes the database account's password in the project's entry")
+        info = self.admin.project_info(self.guid)
+        params = info_value(info, "Params")
+        secret = "wire-secret"
+        self.admin.set_project_info(self.guid, comma_text(["Params=" + comma_text([p for p in [params, "password=" +
+                                                                                                secret] if p])]))
+        self.addCleanup(self.admin.set_project_info, self.guid, comma_text(["Params=" + comma_text(
+            [p for p in [params, "password="] if p])]))
+        for client in [self.outsider(), self.admin]:
+            read = client.project_info(self.guid)
+            self.assertNotIn(secret, read)
+            self.assertNotIn(secret, client.db_call(DB_PARAMS).text())
+        # What a client writes back of what it read leaves the password as it was.
+        self.admin.set_project_info(self.guid, self.admin.project_info(self.guid))
+        if self.server.existing is None:
+            with open(os.path.join(self.server.home, "machine", "etc", "projecthub.cfg"), "rb") as file:
+                self.assertIn(("password=" + secret).encode(CP), file.read())
+        self.assertNotEqual(self.outsider().rows_of("INF_EU_UNITS"), b"")
+
+    def test_9_e_only_a_login_with_the_right_marks_a_project_changed_or_applied_in_other_workbenches(self):
+        outsider = self.outsider()
+        for msg in [CM_TABLE_CHANGE, CM_CONFIG_APPLY]:
+            self.assertIn(NO_RIGHT, refusal(lambda: outsider.broadcast(msg, self.guid)), msg)
+            self.assertIn(NO_RIGHT, refusal(lambda: self.outsider(opened=False).broadcast(msg, self.guid)), msg)
+            self.assertEqual(refusal(lambda: self.admin.broadcast(msg, self.guid)), "")
+        # A notice after which each client only reads again what the server holds is free.
+        self.assertEqual(refusal(lambda: outsider.broadcast(CM_PROJECTS_CHANGE, "")), "")
+
+    def test_9_f_only_the_servers_own_and_listed_database_files_are_tried_without_a_login(self):
+        outsider = self.outsider(opened=False)
+        elsewhere = os.path.join(self.server.home or tempfile.gettempdir(), "elsewhere-%d" % os.getpid(), "x.fdb")
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.test_database(elsewhere)))
+        own = info_value(self.admin.project_info(self.guid), "DatabaseName")
+        self.assertEqual(outsider.test_database(own)[3], self.guid)
+        spare = os.path.join(outsider.app_call(APP_PROJECTS_DIR).text(), "unmade.fdb")
+        self.assertEqual(outsider.test_database(spare)[0], "")
+        self.assertEqual(self.admin.test_database(elsewhere)[0], "")
 
 
 if __name__ == "__main__":
