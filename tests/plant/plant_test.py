@@ -75,7 +75,9 @@ class Screen:
             raise AssertionError("python3-pil is missing, which the tests need: scripts/install-packages tests")
         self.grab = ImageGrab.grab
         # In namespaces of its own the server's sockets and locks stay there too: other tests' servers, which share
-        # /tmp, may choose the same number, and one that ends would take the other's socket and lock with it.
+        # /tmp, may choose the same number, and one that ends would take the other's socket and lock with it. Its
+        # number is then the run's process id on the machine: every server writes the keymap that it compiles to a
+        # file named after its display in the machine's one folder for them, and two of one number spoil each other's.
         private = []
         if os.environ.get("VELMORA_ISOLATED"):
             # A machine on which no X server has run yet has no such folder to mount on.
@@ -85,7 +87,7 @@ class Screen:
             except FileExistsError:
                 pass
             subprocess.run(["mount", "-t", "tmpfs", "-o", "mode=1777", "x11", "/tmp/.X11-unix"], check=True)
-            private = ["-nolock"]
+            private = [":" + os.environ["VELMORA_ISOLATED"], "-nolock"]
         read, write = os.pipe()
         self.errors = tempfile.TemporaryFile()
         self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1600x1000x24", "-nolisten",
