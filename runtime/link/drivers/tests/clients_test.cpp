@@ -129,6 +129,9 @@ protected:
         ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
     }
 
+    // Before what the line's thread hands its packets to goes.
+    void TearDown() override { dataLine.Close(); }
+
     // As far as the start packet that follows the present state.
     BarePeer GreetAndGiveTheState() {
         BarePeer peer = Greet(kState);
