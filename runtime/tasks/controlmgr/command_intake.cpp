@@ -52,8 +52,12 @@ void RefuseMode(std::string_view summary, int mode) {
 }  // namespace
 
 CommandIntake::CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect,
-                             ClockSetter setClock)
-    : tables_{tables}, pending_{pending}, redirect_{std::move(redirect)}, setClock_{std::move(setClock)} {}
+                             ClockSetter setClock, CycleCheck cycleRuns)
+    : tables_{tables},
+      pending_{pending},
+      redirect_{std::move(redirect)},
+      setClock_{std::move(setClock)},
+      cycleRuns_{std::move(cycleRuns)} {}
 
 bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) const {
     const Origin direct{"DIRECT", kLogInfo, reply};
@@ -110,6 +114,7 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
     const std::string summary = StrPrintf("%s: control command SET VALUE, point %d, value %g, type %s", origin.label,
                                           pointNo, value, ValueModeName(command));
     if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
+    if (CycleStands(summary)) return Intake::Refused;
     if ((command.mode & kDirectFromMaster) && tables_.pointRuntime[pointNo].status.Has(PointStatus::Simulated)) {
         LogPrintf(kLogRuntime, "%s: Ignored due to EMUL point mode\n", summary);
         return Intake::Refused;
@@ -145,6 +150,7 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
     const std::string summary = StrPrintf("%s: control command SET STATUS, point %d, mask 0x%08X, type %s",
                                           origin.label, pointNo, mask.Bits(), StatusModeName(command));
     if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
+    if (CycleStands(summary)) return Intake::Refused;
 
     const int mode = PlainMode(command);
     if (mode != kDirectStatusSet && mode != kDirectStatusClear) {
@@ -185,6 +191,7 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
     const std::string summary =
         StrPrintf("%s: control command ACK EVENT, event %d, cookie %d", origin.label, eventNo, cookie);
     if (!IsOwnNode(*tables_.header, event->nodeNo)) return Redirect(origin, summary, event->nodeNo, command);
+    if (CycleStands(summary)) return Intake::Refused;
 
     if (origin.checkOnly) return Intake::Taken;
     const int userNo = command.mode;
@@ -199,6 +206,12 @@ CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
     redirect_(nodeNo, command, origin.reply);
     return Intake::Redirected;
+}
+
+bool CommandIntake::CycleStands(std::string_view summary) const {
+    if (!cycleRuns_ || cycleRuns_()) return false;
+    LogPrintf(kLogError, "%s: Ignored, the work cycle does not run\n", summary);
+    return true;
 }
 
 }  // namespace velmora

@@ -15,8 +15,11 @@ public:
     using Reply = std::function<void(const DirectOutcome& outcome)>;
     using Redirector = std::function<void(int nodeNo, const DirectCommand& command, Reply reply)>;
     using ClockSetter = std::function<int(double utc)>;  // as DtSetUtcTime
+    // False while the node's work cycle stands still, when a command taken now would be carried out late or never.
+    using CycleCheck = std::function<bool()>;
 
-    CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect, ClockSetter setClock);
+    CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect, ClockSetter setClock,
+                  CycleCheck cycleRuns = {});
 
     // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command; one
     // of the type of an order is only checked, and is taken later as DIRECT if the peer commits it.
@@ -41,11 +44,13 @@ private:
     Intake SetTime(const Origin& origin, const DirectCommand& command) const;
     Intake AckEvent(const Origin& origin, const DirectCommand& command) const;
     Intake Redirect(const Origin& origin, std::string_view summary, int nodeNo, const DirectCommand& command) const;
+    bool CycleStands(std::string_view summary) const;
 
     const TablePointers& tables_;
     PendingCommands& pending_;
     Redirector redirect_;
     ClockSetter setClock_;
+    CycleCheck cycleRuns_;
 };
 
 }  // namespace velmora

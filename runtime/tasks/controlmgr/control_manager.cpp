@@ -1,5 +1,7 @@
 #include "runtime/tasks/controlmgr/control_manager.h"
 
+#include <algorithm>
+
 #include "core/errors/errors.h"
 #include "core/queues/direct_queue.h"
 #include "core/system/processes.h"
@@ -32,7 +34,7 @@ bool ControlManager::Allocate() {
     const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command, CommandIntake::Reply reply) {
         lines.Redirect(nodeNo, command, std::move(reply));
     };
-    intake_.emplace(tables, *pending_, redirect, DtSetUtcTime);
+    intake_.emplace(tables, *pending_, redirect, DtSetUtcTime, [this] { return CycleRuns(); });
     return true;
 }
 
@@ -73,7 +75,19 @@ void ControlManager::Configure(const Reload& /*reload*/) {
 
 void ControlManager::Work(int /*entry*/) {
     lines_->Poll();
-    pending_->Execute(SysGetClockCounter());
+    const std::uint32_t now = SysGetClockCounter();
+    pending_->Execute(now);
+    lastWork_ = now == 0 ? 1 : now;
+}
+
+// A node whose administrator has gone, or whose cycle is held up, would confirm a command that it carries out late or
+// never. The allowance covers a slow cycle and the switch to a new configuration.
+bool ControlManager::CycleRuns() const {
+    constexpr std::uint32_t kLeastAllowanceMs = 1500;
+    const std::uint32_t last = lastWork_;
+    if (last == 0) return true;  // what comes before the first turn waits for it
+    const auto cycle = static_cast<std::uint32_t>(std::max(frame_.Tables().header->cycleSize, 0));
+    return SysGetClockCounter() - last < std::max(kLeastAllowanceMs, 3 * cycle);
 }
 
 void ControlManager::Dump() {

@@ -2,6 +2,7 @@
 // it arrives, from the queue or from a peer, and executes it in its next turn of the work cycle.
 #pragma once
 
+#include <atomic>
 #include <optional>
 
 #include "core/queues/message_queue.h"
@@ -25,6 +26,7 @@ private:
     bool Allocate();
     bool CreateQueue();
     void TakeOneCommand();
+    bool CycleRuns() const;
 
     TaskFrame& frame_;
     MqQueue queue_;
@@ -32,6 +34,7 @@ private:
     std::optional<PendingCommands> pending_;
     std::optional<CommandIntake> intake_;
     std::optional<NodeLines> lines_;
+    std::atomic<std::uint32_t> lastWork_ = 0;  // tick of the last work step, 0 before the first
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // The real program, with commands sent through the DIRECT queue.
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,28 @@ TEST_F(ControlMgr, ExecutesLevelsImpulsesAndStatusInItsTurn) {
     EXPECT_EQ(node.Point(2).status, PointStatus::Masked);
     Turn();
     EXPECT_EQ(double{node.Point(1).value}, 7);
+}
+
+// A node whose cycle stands, its administrator gone, would confirm what it carries out late or never.
+TEST_F(ControlMgr, RefusesACommandWhileTheWorkCycleStandsAndSaysSo) {
+    const auto outcomeOf = [&](double value) {
+        DirectOutcome outcome;
+        EXPECT_EQ(DirectRequest(
+                      queue, {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 2, .value = value},
+                      outcome),
+                  1);
+        return outcome.result;
+    };
+    EXPECT_EQ(outcomeOf(1), DirectResult::Taken) << "before the first turn a command waits for it";
+    Turn();
+    const auto worked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > worked + std::chrono::seconds{2}; }));
+    EXPECT_EQ(outcomeOf(2), DirectResult::Refused);
+    EXPECT_TRUE(node.WaitForJournal("value 2, type LEVEL: Ignored, the work cycle does not run"));
+    Turn();
+    EXPECT_EQ(outcomeOf(3), DirectResult::Taken);
+    Turn();
+    EXPECT_EQ(double{node.Point(2).value}, 3);
 }
 
 TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
