@@ -47,6 +47,7 @@ STEP = 0.25  # s between the moments at which what each port shows is judged
 IEC_PORT, MODBUS_PORT = 12404, 15020
 IEC_LEVEL, IEC_SETPOINT_COMMAND = 1001, 2001
 POINTS = ["LEVEL", "SETPOINT", "OUTFLOW"]
+START_VALUES = {"SETPOINT": 50.0, "OUTFLOW": 12}  # of the example's project
 HISTORY_FILE = re.compile(r"[0-9]{8}(\.|_)(pnt|evt)")  # a data file of history, or what the loader renamed it
 EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
 HISTORY_GAP = 3.0  # s without a record of the point that changes in every cycle
@@ -185,17 +186,18 @@ class ModbusWatch:
     def write(self, register, value):
         """("done" or "failed", when, what the server said), or ("no answer", when, why). A server that cannot be
         reached has told its master as much."""
+        self.writer.close()  # a connection of its own for each, as a master that commands now and then
         try:
             if not self.writer.connect():
                 return "failed", time.time(), "no connection"
             answer = self.writer.write_register(register, value, slave=1)
         except (ModbusException, OSError) as error:
-            self.writer.close()
             return "no answer", time.time(), str(error)
+        finally:
+            self.writer.close()
         if isinstance(answer, ExceptionResponse):
             return "failed", time.time(), f"exception {answer.exception_code}"
         if answer.isError():
-            self.writer.close()
             return "no answer", time.time(), str(answer)
         return "done", time.time(), "written"
 
@@ -286,8 +288,8 @@ class LinkDrill:
         self.faults = []  # dicts: kind, start, heal, and what each port did
         self.commands = []  # dicts: path, point, value, given, answered, outcome, text
         self.findings = []
-        self.values = {"SETPOINT": 50.0, "OUTFLOW": 12}
         self.counter = 0
+        self.pointing = {point: threading.Lock() for point in START_VALUES}
         self.threads = []
         self.down = []  # (from, to): the plant's runtime was not there
 
@@ -306,18 +308,26 @@ class LinkDrill:
 
     # Commands, each from the control room, on a thread of its own so that the fault's timing holds.
     def next_value(self, point):
-        self.counter += 1
-        if point == "SETPOINT":
-            return 20.0 + (self.counter * 7 % 240) / 4  # exact in 32 bits, and none twice in a row
-        return 10 + self.counter * 7 % 90
+        """A value that the point has not had, exact in 32 bits; never its start value, which a restart brings."""
+        while True:
+            self.counter += 1
+            value = 20.0 + (self.counter * 7 % 240) / 4 if point == "SETPOINT" else 10 + self.counter * 7 % 90
+            if value != START_VALUES[point]:
+                return value
 
     def command(self, path):
         point = "OUTFLOW" if path == "modbus" else "SETPOINT"
         value = self.next_value(point)
-        entry = {"path": path, "point": point, "value": value, "given": time.time()}
+        entry = {"path": path, "point": point, "value": value}
         self.commands.append(entry)
 
         def give():
+            # One command to a point at a time: two carried out in one cycle would leave only the last to be seen.
+            with self.pointing[point]:
+                entry["given"] = time.time()
+                answer()
+
+        def answer():
             if path == "console":
                 try:
                     try:
@@ -511,6 +521,8 @@ class LinkDrill:
         points = {point: Owner(self.owner_points.copy(point)) for point in ["SETPOINT", "OUTFLOW"]}
         counts = {}
         for entry in self.commands:
+            if "given" not in entry:
+                continue  # still waiting for the one before it at the end
             outcome = entry.get("outcome", "no answer")
             carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32)
             answered = entry.get("answered", entry["given"])

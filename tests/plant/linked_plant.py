@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-from plant_test import BIN, ROOT, PATIENCE, PRESET, wait_until
+from plant_test import ROOT, Plant, wait_until
 
 FOLDER = os.path.join(ROOT, "examples", "linked-plant")
 PROJECT = "Linked plant"
@@ -124,16 +124,14 @@ class Host:
         self.keeper.wait(timeout=30)
 
 
-class Node:
+class Node(Plant):
     """A node of the project on a host: its home, its programs run there, and its processes."""
 
     def __init__(self, name, host, home):
+        super().__init__(home)
         self.name = name
         self.host = host
-        self.home = home
         os.makedirs(os.path.join(home, "logs"), exist_ok=True)
-        self.env = dict(os.environ, VELMORA_HOME=home, VELMORA_PRESET=PRESET, PATH=BIN + ":" + os.environ["PATH"])
-        self.env.pop("DISPLAY", None)
 
     def command(self, *words):
         return self.host.prefix() + list(words)
@@ -148,31 +146,9 @@ class Node:
                                   stderr=log, timeout=120).returncode
 
     def background(self, *words):
-        log = open(os.path.join(self.home, "logs", words[0] + ".log"), "ab")
-        with log:
+        with open(os.path.join(self.home, "logs", words[0] + ".log"), "ab") as log:
             return subprocess.Popen(self.command(*words), env=self.env, stdin=subprocess.DEVNULL, stdout=log,
                                     stderr=log, start_new_session=True)
-
-    def admin(self):
-        rows = [line.split() for line in self.run("adminview", "-r").stdout.splitlines()[1:]]
-        running = [row[0] for row in rows if row and row[-1] != "STOP"]
-        if not running:
-            raise ValueError("no administrator runs on " + self.name)
-        return running[0]
-
-    def processes(self, name):
-        found = []
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/cmdline", "rb") as f:
-                    program = os.path.basename(f.read().split(b"\0")[0].decode())
-                with open(f"/proc/{pid}/environ", "rb") as f:
-                    own = ("VELMORA_HOME=" + self.home).encode() in f.read().split(b"\0")
-            except OSError:
-                continue
-            if own and program == name:
-                found.append(int(pid))
-        return found
 
     def data_folder(self):
         folders = glob.glob(os.path.join(self.home, "user", "data", "*", "node.*"))
@@ -204,11 +180,7 @@ class Node:
         self.start("velmora", "-K", "-A", admin, "-q")
 
     def kill_admin(self):
-        pids = self.processes("runtimeadmin")
-        for pid in pids:
-            os.kill(pid, signal.SIGKILL)
-        wait_until(lambda: not set(pids) & set(self.processes("runtimeadmin")), "runtimeadmin to end")
-        return pids
+        return self.kill("runtimeadmin")
 
 
 class LinkedPlant:
