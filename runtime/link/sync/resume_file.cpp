@@ -25,10 +25,13 @@ std::string LineOf(std::string_view host, const ResumeMark& mark) {
 
 }  // namespace
 
-bool ResumeFile::Report(std::string_view what) const {
+// A full or read-only disk would fail every packet: the journal hears of it once.
+bool ResumeFile::Report(std::string_view what) {
     FailWithErrno();
-    LogPrintf(kLogError, "Unable to %s \"%s\". Error code %d. %s\n", what, path_.string(), _wingeterrno(),
-              LastErrorText());
+    const int code = _wingeterrno();
+    LogPrintf(code == lastError_ ? kLogDebug : kLogError, "Unable to %s \"%s\". Error code %d. %s\n", what,
+              path_.string(), code, LastErrorText());
+    lastError_ = code;
     return false;
 }
 
@@ -65,7 +68,11 @@ void ResumeFile::Keep(std::string_view host, const ResumeMark& mark) {
     entry.mark = mark;
     const std::string line = LineOf(host, mark);
     const off_t offset = static_cast<off_t>(entry.line) * static_cast<off_t>(kLineSize);
-    if (pwrite(file_.Fd(), line.data(), line.size(), offset) != static_cast<ssize_t>(line.size())) Report("write");
+    if (pwrite(file_.Fd(), line.data(), line.size(), offset) != static_cast<ssize_t>(line.size())) {
+        Report("write");
+    } else {
+        lastError_ = 0;
+    }
 }
 
 }  // namespace velmora

@@ -26,11 +26,12 @@ private:
     };
 
     bool Load(bool create);
-    bool Report(std::string_view what) const;  // false
+    bool Report(std::string_view what);  // false
 
     const std::filesystem::path path_;
     std::mutex mutex_;
     Descriptor file_;
+    int lastError_ = 0;
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
