@@ -154,6 +154,7 @@ TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
         return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
     }));
     EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 83 04") << node->Journal();
+    EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4", "-r", "1"}), HasSubstr("Slave device or server failure"));
     ASSERT_EQ(node->Shm().header->cycleStart, 0) << "no cycle has begun";
 
     ASSERT_TRUE(node->WaitUntilRunning());
