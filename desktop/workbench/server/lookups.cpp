@@ -76,6 +76,7 @@ bool TVelServerModule::FindRecordId(TClientDataSet2& dataSet, std::string_view f
         id = found.AsInt();
         return true;
     }
+    if (numberField.empty()) return false;
     const auto number = NumberOf(text);
     if (number && LookupFields(dataSet, filter, found, idField, *number, numberField)) {
         id = found.AsInt();
@@ -115,6 +116,10 @@ bool TVelServerModule::FindSchemeId(std::string_view text, std::int32_t& schemeI
     return FindRecordId(DataSet("CFG_SCHEMES"), {}, schemeId, "SCHEME_ID", "SCHEME_NO", text, "SCHEME_NAME");
 }
 
+bool TVelServerModule::FindTemplateIdByName(std::string_view name, std::int32_t& templateId) {
+    return FindRecordId(DataSet("CFG_SCHEMES"), "SCHEME_TYPE=1", templateId, "SCHEME_ID", {}, name, "SCHEME_NAME");
+}
+
 bool TVelServerModule::GetSchemeName(std::int32_t schemeId, std::string& name) {
     return GetRecordName(DataSet("CFG_SCHEMES"), {}, name, "SCHEME_NAME", schemeId, "SCHEME_ID");
 }
@@ -130,6 +135,11 @@ bool TVelServerModule::GetArchiveName(std::int32_t archiveId, std::string& name)
 bool TVelServerModule::FindMediaId(std::int32_t mediaType, std::string_view text, std::int32_t& mediaId) {
     return FindRecordId(DataSet("CFG_MEDIA"), "MEDIA_TYPE=" + std::to_string(mediaType), mediaId, "MEDIA_ID",
                         "MEDIA_NO", text, "MEDIA_NAME");
+}
+
+bool TVelServerModule::FindMediaIdByName(std::int32_t mediaType, std::string_view name, std::int32_t& mediaId) {
+    return FindRecordId(DataSet("CFG_MEDIA"), "MEDIA_TYPE=" + std::to_string(mediaType), mediaId, "MEDIA_ID", {}, name,
+                        "MEDIA_NAME");
 }
 
 bool TVelServerModule::GetMediaName(std::int32_t mediaId, std::string& name) {
@@ -174,6 +184,18 @@ bool TVelServerModule::FindPointId(std::string_view text, std::int32_t& pointId)
     BuildPointCache();
     int index = pointByName_.ValueOf(std::string{text});
     if (index == TIntegerHash::kAbsent && number) index = pointByNo_.ValueOf(*number);
+    if (index == TIntegerHash::kAbsent) return false;
+    pointId = pointCache_.GetItem(index).pointId;
+    return true;
+}
+
+bool TVelServerModule::FindPointIdByName(std::string_view name, std::int32_t& pointId) {
+    if (TrimRight(name).empty()) {
+        pointId = 0;
+        return true;
+    }
+    BuildPointCache();
+    const int index = pointByName_.ValueOf(std::string{name});
     if (index == TIntegerHash::kAbsent) return false;
     pointId = pointCache_.GetItem(index).pointId;
     return true;

@@ -242,6 +242,8 @@ public:
                       std::string_view orderFields = {}, std::string_view idField = {});
     bool LookupFields(TClientDataSet2& dataSet, std::string_view filter, Variant& values, std::string_view resultFields,
                       const Variant& keyValues, std::string_view keyFields);
+    // The id of the record whose name is the text, else of the one whose number it is; without a number field the name
+    // alone decides.
     bool FindRecordId(TClientDataSet2& dataSet, std::string_view filter, std::int32_t& id, std::string_view idField,
                       std::string_view numberField, std::string_view text, std::string_view nameField);
     bool GetRecordName(TClientDataSet2& dataSet, std::string_view filter, std::string& text, std::string_view nameField,
@@ -252,6 +254,11 @@ public:
     bool FindProgramId(std::string_view text, std::int32_t& programId);
     bool FindSchemeId(std::string_view text, std::int32_t& schemeId);
     bool GetSchemeName(std::int32_t schemeId, std::string& name);
+    // By name alone, as an object of another project is matched here: a template, never an ordinary scheme of that
+    // name, and no fall-back to a number.
+    bool FindTemplateIdByName(std::string_view name, std::int32_t& templateId);
+    bool FindMediaIdByName(std::int32_t mediaType, std::string_view name, std::int32_t& mediaId);
+    bool FindPointIdByName(std::string_view name, std::int32_t& pointId);
     bool FindArchiveId(std::string_view text, std::int32_t& archiveId);
     bool GetArchiveName(std::int32_t archiveId, std::string& name);
     bool FindMediaId(std::int32_t mediaType, std::string_view text, std::int32_t& mediaId);

@@ -184,7 +184,7 @@ int PasteDevices(TVelServerModule& module, const FieldLines& lines, const Device
         if (foreign) {
             for (const auto& [oldId, name] : ReadIdSection(payload, kPointListSection)) {
                 std::int32_t pointId = 0;
-                pointIds[oldId] = module.FindPointId(name, pointId) ? pointId : 0;
+                pointIds[oldId] = module.FindPointIdByName(name, pointId) ? pointId : 0;
             }
         }
         for (int i = 1; i <= count; ++i) {

@@ -57,18 +57,19 @@ ForeignMaps MapForeignPayload(TVelServerModule& module, const PayloadReader& pay
     const auto negative = [](std::int32_t oldId) { return -oldId; };
     ForeignMaps maps;
     maps.points = MapByName(
-        payload, "PointList", [&](std::string_view name, std::int32_t& id) { return module.FindPointId(name, id); },
-        negative);
+        payload, "PointList",
+        [&](std::string_view name, std::int32_t& id) { return module.FindPointIdByName(name, id); }, negative);
     if (!withMedia) return maps;
     for (const auto& [type, section, map] :
          {std::tuple{kImageMedia, "ImageList", &maps.images}, std::tuple{kSoundMedia, "SoundList", &maps.sounds}}) {
         *map = MapByName(
             payload, section,
-            [&, type](std::string_view name, std::int32_t& id) { return module.FindMediaId(type, name, id); },
+            [&, type](std::string_view name, std::int32_t& id) { return module.FindMediaIdByName(type, name, id); },
             negative);
     }
     maps.templates = MapByName(
-        payload, "TemplateList", [&](std::string_view name, std::int32_t& id) { return module.FindSchemeId(name, id); },
+        payload, "TemplateList",
+        [&](std::string_view name, std::int32_t& id) { return module.FindTemplateIdByName(name, id); },
         [](std::int32_t) { return 0; });
     return maps;
 }

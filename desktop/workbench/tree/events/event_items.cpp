@@ -403,11 +403,11 @@ TEventItem* TEventListItem::PasteEvents(const FieldLines& lines) {
     if (foreign) {
         for (const auto& [oldId, name] : ReadIdSection(payload, "SoundList")) {
             std::int32_t id = 0;
-            sounds[oldId] = module.FindMediaId(kSoundMedia, name, id) ? id : 0;
+            sounds[oldId] = module.FindMediaIdByName(kSoundMedia, name, id) ? id : 0;
         }
         for (const auto& [oldId, name] : ReadIdSection(payload, "PointList")) {
             std::int32_t id = 0;
-            points[oldId] = module.FindPointId(name, id) ? id : 0;
+            points[oldId] = module.FindPointIdByName(name, id) ? id : 0;
         }
     }
     std::int32_t aggr = 0;

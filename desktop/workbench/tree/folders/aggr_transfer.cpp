@@ -369,8 +369,7 @@ TAggrItem* TAggrItem::DuplicateFolder() {
     const std::int32_t copy = ReportingAbort(*this, kDuplicateOne, [&] {
         module.OpenProject();
         TClientDataSet2& aggrs = module.DataSet("CFG_AGGRS");
-        TClientDataSet2& conditions = module.DataSet(kConditions.table);
-        for (const ObjectTable* const table : {&kPoints, &kPrograms, &kSchemes, &kEvents, &kConditions}) {
+        for (const ObjectTable* const table : {&kPoints, &kPrograms, &kSchemes, &kEvents}) {
             module.RefreshDataSet(module.DataSet(table->table));
         }
         module.RefreshDataSet(aggrs);
@@ -399,15 +398,11 @@ TAggrItem* TAggrItem::DuplicateFolder() {
             std::string_view failure;
             std::function<void(std::int32_t folder, std::int32_t newId, std::int32_t id)> copy;
         };
-        std::vector<std::pair<std::int32_t, std::int32_t>> copiedEvents;
         const Copier copiers[] = {
             {kPoints, "Ошибка дублирования точек папки.\r"_cp,
              [&](std::int32_t folder, std::int32_t newId, std::int32_t id) { module.CopyPoint(folder, 0, newId, id); }},
             {kEvents, "Ошибка дублирования событий папки.\r"_cp,
-             [&](std::int32_t folder, std::int32_t newId, std::int32_t id) {
-                 module.CopyEvent(folder, newId, id);
-                 copiedEvents.emplace_back(id, newId);
-             }},
+             [&](std::int32_t folder, std::int32_t newId, std::int32_t id) { module.CopyEvent(folder, newId, id); }},
             {kPrograms, "Ошибка дублирования программ папки.\r"_cp,
              [&](std::int32_t folder, std::int32_t newId, std::int32_t id) { module.CopyProgram(folder, newId, id); }},
             {kSchemes, "Ошибка дублирования мнемосхем папки.\r"_cp,
@@ -431,23 +426,6 @@ TAggrItem* TAggrItem::DuplicateFolder() {
                 transaction.Apply(rows);
             });
         }
-        // An event's copy has its conditions too.
-        Step("Ошибка дублирования событий папки.\r"_cp, [&] {
-            std::vector<FieldLines> copied;
-            for (const auto& [from, to] : copiedEvents) {
-                ForEachRowWith(conditions, "EVENT_ID", from, [&, to = to](TDataSet& condition) {
-                    FieldLines& row = copied.emplace_back();
-                    DataSetToStrings(condition, row);
-                    SetFieldLine(row, "EVENT_ID", Number(to));
-                    SetFieldLine(row, "CONDITION_NO", "0");
-                });
-            }
-            if (copied.empty()) return;
-            const std::vector<std::int32_t> ids =
-                NewRecordIds(module, kConditions.procedure, static_cast<std::int32_t>(copied.size()));
-            for (std::size_t i = 0; i < copied.size(); ++i) module.InsertCondition(ids[i], copied[i]);
-            transaction.Apply(conditions);
-        });
         transaction.Commit();
         return newFolders.front();
     });

@@ -141,15 +141,20 @@ TEST_F(AggrTransfer, IntoAnotherProjectFoldersNestAndReferencesFollowTheirNames)
     const std::int32_t event = AddEvent(*inner, "High", level);
     project.Update("CFG_CONDITIONS", {{"EVENT_ID", event}}, {{"LIMIT_POINT_ID", lost}});
     const std::string conditions = One(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + Id(event));
-    TVelServerModule& module = Module(root);
-    const FieldLines payload = root.BuildPayload(RowOf(module, top->ItemId()));
-    EXPECT_THAT(errors, IsEmpty());
 
-    // The other project has a namesake of the image and none of the template and of "lost"; its ids differ.
+    // The other project has a namesake of the image and none of the template and of "lost"; its ids differ. Its
+    // ordinary scheme named as the template is no template, and "lost", named by the number of its point "spare",
+    // is not that point.
     ProjectBuilder other{FreshProject(kServer)};
     other.AddPoint("spare");
     AddImage(other, "Spare");
     const std::int32_t otherLogo = AddImage(other, "Logo");
+    other.Insert("CFG_SCHEMES", {{"SCHEME_NAME", std::string{"Frame"}}, {"SCHEME_TYPE", 0}});
+    project.Update("CFG_POINTS", {{"POINT_ID", lost}},
+                   {{"POINT_NAME", One(other, "SELECT POINT_NO FROM CFG_POINTS WHERE POINT_NAME = 'spare'")}});
+    TVelServerModule& module = Module(root);
+    const FieldLines payload = root.BuildPayload(RowOf(module, top->ItemId()));
+    EXPECT_THAT(errors, IsEmpty());
     TProjectItem* const target = source->OpenProject(kServer, other.Guid(), false, other.Name());
     ASSERT_NE(target, nullptr);
     target->LoadItems(false, false, false);
@@ -181,7 +186,10 @@ TEST_F(AggrTransfer, IntoAnotherProjectFoldersNestAndReferencesFollowTheirNames)
 
     // The scheme lost its template and carries its complete source, re-mapped.
     const Record schemeRow =
-        other.Query("SELECT COALESCE(TEMPLATE_ID, 0), SRC, COMPLETE_SRC, SRC_CRC32, AGGR_ID FROM CFG_SCHEMES")
+        other
+            .Query(
+                "SELECT COALESCE(TEMPLATE_ID, 0), SRC, COMPLETE_SRC, SRC_CRC32, AGGR_ID FROM CFG_SCHEMES WHERE "
+                "SCHEME_NAME = 'Overview'")
             .rows.at(0);
     EXPECT_EQ(schemeRow[0].ToVariant().AsInt(), 0);
     const std::string schemeText = schemeRow[1].ToVariant().AsString();
@@ -304,7 +312,7 @@ TEST_F(AggrTransfer, APasteOrDuplicateThatFailsAtItsSecondPointLeavesNothingForT
     nothingLeft("duplicate");
 }
 
-TEST_F(AggrTransfer, DuplicatingAFolderCopiesItsSubfoldersPointsAndEventsWithTheirConditions) {
+TEST_F(AggrTransfer, DuplicatingAFolderCopiesItsSubfoldersPointsAndEventsWithoutTheirConditions) {
     TAggrListItem& root = Root();
     TAggrItem* const folder = root.NewFolder("Линия"_cp);
     ASSERT_NE(folder, nullptr);
@@ -323,7 +331,8 @@ TEST_F(AggrTransfer, DuplicatingAFolderCopiesItsSubfoldersPointsAndEventsWithThe
     const std::string copiedInner =
         One(project, "SELECT AGGR_ID FROM CFG_AGGRS WHERE PARENT_ID = " + Id(copy->ItemId()));
     const std::string copiedEvent = One(project, "SELECT EVENT_ID FROM CFG_EVENTS WHERE AGGR_ID = " + copiedInner);
-    EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + copiedEvent), conditions);
+    EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + copiedEvent), "0");
+    EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + Id(event)), conditions);
     EXPECT_EQ(One(project, "SELECT COUNT(*) FROM CFG_POINTS WHERE AGGR_ID = " + copiedInner), "1");
 }
 
