@@ -177,8 +177,7 @@ bool ShowUserGrantsDialog(const SettingsTarget& target) {
     {
         WaitCursor wait;
         try {
-            target.module->OpenProject("4.0.38", "4.0.8.409");  // a failure throws with the server's message
-            target.module->GetGrantList(grants);
+            target.module->ReadGrantList(grants);
         } catch (const std::exception& error) {
             if (target.report) {
                 target.report("Не удается прочитать таблицу пользовательских разрешений:\r\r%s."_cp, error);

@@ -34,16 +34,20 @@ std::string Sorted(std::vector<std::string> items) {
 
 }  // namespace
 
+void TVelServerModule::ReadFieldList(TClientDataSet2& dataSet, std::string_view field, NameList& list,
+                                     std::string_view filter, std::string_view orderFields, std::string_view idField) {
+    RefreshDataSet(dataSet);
+    TClientDataSet2& clone = dataSet.GetDetailDataSet(kLookupClone);
+    PrepareClone(clone, filter, orderFields);
+    for (clone.First(); !clone.Eof(); clone.Next()) {
+        list.push_back({clone.FieldByName(field).Text(), idField.empty() ? 0 : clone.FieldByName(idField).AsInteger()});
+    }
+}
+
 bool TVelServerModule::GetFieldList(TClientDataSet2& dataSet, std::string_view field, NameList& list,
                                     std::string_view filter, std::string_view orderFields, std::string_view idField) {
     try {
-        RefreshDataSet(dataSet);
-        TClientDataSet2& clone = dataSet.GetDetailDataSet(kLookupClone);
-        PrepareClone(clone, filter, orderFields);
-        for (clone.First(); !clone.Eof(); clone.Next()) {
-            list.push_back(
-                {clone.FieldByName(field).Text(), idField.empty() ? 0 : clone.FieldByName(idField).AsInteger()});
-        }
+        ReadFieldList(dataSet, field, list, filter, orderFields, idField);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -43,13 +43,18 @@ bool TVelServerModule::GetEuUnitList(NameList& list) {
     return GetFieldList(DataSet("INF_EU_UNITS"), "UNIT_STR", list, {}, "UNIT_STR");
 }
 
+void TVelServerModule::ReadGrantList(NameList& list) {
+    OpenProject("4.0.38", "4.0.8.409");
+    ReadFieldList(DataSet("CFG_GRANTS"), "GRANT_NAME", list, {}, "GRANT_NO", "GRANT_NO");
+}
+
 bool TVelServerModule::GetGrantList(NameList& list) {
     try {
-        OpenProject("4.0.38", "4.0.8.409");
+        ReadGrantList(list);
+        return true;
     } catch (const std::exception&) {
         return false;
     }
-    return GetFieldList(DataSet("CFG_GRANTS"), "GRANT_NAME", list, {}, "GRANT_NO", "GRANT_NO");
 }
 
 bool TVelServerModule::GetMediaList(std::int32_t mediaType, NameList& list) {

@@ -240,6 +240,9 @@ public:
     // Look-ups. The Find and Get forms report absence by their result and leave the output alone then.
     bool GetFieldList(TClientDataSet2& dataSet, std::string_view field, NameList& list, std::string_view filter = {},
                       std::string_view orderFields = {}, std::string_view idField = {});
+    // As GetFieldList, throwing the failure's message.
+    void ReadFieldList(TClientDataSet2& dataSet, std::string_view field, NameList& list, std::string_view filter = {},
+                       std::string_view orderFields = {}, std::string_view idField = {});
     bool LookupFields(TClientDataSet2& dataSet, std::string_view filter, Variant& values, std::string_view resultFields,
                       const Variant& keyValues, std::string_view keyFields);
     // The id of the record whose name is the text, else of the one whose number it is; without a number field the name
@@ -292,6 +295,8 @@ public:
     bool GetEuFormatList(std::int32_t daType, NameList& list);
     bool GetEuUnitList(NameList& list);
     bool GetGrantList(NameList& list);
+    // As GetGrantList, throwing the failure's message.
+    void ReadGrantList(NameList& list);
     bool GetMediaList(std::int32_t mediaType, NameList& list);
     bool GetSchemeList(std::int32_t schemeType, NameList& list);
     bool GetSeverityList(NameList& list);

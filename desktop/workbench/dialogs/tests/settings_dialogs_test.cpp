@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "desktop/workbench/dialogs/settings_dialogs.h"
+#include "desktop/workbench/server/server_module.h"
+#include "platform/base/format.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -126,6 +128,36 @@ TEST_F(SettingsDialogs, AProjectWithoutAZoneOpensOnThisComputersZoneAndOkStoresI
     EXPECT_EQ(row.Get("TZ_NAME").AsString(), "(GMT+05:17) Время Велмора-САУ"_cp);
     EXPECT_EQ(row.Get("STD_NAME").AsString(), "XYZ");
     EXPECT_EQ(row.Get("POSIX_TZ").AsString(), "");
+}
+
+TEST_F(SettingsDialogs, AGrantTableThatCannotBeReadIsReportedAndOpensNoDialog) {
+    ProjectBuilder project{FreshProject()};
+    TVelServerModule& module = project.Module();
+    module.OpenProject();
+    // The server refuses the read: it has no such provider.
+    TClientDataSet2& grants = module.DataSet("CFG_GRANTS");
+    grants.Close();
+    grants.ProviderName = "CFG_GRANTS_GONE";
+    std::vector<std::string> reports;
+    const SettingsTarget target{.module = &module,
+                                .report = [&](std::string_view pattern, const std::exception& error) {
+                                    reports.push_back(Format(pattern, std::string{error.what()}));
+                                }};
+    // A dialog that opens all the same is closed, and counted.
+    int opened = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget* const dialog = QApplication::activeModalWidget()) {
+            ++opened;
+            dialog->close();
+        }
+    });
+    closer.start(10);
+    EXPECT_FALSE(ShowUserGrantsDialog(target));
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports.front().starts_with("Не удается прочитать таблицу пользовательских разрешений:\r\r"_cp))
+        << reports.front();
 }
 
 }  // namespace
