@@ -129,7 +129,6 @@ UpsAddress UpsIo::Resolve(DeviceChain& chain) {
         const DeviceOptions options{upsRow};
         line.validity.Configure(options);
         line.supplies = options.Flag("SupplyUps");
-        line.data.status = S::NoComm;
     }
     const DeviceRecord* parameter = chain.Find(kParameterLevel);
     return {.line = &line, .parameter = parameter ? parameter->nIndex : -1};

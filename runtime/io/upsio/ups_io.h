@@ -13,7 +13,7 @@ struct UpsLine : IoLine<ApcLineOptions, LineDevice, ApcLineType> {
     bool configured = false;
     bool supplies = false;  // the node's power comes through it
     ValidityFilter validity;
-    ApcLineData data{};
+    ApcLineData data{.status = UpsStatus::NoComm};  // a new line has not been heard yet
     RuntimeFilter filter;
     bool filterRunning = false;
 

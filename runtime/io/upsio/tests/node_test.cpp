@@ -82,5 +82,43 @@ TEST(UpsIo, SerialAndSnmpUpsReachPointsAndTheSupplyRecord) {
     EXPECT_EQ(node.Stop(), 0);
 }
 
+// A reload keeps a kept line's record: a UPS that has fallen silent, but is still within its offline filter, stays
+// online through it.
+TEST(UpsIo, AReloadKeepsTheRecordOfAKeptLine) {
+    ScriptedPty serialUps;
+    serialUps.On("Y", "SM\r\n");
+    serialUps.On("a", "3.!$%+?=#|.LQj\r\n");
+    serialUps.On("Q", "08\r\n");
+    serialUps.On("L", "230.4\r\n");
+    serialUps.On("j", "0042:\r\n");
+    NodeConfig config;
+    config.AddTask(kUpsInput, TaskGroup::Input);
+    config.AddTask(kUpsOutput, TaskGroup::Output);
+    const DeviceRow port{kHwSerialPort, serialUps.Path(), "FirstByteTimeout=300\r\nLastByteTimeout=20\r\nScanDelay=10"};
+    const DeviceRow ups{kHwUps, 0, "OfflineFilter=100000"};
+    const PointRecord& state =
+        config.AddInput("State", TBasicType::Dint, config.AddChain({port, ups, {kHwParameter, 1}}));
+    const PointRecord& voltage =
+        config.AddInput("Voltage", TBasicType::Lreal, config.AddChain({port, ups, {kHwParameter, 3}}));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+    ASSERT_TRUE(node.WaitForValue(state, 1)) << node.Journal();
+    ASSERT_TRUE(node.WaitForValue(voltage, 230.4));
+
+    serialUps.SetResponder([](ScriptedPty::Frame& input) {
+        input.clear();
+        return ScriptedPty::Frame{};
+    });
+    node.SetLogLevel(kUpsInput, 10);
+    ASSERT_TRUE(node.WaitForJournal(": UPS data will be invalid at ")) << "the polls are missed";
+    config.AddInput("Load", TBasicType::Lreal, config.AddChain({port, ups, {kHwParameter, 5}}));
+    node.Reload(config);
+    node.WaitCycles(4);
+    EXPECT_EQ(node.Value(state), 1) << node.Journal();
+    EXPECT_TRUE(node.IsGood(state));
+    node.Signal(kUpsInput, TaskEvt::LogCfg);
+    EXPECT_TRUE(node.WaitForJournal("  Device 1: state ONLINE")) << node.Journal();
+    EXPECT_EQ(node.Stop(), 0);
+}
+
 }  // namespace
 }  // namespace velmora::ups
