@@ -16,7 +16,8 @@ namespace {
 
 VmLibraryProc* externalProcedure = nullptr;
 
-// Catches SIGFPE and SIGSEGV of its own thread for as long as it lives. Runs do not overlap, so there is one at most.
+// Catches the faults of its own thread (arithmetic, memory, bus, illegal instruction) and an abort, for as long as it
+// lives. Runs do not overlap, so there is one at most.
 class FaultTrap {
 public:
     FaultTrap() {
@@ -45,7 +46,7 @@ public:
     static ExceptionInfo Caught() { return caught_; }
 
 private:
-    static constexpr std::array kSignals{SIGFPE, SIGSEGV};
+    static constexpr std::array kSignals{SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGABRT};
 
     static void RestoreHandlers() {
         for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);

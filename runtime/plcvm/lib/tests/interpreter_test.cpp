@@ -681,7 +681,7 @@ TEST(CriticalErrors, StopTheRunAndAreLoggedOnce) {
     }
 }
 
-enum ExternalFunction { kDouble, kReportMathError, kTrap, kCrash, kThrow };
+enum ExternalFunction { kDouble, kReportMathError, kTrap, kCrash, kBusError, kIllegal, kAbort, kThrow };
 
 VmCallResult External(bool execute, std::int32_t id, std::span<VmCell> cells, int, int, int, BoundMachine*) {
     if (!execute) return VmCallResult::Done;
@@ -689,6 +689,9 @@ VmCallResult External(bool execute, std::int32_t id, std::span<VmCell> cells, in
     if (id == kReportMathError) VmMatherr({VmMathErrorType::Overflow});
     if (id == kTrap) std::raise(SIGFPE);
     if (id == kCrash) std::raise(SIGSEGV);
+    if (id == kBusError) std::raise(SIGBUS);
+    if (id == kIllegal) std::raise(SIGILL);
+    if (id == kAbort) std::abort();
     if (id == kThrow) throw std::runtime_error{"thrown"};
     return VmCallResult::Done;
 }
@@ -713,7 +716,7 @@ TEST(ExternalProcedure, ComputesAndMayReportAMathError) {
 }
 
 TEST(ExternalProcedure, ItsFaultsEndOnlyTheRun) {
-    for (const ExternalFunction function : {kTrap, kCrash, kThrow, kTrap}) {
+    for (const ExternalFunction function : {kTrap, kCrash, kBusError, kIllegal, kAbort, kThrow, kTrap, kAbort}) {
         const LogCapture log{kLogError};
         EXPECT_EQ(AfterExternalCall(function).LastError(), Error::CallFailed);
         EXPECT_THAT(log.Text(), HasSubstr("External call exception 0000000"));
