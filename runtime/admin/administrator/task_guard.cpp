@@ -229,14 +229,17 @@ bool TaskGuard::CheckLate(Guarded& guarded, double waited) {
     const int limit = LateLimit(task);
     if (waited < limit) return false;
     guarded.late = true;
+    MarkLate(task, guarded.processId, limit);
+    return true;
+}
+
+void TaskGuard::MarkLate(const ManagedTask& task, int processId, int limit) const {
     LogPrintf(kLogWarning,
-              "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on "
-              "without it\n",
-              task.Name(), task.Id(), guarded.processId, limit);
+              "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on without it\n",
+              task.Name(), task.Id(), processId, limit);
     if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late);
     // Readers of what it writes, such as the queues of the queue manager, take it for down until its next turn.
     task.runtime.flags.Set(TaskFlags::Err);
-    return true;
 }
 
 bool TaskGuard::IsConfigHung(const ManagedTask& task, double configStamp) {
@@ -351,11 +354,7 @@ bool TaskGuard::CheckSecondTurn(const ManagedTask& task, Guarded& primary, Secon
         return false;
     }
     turn.late = true;
-    LogPrintf(kLogWarning,
-              "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on without it\n",
-              task.Name(), task.Id(), turn.processId, lateLimit);
-    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late);
-    task.runtime.flags.Set(TaskFlags::Err);
+    MarkLate(task, turn.processId, lateLimit);
     return true;
 }
 

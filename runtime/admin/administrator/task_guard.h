@@ -127,6 +127,7 @@ private:
     int TurnLimit(const ManagedTask& task) const;
     int LateLimit(const ManagedTask& task) const;
     bool CheckLate(Guarded& guarded, double waited);
+    void MarkLate(const ManagedTask& task, int processId, int limit) const;
     bool Answered(const Guarded& guarded) const;
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);
