@@ -51,6 +51,22 @@ int ProgramOfHome(std::string_view program, const std::filesystem::path& home) {
     return 0;
 }
 
+bool StopProcess(int id) {
+    if (::kill(id, SIGSTOP) != 0) return false;
+    const std::filesystem::path threads = "/proc/" + std::to_string(id) + "/task";
+    return WaitUntil([&] {
+        std::error_code error;
+        for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
+            // The state follows the name, which is in parentheses and may itself hold any of them.
+            const std::string stat = ReadWholeFile(thread.path() / "stat").value_or("");
+            const std::size_t name = stat.rfind(')');
+            const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
+            if (std::string_view{"TtZX"}.find(state) == std::string_view::npos) return false;
+        }
+        return !error;
+    });
+}
+
 ChildProcess::ChildProcess() : output_{NewCapture()}, errors_{NewCapture()} {}
 
 ChildProcess::ChildProcess(const std::vector<std::string>& words, const ChildOptions& options) : ChildProcess{} {

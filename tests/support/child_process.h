@@ -22,6 +22,10 @@ struct ChildOptions {
 // A program that runs with this home (its VELMORA_HOME), such as a server started on demand; 0 while none does.
 int ProgramOfHome(std::string_view program, const std::filesystem::path& home);
 
+// Sends SIGSTOP and waits until every thread of the process has stopped. Until then one of them may go on for a while
+// after kill has returned, such as one that reads a request and answers it, which a loaded machine makes likely.
+[[nodiscard]] bool StopProcess(int id);
+
 class ChildProcess {
 public:
     static constexpr int kStillRunning = -1;

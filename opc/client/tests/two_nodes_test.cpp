@@ -151,7 +151,7 @@ TEST_F(TwoNodes, AnOutputThatReadsBackShowsTheServersValueAfterAFailedWrite) {
     ASSERT_TRUE(b->WaitForValue(*readsBack, 50)) << b->Journal();
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(StopProcess(stopped));
     MqQueue commands;
     ASSERT_EQ(DirectOpenQueue(b->Shm(), kMqVersion, commands), 0);
     ASSERT_GT(DirectSetValue(commands, readsBack->pointNo, 64, kDirectLevel), 0);
@@ -188,7 +188,7 @@ TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCyc
 
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(StopProcess(stopped));
     // Nothing is written, and the next status check may be 5 s away: the server is asked because it has gone quiet.
     EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 3s))
         << "the points of a server that does not answer stayed good";
@@ -230,7 +230,7 @@ TEST_F(TwoNodes, AWriteToAStoppedServerEndsOneWayOnBothSides) {
     ASSERT_TRUE(b->WaitForGood(*output));
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_EQ(kill(stopped, SIGSTOP), 0);
+    ASSERT_TRUE(StopProcess(stopped));
     b->Write(*output, 21);
     const std::string failed = Cp("ошибка записи"_cp);
     EXPECT_TRUE(WaitUntil([&] { return b->Journal().find(failed) != std::string::npos; }, 15s)) << b->Journal();

@@ -729,7 +729,7 @@ TEST_F(OpcServer, AWriteTakenPastItsDeadlineIsNotMade) {
 
     const int serving = ProgramOfHome("opcdaserver", node->Home());
     ASSERT_NE(serving, 0);
-    ASSERT_EQ(kill(serving, SIGSTOP), 0);
+    ASSERT_TRUE(StopProcess(serving));
     const auto sent = std::chrono::steady_clock::now();
     std::jthread waking{[&] {
         (void)WaitUntil([&] { return std::chrono::steady_clock::now() > sent + 2 * kDeadline; });
