@@ -83,6 +83,8 @@ std::string DirectOutcomeText(const DirectOutcome& outcome) {
             return StrPrintf("Not carried out: no confirmation from node %d in time", node);
         case DirectResult::RefusedByOwner: return StrPrintf("Refused by node %d, see its journal", node);
         case DirectResult::TooLate: return StrPrintf("Not carried out: it reached node %d too late", node);
+        case DirectResult::Unanswered:
+            return StrPrintf("Not confirmed: node %d did not answer in time whether it carried it out", node);
     }
     return StrPrintf("Unknown outcome %d", Underlying(outcome.result));
 }
@@ -94,6 +96,7 @@ std::string DirectFailureReason(const DirectOutcome& outcome) {
         case DirectResult::NotConfirmed: return StrPrintf("узел %d не подтвердил её получение"_cp, node);
         case DirectResult::RefusedByOwner: return StrPrintf("узел %d отклонил её"_cp, node);
         case DirectResult::TooLate: return StrPrintf("она дошла до узла %d слишком поздно"_cp, node);
+        case DirectResult::Unanswered: return StrPrintf("узел %d не ответил вовремя, выполнил ли он её"_cp, node);
         default: return "она отклонена, подробности в журнале"_cp;
     }
 }

@@ -51,7 +51,8 @@ enum class DirectResult : std::int32_t {
     NoConnection = -2,
     NotConfirmed = -3,  // no confirmation in time: the connection was reset, so it will not be carried out later
     RefusedByOwner = -4,
-    TooLate = -5,  // it reached the owning node after its time and was not carried out
+    TooLate = -5,     // it reached the owning node after its time and was not carried out
+    Unanswered = -6,  // the owning node was told to carry it out, but its answer did not come: it may have been
 };
 
 // The reply to a command sent as a request, in the payload of the DIRECT queue.

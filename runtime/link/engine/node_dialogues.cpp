@@ -90,29 +90,34 @@ void ControlDialogue::TakeOrder(const NodeOrderPacket& order) {
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Ready : NodeOrderResult::Ignored);
 }
 
-// A COMMIT that comes after the deadline has been held up on the way: the client's user has been told that the
-// command is carried out, but so late it no longer is. The orders of a connection end with it.
+// The COMMIT of a ready order is answered again, once the task has it or has refused it: only that answer tells the
+// client's user that the command is carried out. One that comes after the deadline is refused, so that the answer has
+// the client's second of grace to get back. The orders of a connection end with it.
 void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
     PacketChannel& channel = Connection().channel;
     channel.Log().Debug("Received packet %d - COMMIT %u", commit.header.type, commit.ticket);
     const auto found = held_.find(commit.ticket);
     if (found == held_.end()) {
-        return channel.Log().Print(kLogWarning, "Commit of a command that is not held (%u), ignored", commit.ticket);
+        // A ready order is held until its deadline: one that is gone has been given up.
+        channel.Log().Print(kLogWarning, "Commit of a command that is not held (%u), ignored", commit.ticket);
+        return Answer(commit.ticket, NodeOrderResult::TooLate);
     }
     const NodeOrderPacket order = found->second;
     held_.erase(found);
-    if (DtGetUtcTime() > DtIncDateTime(order.deadline, kDirectGraceMs)) {
-        return channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out",
-                                   order.ticket);
+    if (DtGetUtcTime() > order.deadline) {
+        channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out", order.ticket);
+        return Answer(order.ticket, NodeOrderResult::TooLate);
     }
     const NodeDirectPacket direct{.command = order.command};
-    DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
+    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
+    if (taken < 0) return;
+    Answer(order.ticket, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
 }
 
 void ControlDialogue::Answer(std::uint32_t ticket, NodeOrderResult result) {
     // Orders left without a COMMIT past their time are forgotten here, where the connection's thread is anyway.
     const double now = DtGetUtcTime();
-    std::erase_if(held_, [&](const auto& held) { return now > DtIncDateTime(held.second.deadline, kDirectGraceMs); });
+    std::erase_if(held_, [&](const auto& held) { return now > held.second.deadline; });
     const NodeOutcomePacket outcome{.ticket = ticket, .result = result};
     Connection().channel.Log().Debug("Sending packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
                                      Underlying(outcome.result));

@@ -69,8 +69,9 @@ static_assert(sizeof(NodeDirectPacket) == 28);
 
 // A control client that announces this protocol, to a server whose STATE does too, sends ORDER in place of DIRECT. The
 // server checks it and answers OUTCOME; READY means that it holds the order until the client's COMMIT or the deadline,
-// so that an order whose answer is lost on the way back is never carried out. Older peers on either side keep DIRECT,
-// which is never answered.
+// so that an order whose answer is lost on the way back is never carried out. The COMMIT is answered by a second
+// OUTCOME, TAKEN once the task has it, and only that tells the client that the command is carried out. Older peers on
+// either side keep DIRECT, which is never answered.
 constexpr int kConfirmingControlProtocol = 9;
 
 // DIRECT with a ticket, which the OUTCOME repeats, and the time (UTC) after which the server must not take it.
@@ -84,7 +85,7 @@ static_assert(sizeof(NodeOrderPacket) == 40);
 
 enum class NodeOrderResult : std::int32_t {
     Ignored = 0,  // the server's task would not take it
-    Taken = 1,
+    Taken = 1,    // the answer to a COMMIT: the task has it, and carries it out in its next turn
     TooLate = 2,  // it came after its deadline, and was not handed to the task
     Ready = 3,    // the task would take it, and gets it with the COMMIT
 };

@@ -62,6 +62,7 @@ public:
             case kOrderTaken: return SendResult::Taken;
             case kOrderHanded: return SendResult::Handed;
             case kOrderUnconfirmed: return SendResult::NotConfirmed;
+            case kOrderUnanswered: return SendResult::Unanswered;
             case kOrderIgnored: return SendResult::Ignored;
             case kOrderTooLate: return SendResult::TooLate;
             default: return SendResult::NotConnected;

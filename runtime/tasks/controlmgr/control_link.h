@@ -31,7 +31,7 @@ public:
 
 class PeerLine : public ControlLine {
 public:
-    enum class SendResult { Taken, Handed, NotConnected, NotConfirmed, Ignored, TooLate, Failed };
+    enum class SendResult { Taken, Handed, NotConnected, NotConfirmed, Unanswered, Ignored, TooLate, Failed };
 
     // Waits for the peer's outcome, or until a second after the deadline (UTC); with an older peer until the line has
     // sent the command, which is then Handed. Several threads may call it at once.

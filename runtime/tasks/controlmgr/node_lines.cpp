@@ -34,6 +34,7 @@ RedirectEnd EndOf(PeerLine::SendResult sent) {
         case Handed: return {DirectResult::Handed, {}};
         case NotConnected: return {DirectResult::NoConnection, "No connection to node"};
         case NotConfirmed: return {DirectResult::NotConfirmed, "No confirmation in time, connection reset"};
+        case Unanswered: return {DirectResult::Unanswered, "No answer once it was committed, connection reset"};
         case Ignored: return {DirectResult::RefusedByOwner, "Node has refused it"};
         case TooLate: return {DirectResult::TooLate, "It came too late, node has refused it"};
         case Failed: break;

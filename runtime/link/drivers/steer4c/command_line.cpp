@@ -29,8 +29,7 @@ std::optional<double> DeadlineOf(const DriverIrp& irp) {
 
 int ResultOf(NodeOrderResult result) {
     switch (result) {
-        case NodeOrderResult::Taken:
-        case NodeOrderResult::Ready: return kOrderTaken;
+        case NodeOrderResult::Taken: return kOrderTaken;
         case NodeOrderResult::TooLate: return kOrderTooLate;
         default: return kOrderIgnored;
     }
@@ -117,13 +116,18 @@ void CommandLine::OnData(PacketChannel& channel, ByteView packet) {
             return;
         }
     }
-    // The server carries out a READY order once the COMMIT comes: the one answer that may still be lost is one that
-    // nobody waits for.
+    // The server carries out a READY order once the COMMIT comes, and answers that again. Without that answer the
+    // command may or may not have been carried out, which is what its sender is then told.
     if (outcome.result == NodeOrderResult::Ready) {
+        {
+            const std::scoped_lock lock{mutex_};
+            if (!awaited_ || awaited_->committed) return;
+            awaited_->committed = true;
+        }
         const NodeCommitPacket commit{.ticket = outcome.ticket};
         Log().Debug("Sending packet %d - COMMIT %u", commit.header.type, commit.ticket);
         channel.Send(BytesOf(commit));
-        if (!channel.IsAlive()) return;
+        return;
     }
     FinishOrder(ResultOf(outcome.result));
 }
@@ -175,11 +179,13 @@ void CommandLine::GiveUpLateOrder(PacketChannel& channel) {
     channel.Drop({.byError = true});
 }
 
-void CommandLine::FinishOrder(int result) {
+void CommandLine::FinishOrder(std::optional<int> outcome) {
     std::unique_ptr<DriverIrp> irp;
+    int result = 0;
     {
         const std::scoped_lock lock{mutex_};
         if (!awaited_) return;
+        result = outcome.value_or(awaited_->committed ? kOrderUnanswered : kOrderUnconfirmed);
         irp = std::move(awaited_->irp);
         awaited_.reset();
     }
@@ -187,11 +193,12 @@ void CommandLine::FinishOrder(int result) {
     irp->Complete({}, result);
 }
 
-// The connection is reset, so an order that has had no outcome is not carried out.
+// The connection is reset, so an order that has had no outcome is not carried out; one that was committed may have
+// been.
 void CommandLine::OnEnded(bool /*byError*/) {
     SetOpen(false);
     Cancel(kAnyCommand);
-    FinishOrder(kOrderUnconfirmed);
+    FinishOrder(std::nullopt);
 }
 
 void CommandLine::SetOpen(bool open) {

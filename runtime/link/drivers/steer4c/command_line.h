@@ -36,7 +36,8 @@ private:
     void SendOrder(PacketChannel& channel, std::unique_ptr<DriverIrp> irp, const DirectCommand& command,
                    double deadline);
     void GiveUpLateOrder(PacketChannel& channel);
-    void FinishOrder(int result);
+    // Without an outcome, the order has had none from the server.
+    void FinishOrder(std::optional<int> outcome);
     void Trace(std::string_view step, int id, const DirectCommand& command) const;
 
     SharedOptions<ProjectGuid> project_;
@@ -52,6 +53,7 @@ private:
     struct AwaitedOrder {
         std::unique_ptr<DriverIrp> irp;
         double deadline = 0;
+        bool committed = false;  // READY came, and the COMMIT was sent
     };
     std::optional<AwaitedOrder> awaited_;
 };

@@ -32,6 +32,7 @@ constexpr int kOrderNotSent = -1;      // no connection
 constexpr int kOrderUnconfirmed = -2;  // no outcome in time: the connection was reset, the peer will not get it later
 constexpr int kOrderIgnored = -3;      // the peer's task did not take it
 constexpr int kOrderTooLate = -4;      // it reached the peer after its deadline
+constexpr int kOrderUnanswered = -5;   // it was committed, but its outcome did not come: it may have been carried out
 VELMORA_API int Steer4cSendOrder(int line, const DirectCommand& command, double deadline, int* result,
                                  const IpcEventRecord* done);
 

@@ -209,8 +209,9 @@ TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMaster
     }
 }
 
-// The outcome is the server's; without one the connection is reset a second after the deadline, so that the command,
-// which may not even have left this host, cannot arrive later. An older server gets the DIRECT it knows.
+// The outcome is the server's, and a ready order is taken only once the server has answered its COMMIT too; without an
+// outcome the connection is reset a second after the deadline, so that the command, which may not even have left this
+// host, cannot arrive later, and a committed one is told unanswered. An older server gets the DIRECT it knows.
 TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionWithoutOne) {
     Listen(8712);
     ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
@@ -230,25 +231,49 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
 
     const BarePeer peer = Greet({.protocol = 9}, "09");
     ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
-    for (const auto& [answer, expected] : {std::pair{NodeOrderResult::Ready, kOrderTaken},
-                                           {NodeOrderResult::TooLate, kOrderTooLate},
-                                           {NodeOrderResult::Ignored, kOrderIgnored}}) {
+    using enum NodeOrderResult;
+    const struct {
+        NodeOrderResult answer;
+        std::optional<NodeOrderResult> committed;
+        int expected;
+    } answers[] = {{Ready, Taken, kOrderTaken},
+                   {Ready, TooLate, kOrderTooLate},
+                   {Ready, Ignored, kOrderIgnored},
+                   {TooLate, std::nullopt, kOrderTooLate},
+                   {Ignored, std::nullopt, kOrderIgnored}};
+    for (const auto& [answer, committed, expected] : answers) {
         auto result = order(later);
         const auto sent = peer.Receive<NodeOrderPacket>();
         EXPECT_EQ(HexText(BytesOf(sent.command)), HexText(BytesOf(command)));
         EXPECT_EQ(double{sent.deadline}, later);
         peer.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = answer}));
-        if (answer == NodeOrderResult::Ready) {
+        if (committed) {
             EXPECT_EQ(HexText(BytesOf(peer.Receive<NodeCommitPacket>())),
                       HexText(BytesOf(NodeCommitPacket{.ticket = sent.ticket})));
+            EXPECT_EQ(result.wait_for(std::chrono::milliseconds{100}), std::future_status::timeout)
+                << "taken before the server said so";
+            peer.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = *committed}));
         }
         EXPECT_EQ(result.get(), expected);
     }
-    auto unanswered = order(DtGetUtcTime());
-    EXPECT_EQ(peer.Receive<NodeOrderPacket>().header.type, NodePacketType::Order);
-    EXPECT_EQ(unanswered.get(), kOrderUnconfirmed);
+    const auto unanswered = [&](const BarePeer& server, bool ready) {
+        auto result = order(DtIncDateTime(DtGetUtcTime(), 200));
+        const auto sent = server.Receive<NodeOrderPacket>();
+        if (ready) {
+            server.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = Ready}));
+            EXPECT_EQ(server.Receive<NodeCommitPacket>().ticket, sent.ticket);
+        }
+        return result.get();
+    };
+    EXPECT_EQ(unanswered(peer, false), kOrderUnconfirmed);
     EXPECT_TRUE(peer.WaitUntilClosed());
     EXPECT_TRUE(log.WaitFor("No outcome of command in time, connection is reset"));
+
+    ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+    const BarePeer committer = Greet({.protocol = 9}, "09");
+    ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+    EXPECT_EQ(unanswered(committer, true), kOrderUnanswered) << "a committed order may have been carried out";
+    EXPECT_TRUE(committer.WaitUntilClosed());
 
     ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
     const BarePeer old = Greet({.protocol = 8}, "09");

@@ -143,7 +143,8 @@ TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
 
 // An older client is told protocol 8 and gets nothing back for its commands; one that announces 9 is told 9, and gets
 // an OUTCOME for each ORDER: ready, ignored by the task's check, or refused unseen once its deadline has passed. Only
-// the COMMIT of a ready one hands it to the task to be carried out.
+// the COMMIT of a ready one hands it to the task to be carried out, and is answered again: taken, or too late for one
+// that is not held (any more).
 TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCommitted) {
     struct Seen {
         std::atomic<int> checked = 0, carried = 0;
@@ -179,11 +180,10 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCo
     }
     EXPECT_EQ(seen.checked, 2);
     EXPECT_EQ(seen.carried, 0);
-    for (const std::uint32_t committed : {41U, 41U, 42U}) peer.Send(BytesOf(NodeCommitPacket{.ticket = committed}));
-    EXPECT_TRUE(WaitUntil([&] { return seen.carried == 1; }));
-    // The answer to a later INIT shows that every commit before it has been read.
-    peer.Send(kInit);
-    EXPECT_EQ(int{peer.Receive<NodeStatePacket>().protocol}, 8);
+    for (const auto& [committed, outcome] : {std::pair{41U, "01000000"}, {41U, "02000000"}, {42U, "02000000"}}) {
+        peer.Send(BytesOf(NodeCommitPacket{.ticket = committed}));
+        EXPECT_EQ(peer.Receive(16), HexText(Hex(StrPrintf("E0070000 10000000 %02X000000 %s", committed, outcome))));
+    }
     EXPECT_EQ(seen.carried, 1) << "a commit is carried out once, and only for a ready order";
 }
 
