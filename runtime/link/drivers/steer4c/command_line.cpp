@@ -162,7 +162,9 @@ void CommandLine::SendOrder(PacketChannel& channel, std::unique_ptr<DriverIrp> i
     {
         const std::scoped_lock lock{mutex_};
         sendingId_.reset();
-        awaited_ = AwaitedOrder{std::move(irp), deadline};
+        const double left = std::max(0.0, DtDiffDateTime(deadline, DtGetUtcTime())) + kDirectGraceMs;
+        const auto wait = std::chrono::milliseconds{static_cast<std::int64_t>(left)};
+        awaited_ = AwaitedOrder{.irp = std::move(irp), .giveUpAt = std::chrono::steady_clock::now() + wait};
     }
     // A failed send ends the connection, and with it the order.
     channel.Send(BytesOf(packet));
@@ -173,7 +175,7 @@ void CommandLine::SendOrder(PacketChannel& channel, std::unique_ptr<DriverIrp> i
 void CommandLine::GiveUpLateOrder(PacketChannel& channel) {
     {
         const std::scoped_lock lock{mutex_};
-        if (!awaited_ || DtGetUtcTime() <= DtIncDateTime(awaited_->deadline, kDirectGraceMs)) return;
+        if (!awaited_ || std::chrono::steady_clock::now() <= awaited_->giveUpAt) return;
     }
     Log().Print(kLogError, "No outcome of command in time, connection is reset");
     channel.Drop({.byError = true});

@@ -4,6 +4,8 @@
 // has not come a second after its deadline resets the connection, which takes every unsent byte with it.
 #pragma once
 
+#include <chrono>
+
 #include "drivers/common/request_queue.h"
 #include "runtime/link/engine/client_line.h"
 
@@ -52,7 +54,9 @@ private:
     // The order on the wire whose outcome is awaited; only the line's thread touches it.
     struct AwaitedOrder {
         std::unique_ptr<DriverIrp> irp;
-        double deadline = 0;
+        // The deadline is the server's, on the clock of the day; the wait for its outcome is timed on the steady
+        // clock, which a change of the clock of the day (a SET TIME, say) does not stretch or cut short.
+        std::chrono::steady_clock::time_point giveUpAt;
         bool committed = false;  // READY came, and the COMMIT was sent
     };
     std::optional<AwaitedOrder> awaited_;
