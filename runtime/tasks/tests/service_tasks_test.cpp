@@ -201,7 +201,8 @@ TEST(ServiceTasks, AGeneratorKilledWhileItPutsItsFirstHistoryLeavesItsPointMarke
     ASSERT_EQ(LinkCreateHistoryQueue(node.Shm(), kHistoryQueueVersion, history), 0);
     {
         const LinkQueueLock held{history};
-        ASSERT_TRUE(node.WaitForJournal("Task \"datagen\" (ID 7) is DELAYED")) << node.Journal();
+        ASSERT_TRUE(node.WaitForJournal("Task \"datagen\" (ID 7), process")) << node.Journal();
+        ASSERT_TRUE(node.WaitForJournal("is LATE: no end of its turn")) << node.Journal();
         const Process generator = Process::Open(node.Task(kGenerator).processId);
         ASSERT_EQ(kill(generator.Id(), SIGKILL), 0);
         ASSERT_TRUE(generator.WaitForEnd(kPatience));
@@ -223,11 +224,12 @@ TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEn
     TestNode node{config, {.taskArguments = {{kWatchdog, arguments}}}};
     EXPECT_THAT(node.Journal(), HasSubstr("Device 1 disabled: Watchdog PC type 12 not supported"));
 
-    const Process broker = Process::Open(node.Task(kBroker).processId);
-    broker.Signal(SIGSTOP);
+    // A task that stands no longer holds the cycle, which goes on without it: the cycle stands with its administrator.
+    const Process administrator = Process::Open(node.Administrator().Id());
+    administrator.Signal(SIGSTOP);
     ASSERT_TRUE(node.WaitForJournal("*** End of tasks report ***"));
     for (int wakeUp = 0; wakeUp < 3; ++wakeUp) node.SetLogLevel(kWatchdog, 6);  // none may report it again
-    broker.Signal(SIGCONT);
+    administrator.Signal(SIGCONT);
     ASSERT_TRUE(node.WaitForJournal("Extreme situation is canceled, cycle is RESTORED"));
 
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(folder / "runs") == "run\n"; }));
