@@ -1,5 +1,6 @@
 #include "desktop/workbench/iec_editor/declarations/model/type_names.h"
 
+#include "desktop/iec/model/catalogue/catalogue.h"
 #include "desktop/iec/model/editing/names.h"
 #include "desktop/iec/model/types/type_lookup.h"
 #include "desktop/iec/model/units/program.h"
@@ -19,6 +20,9 @@ std::optional<IecNameKind> GetTypeNameKind(std::string_view name, const TProgram
         const TTypeList& library = GetLibraries().Types();
         if (library.FindByName(name) != nullptr) return IecNameKind::LibraryType;
         if (library.HasEnumValue(name)) return IecNameKind::LibraryEnumValue;
+        if (const std::optional<int> id = FindHostLibUnitId(name); id && IsHostLibBlockId(*id)) {
+            return IecNameKind::LibraryBlock;
+        }
     }
     return GetEmbeddedNameKind(name);
 }

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "desktop/iec/model/tests/sample_program.h"
+#include "desktop/workbench/iec_editor/declarations/model/type_names.h"
 
 namespace velmora::test {
 namespace {
@@ -18,6 +19,13 @@ const std::string kStartExpected =
     "Ожидается: объявление массива | объявление перечисляемого типа | объявление поддиапазона | объявление "_cp
     "производного типа данных"_cp;
 const std::string kUnfinished = "Незавершенное объявление типа данных"_cp;
+
+// A library type is checked against the library: a host library block's name is taken, as a standard one's is.
+TEST_F(TypeDeclaration, ALibraryTypeMayNotTakeTheNameOfALibraryBlock) {
+    EXPECT_EQ(GetTypeNameKind("PID", nullptr), IecNameKind::LibraryBlock);
+    EXPECT_EQ(GetTypeNameKind("TON", nullptr), IecNameKind::EmbeddedBlock);
+    EXPECT_EQ(GetTypeNameKind("FreeName", nullptr), std::nullopt);
+}
 
 TEST_F(TypeDeclaration, RefusesWhatDoesNotParseWithTheTokenFoundAndWhatWasExpected) {
     NewType("OFFSET", tcEnum);
