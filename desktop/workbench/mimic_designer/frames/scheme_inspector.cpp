@@ -240,8 +240,8 @@ void TMsComponentEventInspector::FillProperties() {
         }
         heading->setExpanded(true);
     }
-    // The first event stands ready for a new action, so that adding one needs no click on its heading first.
-    setCurrentItem(topLevelItemCount() > 0 ? topLevelItem(0) : nullptr);
+    // No event is current: a new action goes to the event that the engineer picks.
+    setCurrentItem(nullptr);
 }
 
 TExecutorContainer* TMsComponentEventInspector::CurrentContainer() {
@@ -306,15 +306,13 @@ void TMsComponentEventInspector::AddAction(TActionType kind) {
         }
     };
     showCurrent(first);
-    // The new actions get their parameters at once; every selected element's new action takes what the dialog gives.
-    // Cancelling that dialog takes them away again: the scheme is then as it was, with no step to undo.
+    // The first element's new action gets its parameters at once; the others keep their defaults. Cancelling that
+    // dialog takes all of them away again: the scheme is then as it was, with no step to undo.
     if (IsExecItemKindEditable(first)) {
-        std::vector<TObject*> edited;
-        for (const auto& [executor, action] : added) edited.push_back(action);
         bool confirmed = false;
         busy_ = true;
         try {
-            confirmed = EditExecItems(edited, DesignSchemeOf(first));
+            confirmed = EditExecItem(*first, DesignSchemeOf(first));
         } catch (...) {
             busy_ = false;
             for (const auto& [executor, action] : added) executor->RemoveAction(*action);

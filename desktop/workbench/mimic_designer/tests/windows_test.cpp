@@ -247,13 +247,16 @@ TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
     events.AddAction(TActionType::atSendValue);
     ASSERT_TRUE(answered);
     EXPECT_NE(messageBoxes.back().text.find("- Не выбран приемник данных."_cp), std::string::npos);
+    // Each button has the new action; the dialog's values went to the first one's alone.
+    std::vector<std::int32_t> values;
     for (TComponent* const button : buttons) {
         TVelCustomEventExecutor& executor = *dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind);
         ASSERT_EQ(executor.GetActionCount(), 1);
-        auto& action = dynamic_cast<TVelSendValueExecItem&>(executor.GetAction(0));
-        EXPECT_EQ(action.GetParams().srcValue.AsInt32(), 7);
-        EXPECT_EQ(action.GetParams().dstKind, TSchemeDataSourceKind::skEmpty);
+        values.push_back(dynamic_cast<TVelSendValueExecItem&>(executor.GetAction(0)).GetParams().srcValue.AsInt32());
     }
+    EXPECT_EQ(values[0], 7);
+    EXPECT_NE(values[1], 7);
+    EXPECT_NE(values[2], 7);
     window_->Designer().Undo();
     for (TComponent* const button : buttons)
         EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);
@@ -449,11 +452,14 @@ TEST_F(DesignerWindows, TheInspectorsActionCommandsShowOnTheActionsPageAlone) {
     EXPECT_TRUE(inspector.aDown().isVisible());
     EXPECT_FALSE(inspector.aProps_Sort().isVisible());
 
-    // A selected element's first event is ready for a new action at once.
+    // A selected element's events show with none current: an action is added once an event is picked.
     window_->Designer().SetSelection(TComponentSelection{&AddButton("Button1", {10, 10, 90, 40})});
     inspector.FillSelection();
     UpdateAllActions();
-    ASSERT_NE(inspector.Events().CurrentContainer(), nullptr);
+    EXPECT_EQ(inspector.Events().CurrentContainer(), nullptr);
+    EXPECT_FALSE(inspector.aNew().isEnabled());
+    inspector.Events().setCurrentItem(inspector.Events().topLevelItem(0));
+    UpdateAllActions();
     EXPECT_EQ(inspector.Events().CurrentContainer(), &inspector.Events().Containers().front());
     EXPECT_TRUE(inspector.aNew().isEnabled());
     EXPECT_FALSE(inspector.aDelete().isEnabled());
