@@ -52,8 +52,11 @@ bool TArchiveCreateJob::Prepare(TJobController& wizard) {
         return false;
     }
     if (!CheckProject(wizard)) return false;
-    // The archive module is per archive GUID, so each start has its own.
-    archive_ = &ServerModuleList().FindOrCreate(Inputs.nodeHost, archiveGuid_);
+    // One archive module serves every start of this wizard on the node, so that a failed start leaves no connection
+    // of its own behind; the archive's GUID goes with the database it opens.
+    if (archive_ == nullptr || archive_->ServerName() != Inputs.nodeHost) {
+        archive_ = &ServerModuleList().FindOrCreate(Inputs.nodeHost, archiveGuid_);
+    }
     if (!ConnectNodeForJob(wizard, *archive_, Inputs.nodeName)) return false;
     return OpenNewArchive(wizard);
 }

@@ -15,6 +15,7 @@
 #include "desktop/workbench/jobs/project_creation.h"
 #include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/wizards/wizard_form.h"
+#include "platform/base/file_names.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/os/cp1251.h"
@@ -172,9 +173,16 @@ private:
         QString selected = driverBox_->currentIndex() >= 0 && driverBox_->currentIndex() < filters.size()
                                ? filters[driverBox_->currentIndex()]
                                : allFiles;
-        const QString chosen = QFileDialog::getSaveFileName(this, QString{}, databaseEdit_->text(), filters.join(";;"),
-                                                            &selected, QFileDialog::DontConfirmOverwrite);
-        if (chosen.isEmpty()) return;
+        // The database lives on the server: the dialog offers the file part of its name, and a name typed without an
+        // extension gets the usual one.
+        QFileDialog dialog{this, QString{}, ToQt(ExtractFileNameEx(DatabaseName(), true)), filters.join(";;")};
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setDefaultSuffix("fdb");
+        dialog.selectNameFilter(selected);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        const QString chosen = dialog.selectedFiles().front();
+        selected = dialog.selectedNameFilter();
         follows_ = false;
         SetDatabaseName(FromQt(chosen));
         const int byFilter = static_cast<int>(filters.indexOf(selected));
