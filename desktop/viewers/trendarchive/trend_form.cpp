@@ -163,9 +163,9 @@ TColor NewChannelColour(const TTrendViewChannels& channels) {
 // the checks of OK and of leaving the point's field; a name typed in their place finds no point.
 class TTrendParamsDlg : public TfmCommonTrendDlg {
 public:
-    // Without the variable source and the point chooser of the page "Источник".
+    // Without the variable source, the point chooser and the removal of a failing channel on the page "Источник".
     TTrendParamsDlg(QWidget* parent, const std::vector<TrendChannelRecord>& channels) : TfmCommonTrendDlg{parent} {
-        for (const auto& [row, column] : {std::pair{0, 2}, {1, 0}, {1, 1}}) {
+        for (const auto& [row, column] : {std::pair{0, 2}, {1, 0}, {1, 1}, {2, 0}}) {
             if (QLayoutItem* const item = SourceLayout().itemAtPosition(row, column); item && item->widget())
                 item->widget()->hide();
         }
@@ -205,28 +205,6 @@ void THistLineTrendView::Init() {
 void THistLineTrendView::ServerDataChanged(TCustomTrendServer& server, bool starting) {
     Inherited::ServerDataChanged(server, starting);
     if (TrendField() != nullptr) TrendField()->Invalidate();
-}
-
-void THistLineTrendView::ZoomAroundData(int zoom) {
-    TLineTrendField* const field = TrendField();
-    if (field == nullptr || zoom == Zoom()) return SetZoom(zoom);
-    const double start = field->VisibleStart() / kSecondsPerDay;
-    const double end = field->VisibleEnd() / kSecondsPerDay;
-    // The part of the visible span that the channels' samples cover; its middle stays in the middle.
-    double first = INFINITY;
-    double last = -INFINITY;
-    for (const TTrendViewChannel& channel : Channels().Items()) {
-        const TTrendServerChannel* const data = channel.ServerChannel();
-        if (data == nullptr || data->Count() == 0) continue;
-        first = std::min(first, data->GetSample(0).Time);
-        last = std::max(last, data->GetSample(data->Count() - 1).Time);
-    }
-    first = std::max(first, start);
-    last = std::min(last, end);
-    SetZoom(zoom);
-    if (first > last) return;
-    const double span = (field->VisibleEnd() - field->VisibleStart()) / kSecondsPerDay;
-    field->ScrollToTime((first + last) / 2 - span / 2);
 }
 
 void THistLineTrendView::ShowTime(double time, bool atEnd) {
@@ -335,7 +313,7 @@ void TTrendForm::BuildViews() {
     connect(zoom_, &QSlider::valueChanged, this, [this](int value) {
         Guarded([&] {
             const bool hadFocus = zoom_->hasFocus();
-            view_->ZoomAroundData(value);
+            view_->SetZoom(value);
             if (hadFocus) (GridShown() ? gridHost_ : trendHost_)->setFocus();
         });
     });
@@ -380,11 +358,11 @@ void TTrendForm::BuildActions() {
         FollowWithSplitter(view_->LineValueScale(), view_->ValueSplitter());
     };
     zoomIn_ = &AddAction("У&величить масштаб"_cp, "Ctrl+=", [this] {
-        view_->ZoomAroundData(view_->Zoom() + TLineTrendView::kZoomStep);
+        view_->SetZoom(view_->Zoom() + TLineTrendView::kZoomStep);
         zoom_->setValue(view_->Zoom());
     });
     zoomOut_ = &AddAction("У&меньшить масштаб"_cp, "Ctrl+-", [this] {
-        view_->ZoomAroundData(view_->Zoom() - TLineTrendView::kZoomStep);
+        view_->SetZoom(view_->Zoom() - TLineTrendView::kZoomStep);
         zoom_->setValue(view_->Zoom());
     });
     zoomAll_ = &AddAction("Показать вс&е"_cp, "Ctrl+0", [this] {

@@ -24,9 +24,6 @@ class THistLineTrendView : public TLineTrendView {
 
     std::function<std::span<const StatusBitRecord>()> OnGetStatusTable;
     void GetStatusText(std::int32_t status, std::string& text) const override;
-    // Zooms keeping the middle of the data in sight: of a day whose data fill its last hour, a zoom shows that hour
-    // and not an empty noon. Where the data fill the visible span, that is the span's own middle.
-    void ZoomAroundData(int zoom);
     // Scrolls the visible span to show the time (UTC) near its start, or near its end.
     void ShowTime(double time, bool atEnd);
 

@@ -67,15 +67,16 @@ protected:
     TTrendForm form;
 };
 
-// Zooming into a day whose data fill its last hour shows that hour, not an empty noon; "В конец архива" shows the
-// last value clear of the edge.
-TEST_F(TrendWindow, ZoomingAndPagingKeepTheDataInSight) {
+// Zooming keeps the centre of the visible span; "В конец архива" shows the last value clear of the edge.
+TEST_F(TrendWindow, ZoomingKeepsTheCentreAndPagingShowsTheData) {
     THistLineTrendView& view = form.TrendView();
-    view.ZoomAroundData(view.Zoom() + 3 * TLineTrendView::kZoomStep);
+    const auto [dayStart, dayEnd] = Visible();
+    view.SetZoom(view.Zoom() + 3 * TLineTrendView::kZoomStep);
     const auto [start, end] = Visible();
-    EXPECT_LE(start, 23.0);
-    EXPECT_GE(end, 23.99);
-    view.ZoomAroundData(view.ZoomMax());
+    EXPECT_GT(start, dayStart);
+    EXPECT_LT(end, dayEnd);
+    EXPECT_NEAR((start + end) / 2, (dayStart + dayEnd) / 2, 0.1) << "the centre stays where it was";
+    view.SetZoom(view.ZoomMax());
     view.ShowTime(form.Server().StartTime() + 23 * kHour, true);
     const auto [first, last] = Visible();
     EXPECT_LT(first, 23.0);
