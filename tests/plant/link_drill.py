@@ -322,10 +322,18 @@ class LinkDrill:
         self.commands.append(entry)
 
         def give():
-            # One command to a point at a time: two carried out in one cycle would leave only the last to be seen.
+            # One command to a point at a time, and the next only once the plant shows this one: two carried out in
+            # one cycle would leave only the last to be seen.
             with self.pointing[point]:
                 entry["given"] = time.time()
                 answer()
+                if entry["outcome"] == "done":
+                    try:
+                        wait_until(lambda: Owner(self.owner_points.copy(point)).first(
+                            value, entry["given"] - 0.1, as_float32) is not None, "the command on the plant",
+                            COMMAND_GRACE)
+                    except AssertionError:
+                        pass  # judged at the end
 
         def answer():
             if path == "console":
