@@ -43,6 +43,7 @@ bool ResumeFile::Load(bool create) {
     file_ = OpenFile(path_, FileAccess::Keep);
     if (!file_) return Report("open");
     const std::string content = ReadToEnd(file_.Fd()).value_or("");
+    lines_ = static_cast<int>(content.size() / kLineSize);
     for (std::size_t at = 0; at + kLineSize <= content.size(); at += kLineSize) {
         std::istringstream line{content.substr(at, kLineSize)};
         std::string host;
@@ -63,8 +64,10 @@ std::optional<ResumeMark> ResumeFile::Recall(std::string_view host) {
 void ResumeFile::Keep(std::string_view host, const ResumeMark& mark) {
     const std::scoped_lock lock{mutex_};
     if (!Load(true)) return;
-    const int lines = static_cast<int>(entries_.size());
-    Entry& entry = entries_.try_emplace(std::string{host}, Entry{.line = lines}).first->second;
+    // A new peer's line follows every line of the file, the skipped ones too, which it would else write over.
+    const auto [found, added] = entries_.try_emplace(std::string{host}, Entry{.line = lines_});
+    if (added) ++lines_;
+    Entry& entry = found->second;
     entry.mark = mark;
     const std::string line = LineOf(host, mark);
     const off_t offset = static_cast<off_t>(entry.line) * static_cast<off_t>(kLineSize);

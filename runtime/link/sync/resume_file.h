@@ -32,6 +32,7 @@ private:
     std::mutex mutex_;
     Descriptor file_;
     int lastError_ = 0;
+    int lines_ = 0;  // of the file, read or not
     std::map<std::string, Entry, std::less<>> entries_;
 };
 
