@@ -54,12 +54,21 @@ protected:
         ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
     }
 
+    void OpenControlLine() {
+        Listen(8712);
+        ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
+        Steer4cCheckLineOptions(0, options);
+        ASSERT_TRUE(controlLine.Open(0, "127.0.0.1", options));
+    }
+
     const ScopedVariable quickRetry{"VELMORA_RETRY_MS", "20"};
     const LogCapture log;
     ListeningSocket listener;
     std::atomic<std::size_t> bytesTaken = 0;
     DriverLine<DataClientLineOptions> dataLine{
         {Velda4cCreateLine, Velda4cSetLineOptions, Velda4cGetLineState, Velda4cDeleteLine}};
+    DriverLine<ControlClientLineOptions> controlLine{
+        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
     const NodeStatePacket kState{.protocol = 8, .startTime = 5, .project = "{P}"};
 };
 
@@ -184,12 +193,8 @@ TEST_F(RecalledMark, TheLineTakesEveryPacketOfAServerRestartedMeanwhile) {
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
-    Listen(8712);
-    ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
-    Steer4cCheckLineOptions(0, options);
-    DriverLine<ControlClientLineOptions> line{
-        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
-    ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
+    OpenControlLine();
+    DriverLine<ControlClientLineOptions>& line = controlLine;
     int result = 1;
     EXPECT_EQ(Steer4cSetTime(line.Handle(), 1, &result, nullptr), 0);
     EXPECT_EQ(result, -1);
@@ -213,12 +218,8 @@ TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMaster
 // outcome the connection is reset a second after the deadline, so that the command, which may not even have left this
 // host, cannot arrive later, and a committed one is told unanswered. An older server gets the DIRECT it knows.
 TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionWithoutOne) {
-    Listen(8712);
-    ControlClientLineOptions options{.link = {.keepAliveTimeout = kNoKeepAlive}};
-    Steer4cCheckLineOptions(0, options);
-    DriverLine<ControlClientLineOptions> line{
-        {Steer4cCreateLine, Steer4cSetLineOptions, Steer4cGetLineState, Steer4cDeleteLine}};
-    ASSERT_TRUE(line.Open(0, "127.0.0.1", options));
+    OpenControlLine();
+    DriverLine<ControlClientLineOptions>& line = controlLine;
     const DirectCommand command{.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 7, .value = 1};
     const auto order = [&](double deadline) {
         return std::async(std::launch::async, [&, deadline] {
