@@ -40,8 +40,12 @@ std::array<FollowedCommand, kFollowedCommands>& Followed() {
     return followed;
 }
 
-void ReportFailure(const FollowedCommand& command, const std::string& reason) {
-    const std::string text = Format("Команда управления %s не выполнена: %s"_cp, command.description, reason);
+// A command whose owner did not answer once it was told to go ahead may have been carried out, and is not called
+// failed.
+void ReportFailure(const FollowedCommand& command, const std::string& reason, bool perhapsDone = false) {
+    const std::string text = perhapsDone
+                                 ? Format("Команда управления %s не подтверждена: %s"_cp, command.description, reason)
+                                 : Format("Команда управления %s не выполнена: %s"_cp, command.description, reason);
     Journal(kJournalError, "%s\n", text);
     ShowMessageBox({.text = text, .icon = TMessageIcon::Error});
 }
@@ -138,7 +142,7 @@ void ReportCommandOutcomes() {
         } else if (late) {
             ReportFailure(command, "нет ответа от диспетчера команд"_cp);
         } else if (!Succeeded(outcome.result)) {
-            ReportFailure(command, DirectFailureReason(outcome));
+            ReportFailure(command, DirectFailureReason(outcome), outcome.result == DirectResult::Unanswered);
         }
     }
     reporting = false;

@@ -85,11 +85,13 @@ TEST_F(ControlCommands, AMissingOrFullQueueCostsALineAndAFalseAnswer) {
     EXPECT_FALSE(SendAckEventCommand(1, 1));
 }
 
-// The control manager answers each command; the station shows each one that was not carried out, once.
+// The control manager answers each command; the station shows each one that was not carried out, once, and one that
+// its owner may have carried out as not confirmed.
 TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeComes) {
     CreateQueue();
     ASSERT_TRUE(SendSetValueCommand(17, 2, 12));
     ASSERT_TRUE(SendAckEventCommand(5, 9));
+    ASSERT_TRUE(SendSetValueCommand(18, 2, 13));
     const auto answer = [&](DirectResult result) {
         DirectCommand command;
         MqSlot sender;
@@ -101,13 +103,15 @@ TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeCo
     EXPECT_TRUE(station.boxes.empty());
     answer(DirectResult::NoConnection);
     answer(DirectResult::Confirmed);
+    answer(DirectResult::Unanswered);
     ReportCommandOutcomes();
     ReportCommandOutcomes();
 
-    const std::string shown = "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 17 не выполнена: нет связи с узлом 2"_cp;
-    ASSERT_EQ(station.boxes.size(), 1U);
-    EXPECT_EQ(station.boxes[0], shown);
-    EXPECT_NE(log.Text().find(shown), std::string::npos);
+    const std::string shown[] = {
+        "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 17 не выполнена: нет связи с узлом 2"_cp,
+        "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 18 не подтверждена: узел 2 не ответил вовремя, выполнил ли он её"_cp};
+    ASSERT_THAT(station.boxes, testing::ElementsAreArray(shown));
+    for (const std::string& text : shown) EXPECT_NE(log.Text().find(text), std::string::npos);
 }
 
 }  // namespace
