@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <optional>
+#include <utility>
 
 #include "core/numbers/floats.h"
 #include "core/points/value_cast.h"
@@ -159,19 +161,20 @@ void MarkReleased(const PointRecord& point, PointRuntime& runtime) {
 // A dead keeper's mark is invalid whatever the point's rules say: servers that show only validity must not show
 // the last value as good. Only over the status that was read, and taken back when a live task has kept the point
 // meanwhile, whose status then stands even where it equals the one that was read.
-void MarkLost(const PointRecord& point, PointRuntime& runtime) {
+// Gives the status before the mark and the mark, or nothing when the point stays unmarked.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> MarkLost(const PointRecord& point, PointRuntime& runtime) {
     std::uint32_t before = StatusWord(runtime).load();
     for (;;) {
         const PointStatusWord status{before};
-        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+        if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return std::nullopt;
         const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
         if (StatusWord(runtime).compare_exchange_weak(before, marked)) {
             std::uint32_t ours = marked;
-            if (KeeperWord(runtime).load() != kReleasedKeeper)
-                StatusWord(runtime).compare_exchange_strong(ours, before);
-            return;
+            if (KeeperWord(runtime).load() == kReleasedKeeper) return std::pair{before, marked};
+            StatusWord(runtime).compare_exchange_strong(ours, before);
+            return std::nullopt;
         }
-        if (KeeperWord(runtime).load() != kReleasedKeeper) return;
+        if (KeeperWord(runtime).load() != kReleasedKeeper) return std::nullopt;
     }
 }
 
@@ -258,7 +261,8 @@ int ShmGetPointIOValue(const PointRuntime& runtime, PointIOData& io, double& raw
     return mustSend ? 1 : 0;
 }
 
-int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes, std::int32_t keeper) {
+int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes, std::int32_t keeper,
+                         std::vector<ReleasedPoint>* marked) {
     if (keeper <= 0) return 0;  // no process, and not the mark of those already released
     int released = 0;
     const std::size_t count = std::min(points.size(), runtimes.size());
@@ -267,10 +271,24 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
         // A task started in its place may have taken the point since it was read: then it is no longer ours to mark.
         std::int32_t kept = keeper;
         if (!KeeperWord(runtime).compare_exchange_strong(kept, kReleasedKeeper)) continue;
-        MarkLost(points[index], runtime);
+        const auto mark = MarkLost(points[index], runtime);
+        if (mark && marked != nullptr)
+            marked->push_back({.index = index, .before = mark->first, .marked = mark->second});
         ++released;
     }
     return released;
+}
+
+void ShmRetakeReleasedPoints(std::span<PointRuntime> runtimes, std::int32_t keeper,
+                             std::span<const ReleasedPoint> marked) {
+    for (const ReleasedPoint& point : marked) {
+        if (point.index >= runtimes.size()) continue;
+        PointRuntime& runtime = runtimes[point.index];
+        std::int32_t released = kReleasedKeeper;
+        if (!KeeperWord(runtime).compare_exchange_strong(released, keeper)) continue;
+        std::uint32_t expected = point.marked;
+        StatusWord(runtime).compare_exchange_strong(expected, point.before);
+    }
 }
 
 int ShmMarkRelayedPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/records/device.h"
 #include "core/records/point.h"
@@ -80,11 +81,23 @@ VELMORA_API void ShmStopPoint(const PointRecord& point, PointRuntime& runtime);
 // that marks the point meanwhile keeps its mark.
 VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatusWord kept = {});
 
+struct ReleasedPoint {
+    std::size_t index = 0;
+    std::uint32_t before = 0;  // its status words before and after the mark
+    std::uint32_t marked = 0;
+};
+
 // Gives every point whose keeper is this process ID the configuration error that the keeper would have given it at
 // its stop, as invalid, and kReleasedKeeper as its keeper. A point that another process has taken meanwhile keeps
 // its status. Returns the number of points; 0 for an ID that is not positive.
+// Each marked point goes into `marked`, when given, with the status it had before.
 VELMORA_API int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRuntime> runtimes,
-                                     std::int32_t keeper);
+                                     std::int32_t keeper, std::vector<ReleasedPoint>* marked = nullptr);
+
+// Gives a keeper that was only late back what its release marked and nothing has renewed since: the point is its
+// own again with the status it had. A point that another process has taken, or whose status has changed, stays so.
+VELMORA_API void ShmRetakeReleasedPoints(std::span<PointRuntime> runtimes, std::int32_t keeper,
+                                         std::span<const ReleasedPoint> marked);
 
 // Gives every point that takes its values through HISTORY the mark of a lost keeper, while nothing relays them; the
 // next relay brings its own status. Returns the number of points that were not marked yet.

@@ -189,6 +189,26 @@ TEST(PointIO, ThePointsOfAKeeperThatHasDiedTakeTheErrorOfItsStop) {
     EXPECT_EQ(ShmReleaseKeptPoints(points, runtimes, kNoProcess), 0) << "a task without a process kept nothing";
 }
 
+// A keeper that was only late takes back what its release marked, as it was, but not what changed since.
+TEST(PointIO, AKeeperThatWasOnlyLateTakesBackWhatNothingRenewedSince) {
+    const Channel channel;
+    const std::vector<PointRecord> points(4, channel.point);
+    std::vector<PointRuntime> runtimes(4);
+    for (PointRuntime& runtime : runtimes) runtime = {.status = HH, .keeper = CurrentProcessId()};
+    std::vector<ReleasedPoint> marked;
+    ASSERT_EQ(ShmReleaseKeptPoints(points, runtimes, CurrentProcessId(), &marked), 3);
+    ASSERT_EQ(marked.size(), 3U);
+    runtimes[2].keeper = CurrentProcessId() + 1;  // taken by another task
+    runtimes[3].status.Set(Masked);               // changed by an operator
+
+    ShmRetakeReleasedPoints(runtimes, CurrentProcessId(), marked);
+    EXPECT_EQ(runtimes[1].status, HH);
+    EXPECT_EQ(runtimes[1].keeper, CurrentProcessId());
+    EXPECT_TRUE(runtimes[2].status.HasAll(kLostKeeperMark));
+    EXPECT_EQ(runtimes[2].keeper, CurrentProcessId() + 1);
+    EXPECT_TRUE(runtimes[3].status.HasAll(kLostKeeperMark | Masked));
+}
+
 // The administrator releases the points of a task that died while the task started in its place may already be
 // taking them: whichever comes first, the point ends kept by the new task and as it wrote it.
 TEST(PointIO, ThePointsThatADeadKeepersSuccessorTakesDuringTheReleaseStayItsOwn) {

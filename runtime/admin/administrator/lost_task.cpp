@@ -22,10 +22,11 @@ LossTexts TextsOf(TaskLoss loss) {
 
 }  // namespace
 
-void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss) {
+void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss,
+                          std::vector<ReleasedPoint>* marked) {
     const LossTexts texts = TextsOf(loss);
     const int cycleNo = work.header->cycleNo;
-    const int released = ShmReleaseKeptPoints(work.points, work.pointRuntime, task.runtime.processId);
+    const int released = ShmReleaseKeptPoints(work.points, work.pointRuntime, task.runtime.processId, marked);
     if (released > 0) {
         LogPrintf(kLogWarning, "CYCLE %d: Task \"%s\" (ID %d) %s, %d points it kept are marked CFG\n", cycleNo,
                   task.Name(), task.Id(), texts.kept, released);
@@ -42,5 +43,10 @@ void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, Ta
 // Its points come back with their next good reading: a conversion renews the status of an input or an output, a
 // program's write that of what it computes, the next relay that of what comes through HISTORY.
 void LostTaskIsBack(const TablePointers&, const ManagedTask&) {}
+
+// A point that it writes only now and then would otherwise stay marked until its next write.
+void LateTaskIsBack(const TablePointers& work, int processId, std::span<const ReleasedPoint> marked) {
+    ShmRetakeReleasedPoints(work.pointRuntime, processId, marked);
+}
 
 }  // namespace velmora

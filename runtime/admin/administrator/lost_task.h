@@ -3,6 +3,10 @@
 // nothing else does.
 #pragma once
 
+#include <span>
+#include <vector>
+
+#include "core/points/point_io.h"
 #include "core/shm/segment.h"
 #include "runtime/admin/administrator/managed_task.h"
 
@@ -13,10 +17,15 @@ enum class TaskLoss {
     Late,  // alive, but has not ended its turn for a while
 };
 
-// Once, when the task is found lost, while its record still names the process that kept its points.
-void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss = TaskLoss::Down);
+// Once, when the task is found lost, while its record still names the process that kept its points; what it marks
+// goes into `marked`, when given.
+void MarkPointsOfLostTask(const TablePointers& work, const ManagedTask& task, TaskLoss loss = TaskLoss::Down,
+                          std::vector<ReleasedPoint>* marked = nullptr);
 
 // Once, at its first good turn after it was found so (for a task that gets no turns, its first READY).
 void LostTaskIsBack(const TablePointers& work, const ManagedTask& task);
+
+// When a task found late has ended that turn: its process takes back what was marked and nothing has renewed since.
+void LateTaskIsBack(const TablePointers& work, int processId, std::span<const ReleasedPoint> marked);
 
 }  // namespace velmora

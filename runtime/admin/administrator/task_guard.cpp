@@ -61,6 +61,8 @@ void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskComman
     guarded->state = State::Running;
     guarded->due = Clock::time_point::max();
     guarded->workSentAt = 0;
+    guarded->late = false;
+    guarded->lateMarks.clear();
     guarded->proven = false;
     guarded->awaitingBack = false;
     guarded->wasHung = false;
@@ -188,18 +190,19 @@ void TaskGuard::WorkSent(const ManagedTask& task) {
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running || guarded->workSentAt != 0) return;
     guarded->workSentAt = task.runtime.workSentStamp;
-    guarded->late = false;
 }
 
 void TaskGuard::TurnEnded(const ManagedTask& task) {
     if (PrimaryOf(task) != nullptr) {
-        SecondTurnOf(task) = {};
+        SecondTurn& turn = SecondTurnOf(task);
+        EndLateTurn(turn.late, turn.lateMarks, turn.processId);
+        turn = {};
         return;
     }
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state != State::Running) return;
     guarded->workSentAt = 0;
-    guarded->late = false;
+    EndLateTurn(guarded->late, guarded->lateMarks, guarded->processId);
     Proven(*guarded);
 }
 
@@ -229,17 +232,24 @@ bool TaskGuard::CheckLate(Guarded& guarded, double waited) {
     const int limit = LateLimit(task);
     if (waited < limit) return false;
     guarded.late = true;
-    MarkLate(task, guarded.processId, limit);
+    MarkLate(task, guarded.processId, limit, guarded.lateMarks);
     return true;
 }
 
-void TaskGuard::MarkLate(const ManagedTask& task, int processId, int limit) const {
+void TaskGuard::MarkLate(const ManagedTask& task, int processId, int limit, std::vector<ReleasedPoint>& marks) const {
     LogPrintf(kLogWarning,
               "Task \"%s\" (ID %d), process %d, is LATE: no end of its turn in %d ms, the cycle goes on without it\n",
               task.Name(), task.Id(), processId, limit);
-    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late);
+    marks.clear();
+    if (work_.header != nullptr) MarkPointsOfLostTask(work_, task, TaskLoss::Late, &marks);
     // Readers of what it writes, such as the queues of the queue manager, take it for down until its next turn.
     task.runtime.flags.Set(TaskFlags::Err);
+}
+
+// Its process ended the turn, so it is alive and at work again.
+void TaskGuard::EndLateTurn(bool& late, std::vector<ReleasedPoint>& marks, int processId) const {
+    if (std::exchange(late, false) && work_.header != nullptr) LateTaskIsBack(work_, processId, marks);
+    marks.clear();
 }
 
 bool TaskGuard::IsConfigHung(const ManagedTask& task, double configStamp) {
@@ -326,6 +336,7 @@ bool TaskGuard::HoldsOutSecond(const ManagedTask& task, Guarded& primary) {
     const TaskRuntime& runtime = task.runtime;
     if (runtime.status == TaskStatus::Ready && runtime.workStamp >= turn.workSentAt) {
         if (turn.late) LogPrintf(kLogRuntime, "Task \"%s\" (ID %d) has ended its turn late\n", task.Name(), task.Id());
+        EndLateTurn(turn.late, turn.lateMarks, turn.processId);
         turn = {};
         return primary.state != State::Running;
     }
@@ -354,7 +365,7 @@ bool TaskGuard::CheckSecondTurn(const ManagedTask& task, Guarded& primary, Secon
         return false;
     }
     turn.late = true;
-    MarkLate(task, turn.processId, lateLimit);
+    MarkLate(task, turn.processId, lateLimit, turn.lateMarks);
     return true;
 }
 
@@ -466,6 +477,8 @@ void TaskGuard::Schedule(Guarded& guarded) {
     const Clock::time_point now = Clock::now();
     guarded.wasHung = false;
     guarded.workSentAt = 0;
+    guarded.late = false;
+    guarded.lateMarks.clear();
     if (guarded.proven) {
         guarded.failedInRow = 0;
     } else {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/points/point_io.h"
 #include "runtime/admin/administrator/managed_task.h"
 #include "runtime/admin/administrator/own_record.h"
 #include "runtime/admin/administrator/settings.h"
@@ -100,10 +101,11 @@ private:
         TaskCommand command;
         State state = State::Idle;
         Clock::time_point due = Clock::time_point::max();
-        double workSentAt = 0;      // of the turn it has not ended, 0 when none
-        bool late = false;          // in that turn: its points are marked and the cycle goes on without it
-        bool proven = false;        // has had its good turn since its start
-        bool awaitingBack = false;  // was found down, and has not had its good turn since
+        double workSentAt = 0;                 // of the turn it has not ended, 0 when none
+        bool late = false;                     // in that turn: its points are marked and the cycle goes on without it
+        std::vector<ReleasedPoint> lateMarks;  // what that marked
+        bool proven = false;                   // has had its good turn since its start
+        bool awaitingBack = false;             // was found down, and has not had its good turn since
         bool wasHung = false;
         int failedInRow = 0;
         std::deque<Clock::time_point> failures;  // of restarts, within the window
@@ -115,6 +117,7 @@ private:
         int processId = 0;
         double workSentAt = 0;  // 0 when none is pending
         bool late = false;
+        std::vector<ReleasedPoint> lateMarks;
     };
 
     Guarded* Find(const ManagedTask& task);
@@ -127,7 +130,8 @@ private:
     int TurnLimit(const ManagedTask& task) const;
     int LateLimit(const ManagedTask& task) const;
     bool CheckLate(Guarded& guarded, double waited);
-    void MarkLate(const ManagedTask& task, int processId, int limit) const;
+    void MarkLate(const ManagedTask& task, int processId, int limit, std::vector<ReleasedPoint>& marks) const;
+    void EndLateTurn(bool& late, std::vector<ReleasedPoint>& marks, int processId) const;
     bool Answered(const Guarded& guarded) const;
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);

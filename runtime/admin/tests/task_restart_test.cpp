@@ -97,13 +97,15 @@ TEST(TaskRestart, AHungTaskNoLongerHoldsTheCycleAndIsEndedAndStartedAgain) {
 }
 
 // Long before it counts as hung, a task that has not ended its turn for two cycles is late: what it keeps is marked,
-// the cycle goes on without it, and once it has ended that turn it has its turns again, in the same process.
+// the cycle goes on without it, and once it has ended that turn it has its turns again, in the same process, and
+// takes back what it kept.
 TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn) {
     NodeConfig config = ThreeTasks("HangTime=60000");
     const PointRecord& kept = config.AddPoint("Kept");
     TestNode node{config, WithStubs()};
     const Process late = ProcessOf(node, kSecondStub);
     node.Point(kept).keeper = late.Id();
+    const PointStatusWord before = node.Status(kept);
     ASSERT_TRUE(late.Signal(SIGSTOP));
 
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("(ID 82), process %d, is LATE: no end of its turn in", late.Id())));
@@ -119,6 +121,9 @@ TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).cycleCount > answered + 2; }));
     EXPECT_EQ(node.Task(kSecondStub).processId, late.Id());
     EXPECT_FALSE(node.Task(kSecondStub).flags.Has(TaskFlags::Err));
+    // Nothing renewed the point meanwhile: it would have stayed marked until the task's next write of it.
+    EXPECT_EQ(node.Status(kept), before) << node.Journal();
+    EXPECT_EQ(node.Point(kept).keeper, late.Id());
 }
 
 TEST(TaskRestart, ATaskThatHangsInASwitchInNoLongerHoldsItUp) {
