@@ -38,7 +38,8 @@ using ModbusSlaveDriverProc = int (*)(int line, int client, ByteView request, st
 
 // Decides a write; the image does not change by itself. A negative result is answered with exception 4. `data` holds
 // registers in host order, the packed coils of function 15, or 255 or 0 as one register for function 5.
-// Runs under the line's lock, which lets it call the functions below but not delete the line.
+// Runs on the client's thread without the line's lock, so that a write that waits holds up no other client and no
+// update of the tables; it may call the functions below but not delete the line.
 using ModbusSlaveWriteProc = int (*)(int line, int client, int unit, int function, int start, int count, ByteView data,
                                      void* user);
 

@@ -75,9 +75,19 @@ std::size_t Station::AnswerUnknownUnit(const LineLog& log, ByteView request, Rep
     return serial_ ? 0 : RefuseRequest(log, head, Exception::GatewayPathUnavailable, buffer);
 }
 
+// The procedure may wait seconds for the command's owner, on another node: meanwhile the line answers its other
+// clients and the task updates the tables. The unit being answered is shared, and its tables stay where they are.
 bool Station::OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const {
     const auto procedure = procedures_.write.Get();
-    return procedure && procedure(line_, client, head.unit, head.function, range.start, range.count, data) >= 0;
+    if (!procedure) return false;
+    struct Unlocked {
+        std::recursive_mutex& mutex;
+        explicit Unlocked(std::recursive_mutex& held) : mutex{held} { mutex.unlock(); }
+        Unlocked(const Unlocked&) = delete;
+        Unlocked& operator=(const Unlocked&) = delete;
+        ~Unlocked() { mutex.lock(); }
+    } const unlocked{mutex_};
+    return procedure(line_, client, head.unit, head.function, range.start, range.count, data) >= 0;
 }
 
 void Station::CountBadFrame() {

@@ -1,5 +1,5 @@
 // What one slave line serves, and how it answers a request message. Does no I/O.
-// Owns the line's lock, which admits the same thread again so that the write procedure may call back in.
+// Owns the line's lock, which admits the same thread again. The write procedure runs without it, since it may wait.
 #pragma once
 
 #include <array>
@@ -45,7 +45,8 @@ public:
     // The reply within `buffer`, empty when none is due. Nothing when the request procedure overran the buffer.
     std::optional<ByteView> Answer(const Requester& from, ByteView request, ReplyBuffer& buffer);
 
-    // Asks the write procedure, and tells whether it accepted.
+    // Asks the write procedure, and tells whether it accepted. Called under the lock, held once, which it lets go of
+    // while the procedure runs.
     [[nodiscard]] bool OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const;
 
     void CountBadFrame();

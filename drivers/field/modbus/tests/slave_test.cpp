@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 
+#include <atomic>
+#include <future>
+
 #include "core/errors/errors.h"
 #include "drivers/field/modbus/tests/lines.h"
 #include "tests/support/log_capture.h"
@@ -61,6 +64,49 @@ TEST_F(TcpSlave, AcceptedWriteLeavesTheImageToTheTask) {
         [](int, int, int, int, int, int, ByteView data, void*) { return HexText(data) == "FF 00" ? 0 : -1; }, nullptr);
     EXPECT_EQ(master.Ask("01 05 0000 FF00"), "01 05 00 00 FF 00");
     EXPECT_EQ(master.Ask("01 01 0000 0001"), "01 01 01 00");
+}
+
+// A write that waits until it is decided; a failed check decides it too, so that the test ends.
+struct WaitingWrite {
+    WaitingWrite() {
+        decided = false;
+        ModbusSlaveSetWriteProc(
+            [](int, int, int, int, int, int, ByteView, void*) {
+                decided.wait(false);
+                return 0;
+            },
+            nullptr);
+    }
+    WaitingWrite(const WaitingWrite&) = delete;
+    WaitingWrite& operator=(const WaitingWrite&) = delete;
+    ~WaitingWrite() { Decide(); }
+
+    static void Decide() {
+        decided = true;
+        decided.notify_all();
+    }
+    static inline std::atomic<bool> decided = false;
+};
+
+// A write may wait seconds for the node that owns its point: meanwhile other clients are answered, the task updates
+// the tables, and the waiting write is answered once it is decided.
+TEST_F(TcpSlave, AWriteThatWaitsHoldsUpNeitherOtherClientsNorTheTask) {
+    std::future<int> update;
+    const WaitingWrite write;
+    master.Send("01 06 0000 0001");
+    ASSERT_TRUE(log.WaitFor("Write single register"));
+
+    TcpEnd other = TcpEnd::Connect();
+    EXPECT_EQ(other.Ask("01 04 0002 0001"), "01 04 02 12 34");
+    update = std::async(std::launch::async, [&] {
+        return ModbusSlaveSetInputRegsData(slave.line, 1, {{{2, 1}}}, std::array<std::uint16_t, 1>{0x4321});
+    });
+    ASSERT_EQ(update.wait_for(kPatience), std::future_status::ready) << "the task's update waits for the write";
+    EXPECT_EQ(update.get(), 1);
+    EXPECT_EQ(other.Ask("01 04 0002 0001"), "01 04 02 43 21");
+
+    WaitingWrite::Decide();
+    EXPECT_EQ(master.Receive(), "01 06 00 00 00 01");
 }
 
 TEST_F(TcpSlave, RangesReachTheLastAddressAndItemsWithoutAnOwnerAreCleared) {
