@@ -232,6 +232,12 @@ TEST_F(ArchiveJobs, ANewArchiveIsMadeOnTheNodeAndGetsItsRowInTheProject) {
     second.Start();
     EXPECT_EQ(second.Page(), WizardPage::Input);
     EXPECT_THAT(messages.back(), HasSubstr("уже используется архивом"_cp));
+    // A start after the refusal goes through the same archive module: the refused one leaves no connection behind.
+    TVelServerModule* const module = again.Module();
+    ASSERT_NE(module, nullptr);
+    second.Start();
+    EXPECT_EQ(second.Page(), WizardPage::Input);
+    EXPECT_EQ(again.Module(), module);
 }
 
 TEST_F(ArchiveJobs, UnattendedTheArchiveOfAProtectedProjectIsFoundAsTheCommandLinesUser) {
