@@ -48,7 +48,9 @@ void RegisterProjectDialogs() {
     TreeServices().projectInfo = [](TProjectItem& project) { ExecuteProjectInfo(TargetOf(project)); };
     TreeServices().projectProperties = [](TProjectItem& project) {
         SettingsTarget target = TargetOf(project);
-        target.module = &ServerModuleList().FindOrCreateServer(target.serverName);
+        // An open project's own connection carries the login that the server asks for before the entry changes; a
+        // project that is not open is shown through the server's connection.
+        if (!target.module->IsConnected()) target.module = &ServerModuleList().FindOrCreateServer(target.serverName);
         return ExecuteProjectProps(
             {.project = std::move(target),
              .serverDisplayName = project.GetServerDisplayName(),

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/workbench/grids/grid_frames.h"
+#include "desktop/workbench/grids/project_dialogs.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
@@ -199,6 +202,38 @@ TEST_F(TreeWindow, ACancelledLoginLeavesTheProjectClosedUntilTheUserOpensItAgain
         auto* const shown = dynamic_cast<TProjectItem*>(tree.GetSelectedItem());
         return shown != nullptr && shown->ItemsLoaded();
     }));
+}
+
+// The server changes a project's entry only for a login on that project with the right to manage it: the properties
+// of an open project go through its own connection, which carries the login.
+TEST_F(TreeWindow, ThePropertiesOfAnOpenProtectedProjectAreChangedThroughItsLogin) {
+    RegisterProjectDialogs();
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    auto& item = dynamic_cast<TProjectItem&>(*window.ProjectTreeView(0).GetSelectedItem());
+    item.GetServerModule()->SetAdministratorPassword(MD5Str("secret"));
+    item.GetServerModule()->Password = MD5Str("secret");
+    std::vector<std::string> errors;
+    item.GetItemSource()->OnError = [&](TObject&, const std::string& message, bool& handled) {
+        errors.push_back(message);
+        handled = true;
+    };
+
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(ProcessEventsUntil([] { return QApplication::activeModalWidget() != nullptr; }));
+        QWidget& dialog = *QApplication::activeModalWidget();
+        auto* const hidden = dialog.findChild<QCheckBox*>("HiddenCheck");
+        ASSERT_NE(hidden, nullptr);
+        hidden->setChecked(true);
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (button->text() == "OK") button->click();
+        }
+    });
+    EXPECT_TRUE(item.ShowProperties());
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    TStringList info;
+    info.SetCommaText(project.Client().GetProjectListIntf()->GetProjectInfo(project.Guid()));
+    EXPECT_EQ(info.Value("Attributes"), "2");
 }
 
 TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheServer) {
