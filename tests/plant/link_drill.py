@@ -34,6 +34,7 @@ from task_drill import LINE, NOT_GOOD, clock_text, utc_seconds
 
 KEEP_ALIVE = 10.0  # s: the example's KeepAliveTimeout, after which a silent break is seen
 SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the node's cycle, a sample of each port
+CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down"}  # the faults that stop the link's packets
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
 RECOVERY = 90.0  # s after a heal for every port to show live values: reconnects are 10 s apart, and a slow machine
@@ -558,6 +559,8 @@ class LinkDrill:
 
     def judge_events(self):
         online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
+        cuts = [(fault["start"], fault.get("heal", time.time())) for fault in self.faults
+                if fault["kind"] in CUTS]
         own = self.owner_events.copy(EVENT)
         shown = self.room_events.copy(EVENT)
         if not own or not shown:
@@ -573,7 +576,7 @@ class LinkDrill:
             a, b = theirs.state(moment), ours.state(moment)
             if a and b and a[1] is not None and b[1] is not None and a[1] != b[1]:
                 differs = differs or moment
-                up = up_since(online, moment)
+                up = carrying_since(online, cuts, moment)
                 if (moment - differs > EVENT_GRACE and up is not None and moment - up > EVENT_GRACE and
                         differs not in reported):
                     reported.add(differs)
@@ -668,6 +671,16 @@ def up_since(spans, moment):
         if start <= moment and (end is None or moment < end):
             return start
     return None
+
+
+def carrying_since(spans, cuts, moment):
+    """Since when the link has carried the owner's changes at the moment, or None: its task sees the peer online,
+    and no cut of the drill's has been in the way since, which the task sees only once the keep-alive runs out."""
+    up = up_since(spans, moment)
+    for start, heal in sorted(cuts):
+        if up is not None and start <= moment and heal > up:
+            up = heal if heal <= moment else None
+    return up
 
 
 def main():
