@@ -110,6 +110,7 @@ const auto kSystemTexts = std::to_array<ErrorText>({
     {RPC_E_DISCONNECTED, "The object invoked has disconnected from its clients.",
      "Вызванный объект был отключен от клиентов."_cp},
     {RPC_S_SERVER_UNAVAILABLE, "The RPC server is unavailable.", "Сервер RPC недоступен."_cp},
+    {MakeResult(0x800401F3), "Invalid class string", "Недопустимая строка с указанием класса"_cp},
     {REGDB_E_CLASSNOTREG, "Class not registered", "Класс не зарегистрирован"_cp},
     {CLASS_E_CLASSNOTAVAILABLE, "ClassFactory cannot supply requested class",
      "Фабрика классов не может предоставить запрошенный класс"_cp},

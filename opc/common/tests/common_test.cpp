@@ -18,6 +18,8 @@ TEST(OpcErrorTexts, ComeInTheLocalesLanguageAndLoseTheirFullStop) {
     EXPECT_EQ(OpcErrorText(E_INVALIDARG, kLocaleRussian), "Параметр задан неверно"_cp);
     EXPECT_EQ(OpcErrorText(E_INVALIDARG, kLocaleEnglish), "The parameter is incorrect");
     EXPECT_EQ(OpcErrorText(MakeResult(0x80071234), kLocaleEnglish), "Unknown error 0x80071234");
+    // The answer for a server name that names no server.
+    EXPECT_EQ(OpcErrorText(MakeResult(0x800401F3), kLocaleRussian), "Недопустимая строка с указанием класса"_cp);
 }
 
 class ServerWithTexts final : public IOPCServer {
