@@ -1,6 +1,7 @@
 #include "desktop/common/browse/browse_dialogs.h"
 
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -149,6 +150,10 @@ void TCustomDataTreeDialog::showEvent(QShowEvent* event) {
             // The keys start where the choice is made: in the field when a name may be typed there, else in the
             // tree; never on a button, where typing goes nowhere and Enter cancels.
             if (FolderEdit().isReadOnly()) {
+                // A field that takes no typing wears its dialog's colour, not an input field's.
+                QPalette palette = FolderEdit().palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                FolderEdit().setPalette(palette);
                 tree_->setFocus();
             } else {
                 FolderEdit().setFocus();
