@@ -163,6 +163,8 @@ TEST_F(ProjectTree, TheNodeDialogTakesTheNodeChosenInItsTree) {
     TDataTreeItem* plc = Child(plant, "plc");
     ASSERT_NE(plc, nullptr);
     EXPECT_EQ(dialog.focusWidget(), &dialog.Tree()) << "the keys start in the tree, the field only shows the choice";
+    const QPalette field = dialog.FolderEdit().palette();
+    EXPECT_EQ(field.color(QPalette::Base), field.color(QPalette::Window)) << "a field that takes no typing looks it";
     dialog.Tree().SelectNode(dialog.Tree().NodeOf(plc));
     EXPECT_EQ(FromQt(dialog.FolderEdit().text()), "plc");
     ProcessEvents();
@@ -187,6 +189,7 @@ TEST_F(ProjectTree, ThePointDialogTakesATypedNameOrNumber) {
         Show(dialog);
         ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 1; }));
         ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.focusWidget() == &dialog.FolderEdit(); }));
+        EXPECT_NE(dialog.FolderEdit().palette().color(QPalette::Base), dialog.palette().color(QPalette::Window));
         TypeText(c.typed);
         PressKey(TKey::Return);
         if (c.pointId != 0) {
