@@ -595,9 +595,15 @@ TEST_F(MainForm, EachProfileKeepsItsPanelSizes) {
     std::map<std::string, QSize> editor;
     std::map<std::string, QSize> debugger;
     TSettingsIniFile{Store()}.WriteBool({}, "ResetToolbars", false);  // the store outlives the tests before
+    // A new window's first refresh applies the profile of its active editor, none here: let it pass before the test
+    // chooses profiles by hand, or a slow machine has it come in the middle of them.
+    const auto settle = [](TMainForm& window) {
+        return ProcessEventsUntil([&] { return !window.RefreshPending(); });
+    };
     {
         auto window = MakeWindow();
         window->resize(1200, 800);
+        ASSERT_TRUE(settle(*window));
         window->ApplyProfile(DesktopProfile::IecEditor);
         OutputShow(true);
         ProcessEvents();
@@ -633,6 +639,7 @@ TEST_F(MainForm, EachProfileKeepsItsPanelSizes) {
     auto window = MakeWindow();
     window->resize(1200, 800);
     ProcessEvents();
+    ASSERT_TRUE(settle(*window));
     window->ApplyProfile(DesktopProfile::IecDebug);
     ProcessEvents();
     EXPECT_EQ(sizes(*window), debugger);
