@@ -597,9 +597,7 @@ TEST_F(MainForm, EachProfileKeepsItsPanelSizes) {
     TSettingsIniFile{Store()}.WriteBool({}, "ResetToolbars", false);  // the store outlives the tests before
     // A new window's first refresh applies the profile of its active editor, none here: let it pass before the test
     // chooses profiles by hand, or a slow machine has it come in the middle of them.
-    const auto settle = [](TMainForm& window) {
-        return ProcessEventsUntil([&] { return !window.RefreshPending(); });
-    };
+    const auto settle = [](TMainForm& window) { return ProcessEventsUntil([&] { return !window.RefreshPending(); }); };
     {
         auto window = MakeWindow();
         window->resize(1200, 800);
