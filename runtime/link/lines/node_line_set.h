@@ -66,7 +66,9 @@ public:
         std::string name;
         std::string address;
         Options options{};
-        std::unique_ptr<Line> line;
+        // Shared, so that a sender can keep the line while it waits for the peer without holding up the
+        // configuration; a line closed meanwhile ends once its last sender lets it go.
+        std::shared_ptr<Line> line;
         bool online = false;  // as of the last Poll
 
         std::string_view StateText() const { return online ? "UP" : "DOWN"; }

@@ -99,13 +99,16 @@ void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply) 
         if (stopping) return Answer(reply, DirectResult::NoConnection, nodeNo);
         RedirectEnd end{DirectResult::NoConnection, "No connection to node"};
         std::string error;
+        // The line is taken out of the table for the send, which may wait for a silent peer for seconds: the
+        // configuration is not kept waiting meanwhile.
+        std::shared_ptr<PeerLine> line;
         {
             const std::shared_lock lock{peersMutex_};
-            const Peers::Peer* peer = peers_.At(nodeNo);
-            if (peer && peer->line) {
-                end = EndOf(peer->line->Send(command, deadline));
-                if (end.result == DirectResult::NoConnection && end.failure.empty()) error = LastErrorPhrase();
-            }
+            if (const Peers::Peer* peer = peers_.At(nodeNo)) line = peer->line;
+        }
+        if (line) {
+            end = EndOf(line->Send(command, deadline));
+            if (end.result == DirectResult::NoConnection && end.failure.empty()) error = LastErrorPhrase();
         }
         if (!Succeeded(end.result)) {
             LogPrintf(kLogError, "Unable to redirect command to node %d. %s\n", nodeNo,

@@ -39,7 +39,7 @@ private:
 
     ListeningLine<ControlLine, ControlLineOptions> server_;
 
-    // Keeps a line from being closed under a redirect. Never held while the server closes: its threads redirect too.
+    // Guards the table of peers, never a send. Not held while the server closes: its threads redirect too.
     mutable std::shared_mutex peersMutex_;
     Peers peers_;
 

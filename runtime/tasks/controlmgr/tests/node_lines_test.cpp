@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <condition_variable>
 #include <deque>
+#include <future>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,14 +22,16 @@ using testing::HasSubstr;
 struct ScriptedLink : ControlLink {
     struct Line : PeerLine {
         Line(ScriptedLink& owner, std::string_view to, int port) : link{owner}, address{to} {
-            link.calls += StrPrintf("open %s:%d; ", address, port);
+            link.Note(StrPrintf("open %s:%d; ", address, port));
         }
-        ~Line() override { link.calls += "close " + address + "; "; }
+        ~Line() override { link.Note("close " + address + "; "); }
 
         int SetOptions(const ControlLineOptions& options) override { return options.port < 0 ? Fail(kEINVAL) : 0; }
         bool IsUp() const override { return link.reachable.contains(address); }
         SendResult Send(const DirectCommand&, double) override {
-            const std::scoped_lock lock{link.mutex};
+            std::unique_lock lock{link.mutex};
+            link.sending = true;
+            link.released.wait(lock, [&] { return !link.held; });
             if (!IsUp()) return SendResult::NotConnected;
             link.calls += "send " + address + "; ";
             if (link.answers.empty()) return SendResult::Taken;
@@ -51,9 +55,31 @@ struct ScriptedLink : ControlLink {
         return std::make_unique<Line>(*this, address, options.port);
     }
 
-    std::string TakeCalls() { return std::exchange(calls, {}); }
+    void Note(const std::string& call) {
+        const std::scoped_lock lock{mutex};
+        calls += call;
+    }
+    std::string TakeCalls() {
+        const std::scoped_lock lock{mutex};
+        return std::exchange(calls, {});
+    }
+    bool Called(std::string_view call) {
+        const std::scoped_lock lock{mutex};
+        return calls.find(call) != std::string::npos;
+    }
+    // A held send waits, as for a silent peer, until the test lets it go.
+    void Release() {
+        {
+            const std::scoped_lock lock{mutex};
+            held = false;
+        }
+        released.notify_all();
+    }
 
     std::mutex mutex;  // redirects run on threads of their own
+    std::condition_variable released;
+    bool held = false;
+    bool sending = false;
     std::string calls;
     std::set<std::string> reachable;
     std::deque<PeerLine::SendResult> answers;  // then Taken
@@ -125,6 +151,33 @@ TEST_F(Lines, ARedirectEndsInTheOwnersAnswerOrIsJournalledAndReportedAsNotCarrie
               "Unable to redirect command to node 8. Invalid node\n"
               "Unable to redirect command to node 2. No confirmation in time, connection reset\n"
               "Unable to redirect command to node 2. It came too late, node has refused it\n");
+}
+
+TEST_F(Lines, ASendThatWaitsForItsPeerHoldsUpNeitherTheConfigurationNorTheClosingOfItsLine) {
+    lines.Configure();
+    link.reachable = {"a2"};
+    link.held = true;
+    std::promise<DirectResult> told;
+    lines.Redirect(2, {}, [&](const DirectOutcome& outcome) { told.set_value(outcome.result); });
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::scoped_lock lock{link.mutex};
+        return link.sending;
+    }));
+    link.TakeCalls();
+
+    // The peer moves to another address while the command waits on the line to the old one.
+    nodes[2].tcpA1 = "a5";
+    auto configured = std::async(std::launch::async, [&] { return lines.Configure(); });
+    const bool inTime = configured.wait_for(std::chrono::seconds{5}) == std::future_status::ready;
+    link.Release();
+    EXPECT_TRUE(inTime) << "the configuration waited for the send";
+    EXPECT_EQ(configured.get(), 2);
+    EXPECT_EQ(link.TakeCalls(), "open a5:8712; ");
+
+    // The command ends on the line it went out on, which closes only then.
+    EXPECT_EQ(told.get_future().get(), DirectResult::Confirmed);
+    EXPECT_TRUE(WaitUntil([&] { return link.Called("close a2; "); }));
+    EXPECT_EQ(link.TakeCalls(), "send a2; close a2; ");
 }
 
 }  // namespace
