@@ -29,7 +29,7 @@ constexpr std::int32_t kUpperSystems = 2;  // INFO_LEVEL
 constexpr std::int32_t kDefaultUnit = 255, kLastUnit = 255;
 constexpr std::int32_t kDefaultAddressMode = 5;
 constexpr std::int32_t kLastRegister = 65535, kLastDoubleRegister = 65534;
-constexpr std::int32_t kDint = 2, kReal = 5, kBool = 1;
+constexpr std::int32_t kDint = 2, kInt = 4, kReal = 5, kBool = 1;
 constexpr std::int32_t kReturnToNormal = 1, kBitSet = 15, kBitClear = 16;
 constexpr double kWhole = 100;
 
@@ -103,6 +103,15 @@ std::string Cut(const std::string& text, std::size_t length) {
 std::int32_t OptionOf(const std::string& options, std::string_view key, std::int32_t fallback) {
     const TMemIniFile ini{"[Options]\r\n" + options};
     return ini.ReadInteger("Options", key, fallback);
+}
+
+// A new numeric point gets the range 0 to 100; fed straight from an integer register, raw counts above 100 read as a
+// short circuit of the sensor from the first cycle.
+bool RawRegisterInDefaultRange(const CheckPoint& point, const CheckDevice& device) {
+    constexpr double kNewPointEuMin = 0, kNewPointEuMax = 100;
+    const bool integerRegister = device.hwType == kRegister && (device.daType == kInt || device.daType == kDint);
+    return integerRegister && point.ioType == kInput && point.func1 == 0 && point.daType >= kDint &&
+           point.daType <= kReal && point.euMin == kNewPointEuMin && point.euMax == kNewPointEuMax;
 }
 
 bool SameAddress(const std::string& a, const std::string& b) {
@@ -732,6 +741,13 @@ void ConfigurationCheck::CheckPoints() {
                     "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Не указан диапазон ТЕ. Ввод данных в точку будет без "
                     "преобразования АЦП-ТЕ."_cp,
                     point.name);
+            }
+            if (RawRegisterInDefaultRange(point, *device)) {
+                Hint(
+                    "Подсказка: Точка \"%s\" - Значение регистра \"%s\" вводится в точку без преобразования "
+                    "АЦП-ТЕ, а диапазон ТЕ точки от 0 до 100 задан по умолчанию. Укажите в \"ТЕ мин.\" и \"ТЕ "
+                    "макс.\" диапазон значений регистра или задайте \"АЦП-ТЕ преобразование\"."_cp,
+                    point.name, path);
             }
             const std::string_view constantC =
                 " Значение точки будет равно значение коэффициента C при любом значении устройства."_cp;

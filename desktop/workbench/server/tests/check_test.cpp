@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kController = 1, kOperatorStation = 2, kLinux = 0;
 constexpr std::int32_t kLimitEvent = 3, kStateEvent = 4;
 constexpr std::int32_t kModbus = 13, kGateway = 19, kGroup = 1006, kRegister = 1100;
-constexpr std::int32_t kInput = 1, kOutput = 2, kDint = 2, kInt = 4;
+constexpr std::int32_t kInput = 1, kOutput = 2, kDint = 2, kInt = 4, kReal = 5;
 
 std::string Golden(std::string_view name) {
     for (const EmbeddedFile& file : GoldenTexts()) {
@@ -159,6 +159,53 @@ TEST_F(ModuleTest, RegistersOfModbusDevicesAreNumberedByTheirAddressMode) {
                     "регистров чтения."_cp,
                     "ОШИБКА: Устройство \"plc\\far\" - Недопустимый адрес устройства \"256\", ожидается адрес от 0 "
                     "до 255."_cp));
+}
+
+// A point fed straight from an integer register and left at the new point's range 0 to 100 gets a hint that names
+// the range; a range of its own, a conversion or a register of engineering values gets none.
+TEST_F(ModuleTest, RawRegisterInTheNewPointRangeGetsAHint) {
+    std::string output;
+    module.Services.output = [&output](const std::string& line) { output += line + "\n"; };
+    const std::int32_t node = project.AddNode("plc");
+    const std::int32_t unit = project.AddDevice(
+        node, kNoParent, 1, {{"DEVICE_NAME", "unit"}, {"HW_TYPE", kModbus}, {"INDEX_TYPE", 1}, {"N_INDEX", 1}});
+    const auto register_ = [&](const std::string& name, std::int32_t index, std::int32_t daType) {
+        return project.AddDevice(node, unit, 1,
+                                 {{"DEVICE_NAME", name},
+                                  {"HW_TYPE", kRegister},
+                                  {"IE_TYPE", 1},
+                                  {"INDEX_TYPE", 1},
+                                  {"N_INDEX", index},
+                                  {"DA_TYPE", daType},
+                                  {"IO_TYPE", kInput}});
+    };
+    const std::int32_t counts16 = register_("counts", 40001, kInt);
+    const std::int32_t counts32 = register_("long", 40002, kDint);
+    const std::int32_t engineering = register_("float", 40004, kReal);
+    const auto point = [&](const std::string& name, std::int32_t device, const Columns& changes) {
+        Columns columns{{"NODE_ID", node}, {"DEVICE_ID", device}, {"DA_TYPE", kInt}};
+        for (const auto& [field, value] : changes.Items()) columns.Set(field, value);
+        project.AddPoint(name, columns);
+    };
+    point("raw", counts16, {});
+    point("raw32", counts32, {{"DA_TYPE", kDint}});
+    point("ranged", counts16, {{"EU_MAX", 1000}});
+    point("scaled", counts16, {{"FUNC_1", 1}});
+    point("direct", engineering, {{"DA_TYPE", kReal}});
+    module.OpenProject();
+    ConfigCheckCounts counts;
+    module.CheckConfiguration(counts);
+    std::vector<std::string> hinted;
+    for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (line.find("диапазон ТЕ точки от 0 до 100"_cp) != std::string::npos) hinted.push_back(line);
+    }
+    EXPECT_THAT(hinted, testing::ElementsAre(
+                            "Подсказка: Точка \"raw\" - Значение регистра \"plc\\unit\\counts\" вводится в точку без "
+                            "преобразования АЦП-ТЕ, а диапазон ТЕ точки от 0 до 100 задан по умолчанию. Укажите в "
+                            "\"ТЕ мин.\" и \"ТЕ макс.\" диапазон значений регистра или задайте \"АЦП-ТЕ "
+                            "преобразование\"."_cp,
+                            testing::HasSubstr("\"raw32\""_cp)));
 }
 
 }  // namespace
