@@ -67,15 +67,33 @@ protected:
     TTrendForm form;
 };
 
-// Zooming keeps the centre of the visible span; "В конец архива" shows the last value clear of the edge.
+// The window's zoom, by its action and by its slider, keeps the centre of the visible span, even where the data lie
+// off it in the day's last hour; "В конец архива" shows the last value clear of the edge.
 TEST_F(TrendWindow, ZoomingKeepsTheCentreAndPagingShowsTheData) {
     THistLineTrendView& view = form.TrendView();
+    const auto centre = [&] {
+        const auto [start, end] = Visible();
+        return (start + end) / 2;
+    };
     const auto [dayStart, dayEnd] = Visible();
-    view.SetZoom(view.Zoom() + 3 * TLineTrendView::kZoomStep);
+    RequestActionUpdate();
+    ProcessEvents();
+    for (int step = 0; step < 3; ++step) {
+        for (QAction* item : form.findChildren<QAction*>())
+            if (item->text().startsWith(ToQt("У&величить масштаб"_cp))) item->trigger();
+    }
+    ProcessEvents();
     const auto [start, end] = Visible();
     EXPECT_GT(start, dayStart);
     EXPECT_LT(end, dayEnd);
-    EXPECT_NEAR((start + end) / 2, (dayStart + dayEnd) / 2, 0.1) << "the centre stays where it was";
+    EXPECT_NEAR(centre(), (dayStart + dayEnd) / 2, 0.1) << "the centre stays where it was";
+    auto* const slider = form.findChild<QSlider*>();
+    ASSERT_NE(slider, nullptr);
+    const double before = centre();
+    slider->setValue(slider->value() + TLineTrendView::kZoomStep);
+    ProcessEvents();
+    EXPECT_EQ(view.Zoom(), slider->value());
+    EXPECT_NEAR(centre(), before, 0.1);
     view.SetZoom(view.ZoomMax());
     view.ShowTime(form.Server().StartTime() + 23 * kHour, true);
     const auto [first, last] = Visible();
