@@ -9,7 +9,8 @@ It fails on a value shown good on any port more than the keep-alive after its ow
 neither carried out nor reported failed where it was given, a command carried out after it was reported failed, an
 event state that differs from its owner's more than 5 s after the link is up, and a duplicate or missing history
 record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and
-the commands given, carried out and reported failed."""
+the commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried
+them out)."""
 import logging
 import os
 import random
@@ -37,6 +38,7 @@ SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the no
 CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down"}  # the faults that stop the link's packets
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
+COMMAND_FIGURES = ["given", "carried out", "reported failed", "undetermined"]
 RECOVERY = 90.0  # s after a heal for every port to show live values: reconnects are 10 s apart, and a slow machine
 QUIET = (3.0, 8.0)  # s between faults
 # How long a fault lasts, in s: in a long run, and in a short one, which has each kind once.
@@ -58,6 +60,11 @@ EVENT = "LEVEL_ALARM"
 EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
 RESTART_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) runtimeadmin\s+\d+ Task runtimeadmin started")
 JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+ Node \"([^\"]+)\" is (online|offline)")
+# A server's word for a command that its owner was told to carry out but whose answer did not come: it may have been
+# carried out, and the master was refused it all the same.
+UNANSWERED_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) \S+\s+\d+ Command for point (\d+) is not "
+                             r"carried out\. Not confirmed:")
+UNANSWERED_TEXT = "Not confirmed:"  # what the console tools print for it
 
 
 class Viewer:
@@ -293,8 +300,11 @@ class LinkDrill:
         self.pointing = {point: threading.Lock() for point in START_VALUES}
         self.threads = []
         self.down = []  # (from, to): the plant's runtime was not there
+        self.command_figures = {}  # path: {figure: count}
+        self.summary = []  # lines of figures for the end of the report
 
     def watch(self):
+        self.point_numbers = point_numbers(self.room)
         self.owner_points = PointViewer(self.owner)
         self.room_points = PointViewer(self.room)
         self.owner_events = EventViewer(self.owner)
@@ -523,39 +533,70 @@ class LinkDrill:
             print("drill: " + " ".join(told), flush=True)
         for title, table in [("to the mark", marks), ("to good after the heal", goods)]:
             for (kind, port), spans in sorted(table.items()):
-                print(f"drill: {kind}, {port} {title}: {len(spans)} times, {min(spans):.2f} s to {max(spans):.2f} s, "
-                      f"median {statistics.median(spans):.2f} s", flush=True)
+                self.summary.append(f"{kind}, {port} {title}: {len(spans)} times, {min(spans):.2f} s to "
+                                    f"{max(spans):.2f} s, median {statistics.median(spans):.2f} s")
+
+    def command_summary(self):
+        total = dict.fromkeys(COMMAND_FIGURES, 0)
+        for path, figures in sorted(self.command_figures.items()):
+            self.summary.append(f"commands over {path}: " + ", ".join(f"{figures[name]} {name}"
+                                                                      for name in COMMAND_FIGURES))
+            for name in COMMAND_FIGURES:
+                total[name] += figures[name]
+        self.summary.append("commands in all: " + ", ".join(f"{total[name]} {name}" for name in COMMAND_FIGURES))
 
     def judge_commands(self):
+        """Every command ended one way where it was given: done and carried out in time, or reported failed and never
+        carried out. One that its owner may have carried out, with no answer once it was told to go ahead, is
+        undetermined: either is right for it, as long as it is not carried out after it was reported."""
         points = {point: Owner(self.owner_points.copy(point)) for point in ["SETPOINT", "OUTFLOW"]}
-        counts = {}
+        unanswered = self.unanswered_in_journal()
         for entry in self.commands:
             if "given" not in entry:
                 continue  # still waiting for the one before it at the end
             outcome = entry.get("outcome", "no answer")
-            carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32)
             answered = entry.get("answered", entry["given"])
+            if outcome == "failed" and self.is_unanswered(entry, answered, unanswered):
+                outcome = "undetermined"
+            carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32)
             what = (f"{entry['path']} {entry['point']} {entry['value']:g} given at {clock_text(entry['given'])}, "
                     f"{outcome} ({entry.get('text', '')}) at {clock_text(answered)}")
-            counts.setdefault(entry["path"], {"given": 0, "carried out": 0, "reported failed": 0})
-            counts[entry["path"]]["given"] += 1
+            figures = self.command_figures.setdefault(entry["path"], dict.fromkeys(COMMAND_FIGURES, 0))
+            figures["given"] += 1
             if carried is not None:
-                counts[entry["path"]]["carried out"] += 1
+                figures["carried out"] += 1
                 what += f", carried out at {clock_text(carried)}"
-            if outcome == "failed":
-                counts[entry["path"]]["reported failed"] += 1
+            if outcome in ("failed", "undetermined"):
+                figures["reported failed" if outcome == "failed" else "undetermined"] += 1
             if outcome == "failed" and carried is not None:
                 self.findings.append(("FAIL", what + ", although it was reported failed"))
             elif outcome == "done" and carried is None:
                 self.findings.append(("FAIL", what + ", and never carried out"))
-            elif outcome == "done" and carried > answered + COMMAND_GRACE:
-                self.findings.append(("FAIL", what + f", {carried - answered:.1f} s after it was told done"))
+            elif outcome in ("done", "undetermined") and carried is not None and carried > answered + COMMAND_GRACE:
+                self.findings.append(("FAIL", what + f", {carried - answered:.1f} s after it was told {outcome}"))
             elif outcome == "no answer" and carried is None:
                 self.findings.append(("FAIL", what + ": neither carried out nor reported failed"))
             print("drill: command " + what, flush=True)
-        for path, figures in sorted(counts.items()):
-            print(f"drill: commands over {path}: " + ", ".join(f"{number} {name}" for name, number in figures.items()),
-                  flush=True)
+
+    def unanswered_in_journal(self):
+        """{point number: [when]} of the control room's servers' reports of an undetermined command."""
+        found = {}
+        try:
+            journal = self.room.journal()
+        except ValueError:
+            return found
+        for line in journal.splitlines():
+            match = UNANSWERED_LINE.match(line)
+            if match:
+                found.setdefault(int(match.group(2)), []).append(utc_seconds(match.group(1)))
+        return found
+
+    def is_unanswered(self, entry, answered, unanswered):
+        if entry["path"] == "console":
+            return entry.get("text", "").find(UNANSWERED_TEXT) >= 0
+        # One command to a point at a time: a report between its start and its answer is its own.
+        number = self.point_numbers[entry["point"]]
+        return any(entry["given"] - 0.1 <= at <= answered + 0.1 for at in unanswered.get(number, []))
 
     def judge_events(self):
         online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
@@ -722,6 +763,10 @@ def main():
     failures = [text for kind, text in findings if kind == "FAIL"]
     for kind, text in findings:
         print(f"drill: {kind} {text}")
+    if drill:
+        drill.command_summary()
+        for line in drill.summary:
+            print("drill: " + line)
     faults = len(drill.faults) if drill else 0
     commands = len(drill.commands) if drill else 0
     print(f"drill: {faults} faults, {commands} commands, {len(failures)} failures (seed {seed})")

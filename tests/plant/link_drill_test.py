@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""How the drill of the node link judges a command by its answer where it was given and by what its owner then
+showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did."""
+import time
+import unittest
+
+import link_drill
+from link_drill import LinkDrill
+
+SETPOINT_NO = 41
+GIVEN, ANSWERED, LATE = 1000.0, 1006.0, 1020.0
+NOT_CONFIRMED = "Not confirmed: node 1 did not answer in time whether it carried it out"
+
+
+class Series:
+    def __init__(self, series):
+        self.series = series
+
+    def copy(self, point):
+        return list(self.series.get(point, []))
+
+
+class Node:
+    def __init__(self, journal):
+        self.text = journal
+
+    def journal(self):
+        return self.text
+
+
+def journal_line(at, text):
+    clock = time.strftime("%d/%m/%Y %H:%M:%S", time.gmtime(at)) + f".{int(at * 1000) % 1000:03d}"
+    return f"{clock} iecgate       4 {text}"
+
+
+def judged(path, outcome, text, carried_at, journal=""):
+    """The findings and figures of one command for SETPOINT, 77 on its owner from `carried_at` (None: never)."""
+    series = [(GIVEN - 10, 50.0, 0)] + ([(carried_at, 77.0, 0)] if carried_at else [])
+    plant = type("Plant", (), {"owner": Node(""), "server_node": Node(journal)})()
+    drill = LinkDrill(plant, None)
+    drill.owner_points = Series({"SETPOINT": series, "OUTFLOW": [(GIVEN - 10, 12.0, 0)]})
+    drill.point_numbers = {"SETPOINT": SETPOINT_NO, "OUTFLOW": 42}
+    drill.commands = [{"path": path, "point": "SETPOINT", "value": 77.0, "given": GIVEN, "answered": ANSWERED,
+                       "outcome": outcome, "text": text}]
+    drill.judge_commands()
+    return [text for kind, text in drill.findings if kind == "FAIL"], drill.command_figures[path]
+
+
+class CommandJudgement(unittest.TestCase):
+    def test_each_ending(self):
+        unanswered_line = journal_line(ANSWERED - 0.5, "Command for point 41 is not carried out. " + NOT_CONFIRMED)
+        other_point = journal_line(ANSWERED - 0.5, "Command for point 42 is not carried out. " + NOT_CONFIRMED)
+        # path, outcome, text, carried out at, journal, fails, counted as
+        cases = [
+            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, GIVEN + 1, "", False,
+             "undetermined"),
+            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, None, "", False, "undetermined"),
+            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, LATE, "", True, "undetermined"),
+            ("console", "failed", "Command for point 41 failed: Not carried out: no confirmation from node 1 in time",
+             GIVEN + 1, "", True, "reported failed"),
+            ("console", "failed", "Command for point 41 failed: Not sent: no connection to node 1", None, "", False,
+             "reported failed"),
+            ("iec", "failed", "negative confirmation", GIVEN + 1, unanswered_line, False, "undetermined"),
+            ("iec", "failed", "negative confirmation", GIVEN + 1, other_point, True, "reported failed"),
+            ("iec", "failed", "negative confirmation", None, "", False, "reported failed"),
+            ("iec", "done", "positive confirmation", GIVEN + 1, "", False, None),
+            ("iec", "done", "positive confirmation", None, "", True, None),
+            ("iec", "no answer", "no confirmation", None, "", True, None),
+        ]
+        for path, outcome, text, carried_at, journal, fails, counted in cases:
+            with self.subTest(path=path, text=text, carried_at=carried_at, journal=journal):
+                failures, figures = judged(path, outcome, text, carried_at, journal)
+                self.assertEqual(bool(failures), fails, failures)
+                self.assertEqual(figures["given"], 1)
+                self.assertEqual(figures["carried out"], int(carried_at is not None))
+                for name in ["reported failed", "undetermined"]:
+                    self.assertEqual(figures[name], int(name == counted), name)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
