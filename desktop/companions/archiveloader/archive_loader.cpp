@@ -1,5 +1,8 @@
 #include "desktop/companions/archiveloader/archive_loader.h"
 
+#include <array>
+#include <utility>
+
 #include "core/time/date_time.h"
 #include "platform/base/date_time.h"
 #include "platform/base/strings.h"
@@ -7,6 +10,8 @@
 
 namespace velmora {
 namespace {
+
+constexpr std::array<const DataFileKind*, 3> kKinds{&kCurrentFile, &kPointFile, &kEventFile};
 
 // The lines of PARAMS on one line, without the password.
 std::string ShownParams(std::string_view params) {
@@ -44,9 +49,16 @@ void ArchiveLoader::Configure(const Reload& /*reload*/) {
 }
 
 void ArchiveLoader::OnUserEvent(TaskEvt event) {
-    for (const DataFileKind* kind : {&kCurrentFile, &kPointFile, &kEventFile}) {
+    for (const DataFileKind* kind : kKinds) {
         if (current_ && kind->handOver == event) Load(*current_, *kind);
     }
+}
+
+// A writer that was stopped or killed left its last files closed without a word, and a kind whose records are rare,
+// such as events, may not close another file for days: what waits from before the start is taken at once.
+void ArchiveLoader::Woken() {
+    if (!current_ || std::exchange(leftFromBefore_, false) == false) return;
+    for (const DataFileKind* kind : kKinds) Load(*current_, *kind);
 }
 
 void ArchiveLoader::Load(const ArchiveRecord& archive, const DataFileKind& kind) {

@@ -1,5 +1,6 @@
 // The task that loads a node's archive data files into its current archive, through the project server of the same
-// computer. It loads a kind of file when a writer says that one is complete, and has no work in the cycle.
+// computer. It loads a kind of file when a writer says that one is complete, and every kind once it has an archive
+// after its start; it has no work in the cycle.
 #pragma once
 
 #include <optional>
@@ -15,6 +16,7 @@ public:
 
     void Configure(const Reload& reload) override;
     void OnUserEvent(TaskEvt event) override;
+    void Woken() override;
     void Dump() override;
 
 private:
@@ -24,7 +26,8 @@ private:
     TVelArchiveDataModule server_;
     DataFileLoader files_;
     std::optional<ArchiveRecord> current_;
-    double lastLoadTime_ = 0;  // UTC
+    double lastLoadTime_ = 0;     // UTC
+    bool leftFromBefore_ = true;  // files may wait that no writer of this run will announce
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "desktop/common/client/client_data_module.h"
@@ -117,6 +118,29 @@ TEST_F(Archiving, FinishedFilesReachTheDatabaseOnceTheServerIsUp) {
 
     node->Signal(kArchiveLoaderTaskId, TaskEvt::LogCfg);
     EXPECT_TRUE(node->WaitForJournal("Параметры: password=************\n"_cp));
+}
+
+// A writer stopped or killed says nothing of its last file, and events may not close another for days.
+TEST_F(Archiving, FilesThatWaitFromBeforeItsStartAreLoadedWithoutAWord) {
+    Produce(60);
+    node->Signal(kPointClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов POINT (*.pnt)"_cp)) << ToUtf8(node->Journal());
+    ASSERT_TRUE(WaitUntil([&] {
+        return ReadWholeFile(folder / "00000001.evt").value_or("").find("6.000000000000000E+001") != std::string::npos;
+    }));
+    node->Signal(kEventClientKind, TaskEvt::Usr1);
+    ASSERT_TRUE(node->WaitForJournal("Ошибка загрузки файлов EVENT (*.evt)"_cp)) << ToUtf8(node->Journal());
+
+    const ChildProcess service{{"projecthubsvc"}};
+    BarePeer::Calling(kDefaultSocketServerPort);
+    const int killed = node->Task(kArchiveLoaderTaskId).processId;
+    ASSERT_EQ(::kill(killed, SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !std::filesystem::exists(folder / "00000001.pnt") && !std::filesystem::exists(folder / "00000001.evt");
+    })) << ToUtf8(node->Journal());
+    EXPECT_NE(node->Task(kArchiveLoaderTaskId).processId, killed);
+    EXPECT_EQ(CountInArchive("POINT_2", "POINT_ID = 1001 AND N_VALUE = 60"), "1");
+    EXPECT_EQ(CountInArchive("EVENT_2", "EVENT_ID = 1001 AND N_VALUE = 60"), "1");
 }
 
 // On one computer, the server that the workbench has started through its local socket takes the files without the
