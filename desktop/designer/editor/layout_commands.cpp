@@ -53,4 +53,12 @@ void ScrollIntoView(TVelDesigner& designer, TScrollBox& box, const std::vector<T
     if (delta != TPoint{}) box.SetScrollPosition(scrolled + delta);
 }
 
+void FitSurfaceToRange(TScrollBox& box, TControl& surface, TSize range) {
+    if (box.Range() != range) box.SetRange(range);
+    const TRect client = box.ClientRect();
+    const TRect bounds = TRect::At(-box.ScrollPosition(),
+                                   {std::max(range.width, client.Width()), std::max(range.height, client.Height())});
+    if (surface.BoundsRect() != bounds) surface.SetBounds(bounds);
+}
+
 }  // namespace velmora

@@ -8,6 +8,7 @@
 
 namespace velmora {
 
+class TControl;
 class TScrollBox;
 
 // The layout commands, numbered as the editors' layout actions number them: 1 to 6 align (left, right, horizontal
@@ -18,5 +19,10 @@ void ExecuteLayoutCommand(TVelDesigner& designer, int command);
 // Scrolls the box that shows the designer's surface by the least that brings the union of the elements' controls into
 // view, the top left edges first.
 void ScrollIntoView(TVelDesigner& designer, TScrollBox& box, const std::vector<TComponent*>& list);
+
+// Gives the box the range, and the surface in it the size of the range or of the box's client area if that is larger,
+// at the place the box's scroll position gives it. A surface laid at the origin of a scrolled box is hit where it is
+// not drawn, and the bars no longer tell where it is.
+void FitSurfaceToRange(TScrollBox& box, TControl& surface, TSize range);
 
 }  // namespace velmora

@@ -346,10 +346,7 @@ void TFbdPageView::UpdateScrollRanges() {
     TSize range = designer_.GetScrollRanges();
     range = {std::max(range.width, margin), std::max(range.height, margin)};
     const TPoint scrolled = box_->ScrollPosition();
-    if (box_->Range() != range) box_->SetRange(range);
-    const TRect client = box_->ClientRect();
-    const TRect bounds{0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())};
-    if (diagram_->BoundsRect() != bounds) diagram_->SetBounds(bounds);
+    FitSurfaceToRange(*box_, *diagram_, range);
     box_->SetScrollPosition(scrolled);
 }
 

@@ -326,6 +326,39 @@ TEST_F(FbdPage, ControlF8TogglesTheBreakpointsOfTheSelection) {
     EXPECT_FALSE(Call("ADD_INT").BreakPoint());
 }
 
+// A diagram scrolled down is drawn where the mouse finds its elements: across a resize of the window, and after a
+// text page, whose status bar is of another height, has been shown in its place.
+TEST_F(FbdPage, AScrolledDiagramStaysWhereItsElementsAreHit) {
+    TProgram& program = *window_->Unit();
+    UnitBuilder{CreateUserFunction(program, "Scale", program.Types().GetFreeTypeNo(kFirstUserUnitId))}.Body(
+        "Scale := 1;");
+    for (int step = 0; step < 4; ++step) Key(Qt::Key_Equal, Qt::ControlModifier);
+    TDesignScrollBox& box = Page().ScrollBox();
+    Wheel(Diagram(), {100, 100}, -3);
+    ASSERT_GT(box.ScrollPosition().y, 0);
+    const auto placedWhereScrolled = [&] { return Diagram().BoundsRect().TopLeft() == -box.ScrollPosition(); };
+    EXPECT_TRUE(placedWhereScrolled());
+    sheet_.resize(820, 560);
+    ProcessEvents();
+    EXPECT_TRUE(placedWhereScrolled());
+
+    const TPoint scrolled = box.ScrollPosition();
+    window_->OpenPage(*window_->Unit()->FindUnitByName("Scale"));
+    ProcessEvents();
+    window_->ActivatePage(0, true);
+    ProcessEvents();
+    EXPECT_EQ(box.ScrollPosition(), scrolled);
+    EXPECT_TRUE(placedWhereScrolled());
+    // The call whose middle is in view, where it is drawn, takes the click.
+    const TRect view = box.ClientRect().Moved(box.ScrollPosition());
+    const std::vector<TIecFunctionElement*> calls = All<TIecFunctionElement>();
+    const auto shown = std::ranges::find_if(
+        calls, [&](const TIecFunctionElement* call) { return view.Contains(call->BoundsRect().Center()); });
+    ASSERT_NE(shown, calls.end());
+    Click(**shown, {(*shown)->Width() / 2, (*shown)->Height() / 2});
+    EXPECT_EQ(Designer().GetSelection()->front(), *shown);
+}
+
 // In user order a deletion and its undo keep every number.
 TEST_F(FbdPage, UndoingADeletionKeepsTheUserOrder) {
     Diagram().ExecIndexes().SetExecKind(TFbdExecKind::feUser);

@@ -610,10 +610,7 @@ void TSchemeEditorModel::UpdateScrollRanges() {
     }
     const TSize reached = designer_.GetScrollRanges();
     const TSize range{std::max(wanted.width, reached.width), std::max(wanted.height, reached.height)};
-    if (box_->Range() != range) box_->SetRange(range);
-    const TRect client = box_->ClientRect();
-    const TRect bounds{0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())};
-    if (scheme_->BoundsRect() != bounds) scheme_->SetBounds(bounds);
+    FitSurfaceToRange(*box_, *scheme_, range);
 }
 
 // A move, a size, a paste or a duplicate reaches only the selection: the ranges widen to take it in, and narrow at
@@ -630,10 +627,7 @@ void TSchemeEditorModel::WidenScrollRanges() {
         range = {std::max(range.width, rect.right + margin), std::max(range.height, rect.bottom + margin)};
     }
     if (range == box_->Range()) return;
-    box_->SetRange(range);
-    const TRect client = box_->ClientRect();
-    const TRect bounds{0, 0, std::max(range.width, client.Width()), std::max(range.height, client.Height())};
-    if (scheme_->BoundsRect() != bounds) scheme_->SetBounds(bounds);
+    FitSurfaceToRange(*box_, *scheme_, range);
 }
 
 void TSchemeEditorModel::ScrollIntoViewList(const std::vector<TComponent*>& list) {

@@ -159,6 +159,25 @@ TEST_F(DesignerWindows, EnterOnThePaletteInsertsAtTheVisibleTopLeftAndClearsTheC
     EXPECT_FALSE(palette.CanInsert()) << "no window is left to insert into";
 }
 
+// A scheme scrolled down stays where its bars say, and where the mouse finds it, when the window is resized and
+// when its ranges are counted again after a change.
+TEST_F(DesignerWindows, AScrolledSchemeStaysWhereItIsScrolledTo) {
+    Scheme().SetSchemeWidth(1600);
+    Scheme().SetSchemeHeight(2000);
+    window_->Model().UpdateScrollRanges();
+    TDesignScrollBox& box = window_->Model().ScrollBox();
+    Wheel(Scheme(), {100, 100}, -3);
+    ASSERT_GT(box.ScrollPosition().y, 0);
+    window_->resize(760, 460);
+    ProcessEvents();
+    EXPECT_GT(box.ScrollPosition().y, 0);
+    EXPECT_EQ(Scheme().BoundsRect().TopLeft(), -box.ScrollPosition());
+    Scheme().SetSchemeHeight(2400);
+    window_->Model().UpdateScrollRanges();
+    EXPECT_GT(box.ScrollPosition().y, 0);
+    EXPECT_EQ(Scheme().BoundsRect().TopLeft(), -box.ScrollPosition());
+}
+
 // A designer closed because its scheme was deleted from the navigator clears its selection as it goes; that takes
 // the keys from nobody.
 TEST_F(DesignerWindows, AClosingDesignerLeavesTheKeysWhereTheyAre) {
