@@ -77,9 +77,13 @@ TFormatSettings GetWorkbenchFormatSettings() {
     return GetFixedFormatSettings();
 }
 
+std::filesystem::path WorkbenchSettingsFolder() {
+    return VelGetSpecialDir(SpecialDir::LocalSettingsData) / "workbench";
+}
+
 std::filesystem::path GetColorsFileName(std::string_view fileName) {
     const std::string own = ExtractFileNameEx(fileName, /*keepExtension=*/true);
-    return VelGetSpecialDir(SpecialDir::LocalSettingsData) / "workbench" / (own.empty() ? "colors.cfg" : own);
+    return WorkbenchSettingsFolder() / (own.empty() ? "colors.cfg" : own);
 }
 
 std::string JoinSemicolonList(const std::vector<std::string>& items) {

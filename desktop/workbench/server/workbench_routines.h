@@ -21,6 +21,8 @@ std::string MakeBackupFileName(std::string_view prefix, std::string_view name, s
 bool OpenInNotepad(const std::filesystem::path& file);
 // Dates read and print as day.month.year, times as hh:mm:ss, numbers with ".".
 TFormatSettings GetWorkbenchFormatSettings();
+// The workbench's own folder of per-user settings: the designers' files and the colour dialogs' custom colours.
+std::filesystem::path WorkbenchSettingsFolder();
 std::filesystem::path GetColorsFileName(std::string_view fileName);
 
 // Only ";" separates; an item that holds ";" or a quote is quoted. Blank items are dropped on reading.

@@ -40,6 +40,7 @@
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
+#include "desktop/workbench/server/workbench_routines.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/components/class_builder.h"
@@ -931,6 +932,13 @@ TEST_F(DesignerWindows, OnlyTheDescriptionAndDataTypeColumnsMoveByTheirHeaders) 
     EXPECT_EQ(header.visualIndex(0), 0);
     header.moveSection(header.visualIndex(4), 0);  // "Тип данных"
     EXPECT_EQ(header.visualIndex(4), 0);
+}
+
+TEST_F(DesignerWindows, ADesignerWindowKeepsTheDesignersFilesInTheWorkbenchsSettingsFolder) {
+    SetDesignerSettingsFolder({});
+    const TfmSchemeTemplateDesigner window;
+    EXPECT_EQ(DesignerSettingsFolder(), WorkbenchSettingsFolder());
+    EXPECT_EQ(CustomColorsFile(), GetColorsFileName({}).string());
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 #include <QWheelEvent>
 
 #include "desktop/common/messages/message_boxes.h"
+#include "desktop/designer/properties/property_editor.h"
 #include "desktop/workbench/mimic_designer/windows/scheme_menus.h"
+#include "desktop/workbench/server/workbench_routines.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/base/exception.h"
 #include "platform/controls/services/desktop_services.h"
@@ -45,6 +47,8 @@ TfmCustomSchemeDesigner* TfmCustomSchemeDesigner::OfDesigner(const IVelDesigner*
 TfmCustomSchemeDesigner::TfmCustomSchemeDesigner(TSchemeEditorKind kind, QWidget* parent)
     : QWidget{parent}, model_{kind}, surface_{new ControlHost{model_.ScrollBox(), this}} {
     OpenWindows().push_back(this);
+    // The property editors keep their files there, the colour dialog its custom colours.
+    SetDesignerSettingsFolder(WorkbenchSettingsFolder());
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(surface_);
     surface_->installEventFilter(this);
