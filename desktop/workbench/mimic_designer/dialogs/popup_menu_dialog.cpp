@@ -45,8 +45,10 @@ bool EndsGroup(std::span<const TActionType> ends, TActionType kind) {
     return std::ranges::find(ends, kind) != ends.end();
 }
 
+// An action without a kind has no caption of its own.
 std::string ExecNodeText(const TVelCustomExecItem& action) {
-    return ActionTypeToText(GetActionItemType(&action));
+    const TActionType kind = GetActionItemType(&action);
+    return kind == TActionType::atNone ? "(неизвестно)"_cp : ActionTypeToText(kind);
 }
 
 }  // namespace
@@ -181,8 +183,8 @@ void TfmElementPopupParams::Load(TMsCustomPopupMenu& menu, int itemIndex, int ac
     BuildTree();
     QTreeWidgetItem* node = itemIndex >= 0 ? ItemNode(itemIndex) : nullptr;
     if (node != nullptr && actionIndex >= 0 && actionIndex < node->childCount()) node = node->child(actionIndex);
-    Select(node != nullptr ? node : ItemNode(0));
-    UpdateActions();
+    // Index -1 asks for no command at all.
+    Select(node);
 }
 
 void TfmElementPopupParams::BuildTree() {

@@ -445,6 +445,27 @@ TEST_F(ElementDialogs, PopupMenuCommandsActionsAndTheDefaultMark) {
     EXPECT_EQ(menu->Items().Count(), 5) << "Cancel leaves the menu";
 }
 
+TEST_F(ElementDialogs, PopupMenuOpensOnTheAskedNodeOnly) {
+    auto* const menu = New<TMsContextMenu>(scheme.Get());
+    for (int i = 0; i < 2; ++i) menu->Items().AddItem();
+    TMsMenuItem& second = menu->Items().GetItem(1);
+    second.CreateExecutor();
+    second.ExecItems()->AddAction(TActionType::atExit);
+    const auto current = [&](int itemIndex, int actionIndex) {
+        std::string text = "none";
+        QTimer::singleShot(0, [&] {
+            auto& dialog = *dynamic_cast<TfmElementPopupParams*>(QApplication::activeModalWidget());
+            if (const QTreeWidgetItem* const node = dialog.tvMenu().currentItem()) text = FromQt(node->text(0));
+            dialog.btCancel().click();
+        });
+        EXPECT_FALSE(ExecuteElementPopupDlg(*menu, itemIndex, actionIndex));
+        return text;
+    };
+    EXPECT_EQ(current(-1, -1), "none");
+    EXPECT_EQ(current(1, -1), "Команда2"_cp);
+    EXPECT_EQ(current(1, 0), ActionTypeToText(TActionType::atExit));
+}
+
 // An action added from the button's menu leaves the keys with the tree: Enter there opens the action's parameters,
 // where it would otherwise press OK and close the editor.
 TEST_F(ElementDialogs, AnAddedActionGivesTheKeysBackToTheMenuTree) {
