@@ -572,6 +572,7 @@ struct TCollectionConfig {
     bool (*edit)(TVelPropertyEditor& editor) = nullptr;   // the collection's dialog, or null
     bool dialogWithoutEdit = false;                       // shows the button although there is no dialog
     bool (*editEntry)(TCollectionItem& entry) = nullptr;  // the dialog of one entry's row, or null
+    bool shownReadOnly = false;                           // the rows are drawn as read-only, dialogs aside
 };
 
 std::string NumberedCaption(std::string_view format, const TCollectionItem& item) {
@@ -691,7 +692,8 @@ const TCollectionConfig kChannelsConfig{
         return EditChannelsOf(dynamic_cast<TCollection*>(editor.GetObjectValueAt(0)), -1);
     },
     false,
-    [](TCollectionItem& entry) { return EditChannelsOf(entry.Collection(), entry.Index()); }};
+    [](TCollectionItem& entry) { return EditChannelsOf(entry.Collection(), entry.Index()); },
+    true};
 const TCollectionConfig kEventColumnsConfig{
     "%d столбцов"_cp, [](const TCollectionItem& i) { return NumberedCaption("Столбец %d"_cp, i); }, &ColumnValue, false,
     false};
@@ -707,7 +709,8 @@ class TSchemeCollectionEntryProperty : public TVelClassProperty {
     }
     bool AllEqual() override { return true; }
     TPropertyAttributes GetAttributes() override {
-        return attrSubProperties | attrReadOnly | (config_->editEntry != nullptr ? attrDialog : 0);
+        return attrSubProperties | attrReadOnly | (config_->editEntry != nullptr ? attrDialog : 0) |
+               (config_->shownReadOnly ? attrDisplayReadOnly : 0);
     }
     std::string GetName() const override {
         const TCollectionItem* const entry = Entry();
@@ -759,6 +762,7 @@ class TSchemeCollectionProperty : public TVelClassProperty {
     TPropertyAttributes GetAttributes() override {
         TPropertyAttributes attributes = attrSubProperties | attrReadOnly;
         if (config_->edit != nullptr || config_->dialogWithoutEdit) attributes |= attrDialog;
+        if (config_->shownReadOnly) attributes |= attrDisplayReadOnly;
         return attributes;
     }
     std::string GetValue() override {

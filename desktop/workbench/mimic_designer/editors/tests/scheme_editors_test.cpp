@@ -433,6 +433,27 @@ TEST_F(SchemeEditorsTest, ZoneCountRebuildsTheRowsWithOneRowPerZone) {
     EXPECT_EQ(captions, (std::vector<std::string>{"Зона 1"_cp, "Зона 2"_cp, "Зона 3"_cp, "Зона 4"_cp}));
 }
 
+// A trend's channels are edited by their dialog only, and their rows say so; other collections look writable.
+TEST_F(SchemeEditorsTest, TrendChannelRowsAreShownReadOnly) {
+    const Owned<TComponent> trend{FindClass("TMsTrend").CreateComponent(nullptr)};
+    auto& view = dynamic_cast<TMsTrend&>(*trend);
+    view.Channels().SetChannelCount(1);
+    TMsHorzLineIndicator indicator;
+    CountingInspector inspector;
+    auto rows = Rows({trend.Get()}, &inspector);
+    TVelPropertyEditor* const channels = Row(rows, "Channels");
+    ASSERT_NE(channels, nullptr);
+    EXPECT_NE(channels->GetAttributes() & attrDisplayReadOnly, 0);
+    std::vector<std::unique_ptr<TVelPropertyEditor>> sub;
+    channels->GetProperties([&](std::unique_ptr<TVelPropertyEditor> row) { sub.push_back(std::move(row)); });
+    ASSERT_FALSE(sub.empty());
+    ASSERT_EQ(sub.back()->GetName(), "Канал 1"_cp);
+    EXPECT_NE(sub.back()->GetAttributes() & attrDisplayReadOnly, 0);
+
+    auto indicatorRows = Rows({&indicator}, &inspector);
+    EXPECT_EQ(Row(indicatorRows, "Zones")->GetAttributes() & attrDisplayReadOnly, 0);
+}
+
 // The column counts of a legend and of an event table rebuild the rows; a column's own rows do not.
 TEST_F(SchemeEditorsTest, ColumnCountsRebuildTheRowsAndColumnRowsDoNot) {
     const Owned<TComponent> trend{FindClass("TMsTrend").CreateComponent(nullptr)};
