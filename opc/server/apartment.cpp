@@ -86,8 +86,84 @@ private:
 
 }  // namespace
 
-std::recursive_mutex& Apartment::Mutex() {
-    static std::recursive_mutex mutex;
+void ApartmentMutex::lock() {
+    std::unique_lock lock{mutex_};
+    if (owner_ == std::this_thread::get_id()) {
+        ++depth_;
+        return;
+    }
+    free_.wait(lock, [&] { return depth_ == 0; });
+    owner_ = std::this_thread::get_id();
+    depth_ = 1;
+}
+
+void ApartmentMutex::unlock() {
+    {
+        const std::scoped_lock lock{mutex_};
+        if (--depth_ > 0) return;
+        owner_ = {};
+    }
+    free_.notify_one();
+}
+
+int ApartmentMutex::Leave() {
+    int depth = 0;
+    {
+        const std::scoped_lock lock{mutex_};
+        if (owner_ != std::this_thread::get_id()) return 0;
+        depth = std::exchange(depth_, 0);
+        owner_ = {};
+    }
+    free_.notify_one();
+    return depth;
+}
+
+void ApartmentMutex::Return(int depth) {
+    if (depth == 0) return;
+    std::unique_lock lock{mutex_};
+    free_.wait(lock, [&] { return depth_ == 0; });
+    owner_ = std::this_thread::get_id();
+    depth_ = depth;
+}
+
+ApartmentQueue::ApartmentQueue() : thread_([this](const std::stop_token& stop) { Run(stop); }) {}
+
+ApartmentQueue::~ApartmentQueue() {
+    Finish();
+}
+
+void ApartmentQueue::Post(std::function<void()> job) {
+    {
+        const std::lock_guard lock{mutex_};
+        jobs_.push_back(std::move(job));
+    }
+    changed_.notify_all();
+}
+
+void ApartmentQueue::Finish() {
+    std::unique_lock lock{mutex_};
+    changed_.wait(lock, [&] { return jobs_.empty() && !running_; });
+}
+
+void ApartmentQueue::Run(const std::stop_token& stop) {
+    std::unique_lock lock{mutex_};
+    while (changed_.wait(lock, stop, [&] { return !jobs_.empty(); })) {
+        const std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        running_ = true;
+        lock.unlock();
+        {
+            const auto apartment = Apartment::Enter();
+            job();
+        }
+        lock.lock();
+        running_ = false;
+        changed_.notify_all();
+    }
+}
+
+ApartmentMutex& Apartment::Mutex() {
+    static ApartmentMutex mutex;
     return mutex;
 }
 

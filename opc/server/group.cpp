@@ -25,6 +25,11 @@ constexpr std::uint32_t kPropEuType = 7;
 constexpr std::uint32_t kPropEuInfo = 8;
 constexpr int kMaxCloneNumber = 100;
 
+ApartmentQueue& AsyncWrites() {
+    static ApartmentQueue writes;
+    return writes;
+}
+
 bool IsGoodQuality(std::int32_t quality) {
     return (quality & OPC_QUALITY_MASK) == OPC_QUALITY_MASK;
 }
@@ -984,7 +989,7 @@ void Group::AsyncTick() {
     std::vector<Transaction> due = std::exchange(transactions_, {});
     for (Transaction& transaction : due) {
         if (transaction.kind == TransKind::Write) {
-            CompleteWrite(transaction);
+            PostWrite(std::move(transaction));
         } else {
             CompleteRead(transaction);
         }
@@ -1055,26 +1060,39 @@ void Group::CompleteRead(Transaction& transaction) {
     }
 }
 
-void Group::CompleteWrite(Transaction& transaction) {
+// Writes are made on a thread of their own, one after another in the order of the ticks that took them: one may wait
+// seconds for its command's outcome, for another node's point, and the ticks of every group go on meanwhile.
+void Group::PostWrite(Transaction transaction) {
+    if (!Sink() || transaction.entries.empty()) return;
+    AsyncWrites().Post([group = weak_from_this(), instance = instance_, transaction = std::move(transaction)] {
+        std::vector<HRESULT> errors;
+        (void)CatchUnexpected("TOPCGroup.AsyncWrite()", [&] {
+            // A cancelled write, or one of a group removed since, is still made: only its completion is dropped.
+            PlantLookup plants;
+            for (const TransEntry& entry : transaction.entries) {
+                errors.push_back(WritePointValue(instance, entry.plant, entry.point, Variant{entry.value}, plants,
+                                                 transaction.deadline));
+            }
+            if (const auto self = group.lock()) self->CompleteWrite(transaction, errors);
+            return S_OK;
+        });
+    });
+}
+
+void FinishAsyncWrites() {
+    AsyncWrites().Finish();
+}
+
+void Group::CompleteWrite(const Transaction& transaction, const std::vector<HRESULT>& errors) {
     const auto sink = Sink();
-    if (!sink || transaction.entries.empty()) return;
-    const std::size_t count = transaction.entries.size();
-    std::vector<std::uint32_t> handles(count);
-    std::vector<HRESULT> errors(count, S_OK);
-    bool masterError = false;
-    // A cancelled write is still made: only its completion is dropped.
-    PlantLookup plants;
-    for (std::size_t index = 0; index < count; ++index) {
-        const TransEntry& entry = transaction.entries[index];
-        handles[index] = entry.hClient;
-        errors[index] =
-            WritePointValue(instance_, entry.plant, entry.point, Variant{entry.value}, plants, transaction.deadline);
-        if (Failed(errors[index])) masterError = true;
-    }
-    if (transaction.cancelled) return;
+    // Completes none once the group is removed.
+    if (!sink || transaction.cancelled || !asyncTimer_.IsRunning()) return;
+    std::vector<std::uint32_t> handles;
+    for (const TransEntry& entry : transaction.entries) handles.push_back(entry.hClient);
+    const bool masterError = std::ranges::any_of(errors, [](HRESULT error) { return Failed(error); });
     sink->OnWriteComplete(transaction.transactionId, hClient_, masterError ? S_FALSE : S_OK, handles, errors);
     if (Context().debugMode) {
-        Log(Format("<%d> AsyncTimer - data write callback on %d items (\"%s\")", instance_, count, name_));
+        Log(Format("<%d> AsyncTimer - data write callback on %d items (\"%s\")", instance_, handles.size(), name_));
     }
 }
 

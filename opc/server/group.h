@@ -18,6 +18,9 @@ namespace velmora {
 
 class ServerObject;
 
+// Waits until every asynchronous write taken so far is made and completed: before the library is let go.
+void FinishAsyncWrites();
+
 // An item of the group. Its object lies on the heap and holds everything of it; what the subscription tick reads is
 // copied into the group's tick record of the same slot (`TickItem`), which the group keeps in step.
 struct GroupItem {
@@ -203,7 +206,8 @@ private:
                             const std::vector<Variant>* values, const std::vector<OPCITEMVQT>* records,
                             std::uint32_t transactionId, std::uint32_t& cancelId, std::vector<HRESULT>& errors);
     void CompleteRead(Transaction& transaction);
-    void CompleteWrite(Transaction& transaction);
+    void PostWrite(Transaction transaction);
+    void CompleteWrite(const Transaction& transaction, const std::vector<HRESULT>& errors);
     HRESULT ReadItemsIO(const std::vector<std::uint32_t>& handles, std::vector<Variant>& values,
                         std::vector<std::uint16_t>& qualities, std::vector<FILETIME>& times,
                         std::vector<HRESULT>& errors, bool cacheRules, bool inactiveOutOfService);

@@ -10,6 +10,7 @@
 #include "core/log/log.h"
 #include "core/text/ini.h"
 #include "opc/server/apartment.h"
+#include "opc/server/group.h"
 #include "opc/server/server_context.h"
 #include "opc/server/server_object.h"
 #include "opc/server/tray_mode.h"
@@ -240,6 +241,7 @@ int RunServer(const ServerOptions& options) {
         for (auto object = objects.rbegin(); object != objects.rend(); ++object) (*object)->Shutdown();
     }
     server.Stop();
+    FinishAsyncWrites();
     context.FreeLibrary();
     context.Log("Сервер OPC Data Access выгружен"_cp);
     return 0;

@@ -9,10 +9,12 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "core/install/folders.h"
 #include "core/log/log.h"
 #include "opc/common/variant_change.h"
+#include "opc/server/apartment.h"
 #include "opc/server/server_object.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
@@ -69,6 +71,7 @@ const Export kExports[] = {
     {"DllFinalize", Slot<&DataLibrary::finalize>(), false},
     {"DllCollectGarbage", Slot<&DataLibrary::collectGarbage>(), false},
     {"DllSetLogProc", Slot<&DataLibrary::setLogProc>(), false},
+    {"DllSetWaitProc", Slot<&DataLibrary::setWaitProc>(), false},
     {"SetInfoLevel", Slot<&DataLibrary::setInfoLevel>(), false},
     {"GetPlantStamp", Slot<&DataLibrary::getPlantStamp>(), false},
 };
@@ -96,6 +99,16 @@ void HostLog(const char* module, int level, const char* text) {
     ServerContext& context = ServerContext::Instance();
     if (level != 0 && !context.debugMode) return;
     context.Log(Format("<%s> %s", module, text));
+}
+
+// A write that waits for its command's outcome lets the other clients in meanwhile.
+void HostWait(std::int32_t waiting) {
+    thread_local std::optional<Apartment::Away> away;
+    if (waiting != 0) {
+        away.emplace();
+    } else {
+        away.reset();
+    }
 }
 
 template <class T>
@@ -148,6 +161,7 @@ bool ServerContext::LoadLibrary(std::string& failure) {
     }
     library_ = bound;
     if (library_.setLogProc) library_.setLogProc(&HostLog);
+    if (library_.setWaitProc) library_.setWaitProc(&HostWait);
     if (library_.initialize) library_.initialize(0);
     if (library_.setInfoLevel) library_.setInfoLevel(infoLevel);
     return true;
@@ -157,6 +171,7 @@ void ServerContext::FreeLibrary() {
     if (!library_.Loaded()) return;
     if (library_.finalize) library_.finalize();
     if (library_.setLogProc) library_.setLogProc(nullptr);
+    if (library_.setWaitProc) library_.setWaitProc(nullptr);
     library_ = {};
     dlclose(std::exchange(module_, nullptr));
 }

@@ -47,6 +47,7 @@ struct DataLibrary {
     decltype(&DllFinalize) finalize = nullptr;
     decltype(&DllCollectGarbage) collectGarbage = nullptr;
     decltype(&DllSetLogProc) setLogProc = nullptr;
+    decltype(&DllSetWaitProc) setWaitProc = nullptr;
     decltype(&SetInfoLevel) setInfoLevel = nullptr;
     decltype(&GetPlantStamp) getPlantStamp = nullptr;
 

@@ -30,6 +30,7 @@ constexpr int kSetValueLevelInSimulationRefused = 258;
 
 std::mutex logMutex;
 DataLibraryLogProc logProc = nullptr;
+DataLibraryWaitProc waitProc = nullptr;
 std::int16_t infoLevel = kDefaultInfoLevel;
 std::mutex tableMutex;
 std::unique_ptr<PlantTable> table;
@@ -229,6 +230,10 @@ void DllCollectGarbage() {
 void DllSetLogProc(DataLibraryLogProc log) {
     const std::lock_guard lock{logMutex};
     logProc = log;
+}
+
+void DllSetWaitProc(DataLibraryWaitProc wait) {
+    waitProc = wait;
 }
 
 void DllFreeMem(void* memory) {
@@ -461,7 +466,13 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
                                     .mode = kSetValueLevelInSimulationRefused,
                                     .number = point,
                                     .value = value};
-        const int answered = DirectRequest(binding->direct, command, outcome);
+        // The wait, which for another node's point may take seconds, goes through a queue end of its own: the host
+        // may call in again meanwhile, and the binding may even be dropped.
+        MqQueue queue;
+        if (DirectOpenQueue(binding->shm, kMqVersion, queue) != 0) return OPCSRV_E_NOCONTROL;
+        if (waitProc != nullptr) waitProc(1);
+        const int answered = DirectRequest(queue, command, outcome);
+        if (waitProc != nullptr) waitProc(0);
         if (answered < 0) return OPCSRV_E_NOCONTROL;
         if (answered == 0) return refuse("нет ответа от диспетчера команд"_cp, OPCSRV_E_NOCONTROL);
         return Succeeded(outcome.result) ? S_OK : refuse(DirectFailureReason(outcome).c_str(), OPCSRV_E_NOCONTROL);

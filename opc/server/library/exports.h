@@ -13,12 +13,16 @@ namespace velmora {
 
 // level 0: an unexpected error; level 1: the library's own events. The text is CP1251.
 using DataLibraryLogProc = void (*)(const char* module, int level, const char* text);
+// Called with 1 before a wait for something outside the library (a command's outcome) and with 0 after it, so that the
+// host can serve its other callers meanwhile. Nothing that the library keeps is used during the wait.
+using DataLibraryWaitProc = void (*)(std::int32_t waiting);
 
 extern "C" {
 VELMORA_API void DllInitialize(std::int32_t flag);
 VELMORA_API void DllFinalize();
 VELMORA_API void DllCollectGarbage();
 VELMORA_API void DllSetLogProc(DataLibraryLogProc log);
+VELMORA_API void DllSetWaitProc(DataLibraryWaitProc wait);
 VELMORA_API void DllFreeMem(void* memory);
 VELMORA_API void SetInfoLevel(std::int32_t level);
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <thread>
 
 #include "opc/server/apartment.h"
 #include "tests/support/wait_until.h"
@@ -33,6 +34,33 @@ TEST(ApartmentTimer, StoppedInTheApartmentItNeverRunsAgain) {
     const int seen = ticks;
     std::this_thread::sleep_for(20ms);
     EXPECT_EQ(ticks, seen);
+}
+
+TEST(Apartment, AwayLetsOthersInAndTakesItBackAsDeepAsItWas) {
+    auto outer = Apartment::Enter();
+    auto inner = Apartment::Enter();
+    std::atomic<bool> entered = false;
+    std::jthread other;
+    {
+        const Apartment::Away away;
+        other = std::jthread{[&] {
+            const auto apartment = Apartment::Enter();
+            entered = true;
+        }};
+        EXPECT_TRUE(WaitUntil([&] { return entered.load(); }));
+        other.join();
+        other = std::jthread{[&] {
+            const auto apartment = Apartment::Enter();
+            entered = false;
+        }};
+    }
+    // Back in at two levels: letting go of one keeps the other thread out.
+    inner.unlock();
+    std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(entered);
+    outer.unlock();
+    other.join();
+    EXPECT_FALSE(entered);
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ protected:
     std::optional<TestNode> node;
     std::shared_ptr<ServerObject> server;
     std::shared_ptr<TickSink> sink = std::make_shared<TickSink>();
-    std::unique_lock<std::recursive_mutex> apartment = Apartment::Enter();
+    std::unique_lock<ApartmentMutex> apartment = Apartment::Enter();
 };
 
 // Every change of an item reaches the tick at once: its handle, type, deadband and range, its place in the group and
@@ -308,8 +308,12 @@ TEST_F(GroupTick, QueuedWorkGoesToThePointItsItemNamesAfterAConfigurationChange)
     group->ResolveItems();
     group->AsyncTick();
     EXPECT_THAT(sink->refreshed, ElementsAre("1=1", "2=3", "3=2", "4=4"));
+    {
+        // The write is made on the thread of the asynchronous writes, which needs the apartment.
+        const Apartment::Away away;
+        EXPECT_TRUE(node->WaitForValue("P02", 20));
+    }
     node->WaitCycles(2);
-    EXPECT_EQ(node->Value("P02"), 20);
     EXPECT_EQ(node->Value("P03"), 2);
 }
 

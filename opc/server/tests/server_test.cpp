@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -741,6 +742,66 @@ TEST_F(OpcServer, AWriteTakenPastItsDeadlineIsNotMade) {
     EXPECT_THAT(ServerLog(), HasSubstr(std::string{"DValue=6.00 не выполнено, клиент уже не ждет его"_cp}));
     node->WaitCycles(5);
     EXPECT_EQ(node->Value("P05"), 5);
+}
+
+// A write waits for its command's outcome, up to seconds for another node's point; here the control manager is held
+// still, which keeps the write waiting just as a silent peer would. The other clients are served meanwhile.
+TEST_F(OpcServer, AWriteThatWaitsForItsOutcomeHoldsUpNoOtherClient) {
+    RemoteConnection writing;
+    const auto writer = Connect(writing);
+    std::vector<std::uint32_t> written;
+    const auto writerItems = AddGroup(*writer, 100, {"P06"}, written);
+    RemoteConnection reading;
+    const auto reader = Connect(reading);
+    std::vector<std::uint32_t> read;
+    const auto readerItems = AddGroup(*reader, 100, {"P01", "P07"}, read);
+    ASSERT_TRUE(Pump([&] { return LastValue(2) == 0; }));
+
+    const int manager = ProgramOfHome("controlmgr", node->Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const auto resume = [&] { kill(manager, SIGCONT); };
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+    auto syncWrite = std::async(std::launch::async, [&] {
+        std::vector<HRESULT> errors;
+        return QueryAs<IOPCSyncIO>(*writerItems)->Write(written, {Variant{9.0}}, errors);
+    });
+    std::uint32_t cancel = 0;
+    std::vector<HRESULT> errors;
+    // And one asynchronous write, which waits on the thread of such writes while every group's ticks go on.
+    EXPECT_EQ(QueryAs<IOPCAsyncIO2>(*readerItems)->Write({read[1]}, {Variant{7.0}}, 3, cancel, errors), S_OK);
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string log = ServerLog();
+        return log.find("\\P06\" (номер 6): DValue=9.00"_cp) != std::string::npos &&
+               log.find("\\P07\" (номер 7): DValue=7.00"_cp) != std::string::npos;
+    })) << "the writes were not tried";
+
+    const auto sync = QueryAs<IOPCSyncIO>(*readerItems);
+    auto readOne = std::async(std::launch::async, [&] {
+        std::vector<OPCITEMSTATE> states;
+        std::vector<HRESULT> readErrors;
+        return sync->Read(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_DEVICE), {read[0]}, states, readErrors);
+    });
+    const bool readInTime = readOne.wait_for(std::chrono::seconds{8}) == std::future_status::ready;
+    const bool writeStillWaits = syncWrite.wait_for(0s) == std::future_status::timeout;
+    sink->changes.clear();
+    node->Write("P01", 44);
+    EXPECT_EQ(QueryAs<IOPCAsyncIO2>(*readerItems)
+                  ->Refresh2(static_cast<std::int32_t>(OPCDATASOURCE::OPC_DS_CACHE), 4, cancel),
+              S_OK);
+    const bool updated = Pump([&] { return LastValue(1) == 44 && LastValue(2) == 0; }, Deadline{4s});
+    const bool writeWaitedThrough = syncWrite.wait_for(0s) == std::future_status::timeout;
+    resume();
+
+    EXPECT_TRUE(readInTime && writeStillWaits) << "a read waited for another client's write";
+    EXPECT_TRUE(updated && writeWaitedThrough) << "the subscription and the refresh waited for the writes";
+    EXPECT_EQ(readOne.get(), S_OK);
+    // Both are carried out once the control manager goes on, and each client is told so.
+    EXPECT_EQ(syncWrite.get(), S_OK);
+    EXPECT_TRUE(node->WaitForValue("P06", 9));
+    EXPECT_TRUE(node->WaitForValue("P07", 7));
+    EXPECT_TRUE(Pump([&] { return std::ranges::count(sink->writesDone, 3U) == 1; }));
 }
 
 TEST(ServerArguments, TakeSwitchesInAnyCaseAndValuesJoinedOrNext) {
