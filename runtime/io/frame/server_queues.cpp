@@ -105,7 +105,7 @@ void PointsReader::Unpack(const Visitor& visit) const {
 }
 
 void CommandSender::Open() {
-    if (TryOpen()) return;
+    if (std::unique_ptr<MqQueue> queue = TakeQueue()) return GiveBack(std::move(queue));
     LogPrintf(kLogError, "Unable to open DIRECT queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
 }
 
@@ -135,17 +135,31 @@ bool CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::stri
     return SetValue(link.pointNo, value, mode);
 }
 
-bool CommandSender::TryOpen() {
-    open_ = open_ || DirectOpenQueue(tables_, kMqVersion, queue_) >= 0;
-    return open_;
+std::unique_ptr<MqQueue> CommandSender::TakeQueue() {
+    {
+        const std::scoped_lock lock{mutex_};
+        if (!free_.empty()) {
+            std::unique_ptr<MqQueue> queue = std::move(free_.back());
+            free_.pop_back();
+            return queue;
+        }
+    }
+    auto queue = std::make_unique<MqQueue>();
+    if (DirectOpenQueue(tables_, kMqVersion, *queue) < 0) return nullptr;
+    return queue;
+}
+
+void CommandSender::GiveBack(std::unique_ptr<MqQueue> queue) {
+    const std::scoped_lock lock{mutex_};
+    free_.push_back(std::move(queue));
 }
 
 // The master is answered only once the command has been taken where it is carried out: on this node, or on the one
 // that owns its point.
 bool CommandSender::Send(const DirectCommand& command) {
-    const std::scoped_lock lock{sending_};
     DirectOutcome outcome;
-    const int answered = TryOpen() ? DirectRequest(queue_, command, outcome) : -1;
+    std::unique_ptr<MqQueue> queue = TakeQueue();
+    const int answered = queue ? DirectRequest(*queue, command, outcome) : -1;
     if (answered < 0 && _wingeterrno() == _winmaperr(kENOSPC)) {
         LogPrint(kLogError, "Unable to send command to DIRECT queue. Queue is full\n");
     } else if (answered < 0) {
@@ -157,6 +171,7 @@ bool CommandSender::Send(const DirectCommand& command) {
         LogPrintf(kLogError, "Command for point %d is not carried out. %s\n", command.number,
                   DirectOutcomeText(outcome));
     }
+    if (queue) GiveBack(std::move(queue));
     return answered > 0 && Succeeded(outcome.result);
 }
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_queues.h"
@@ -50,7 +52,8 @@ private:
 
 // Every command goes out marked as a master's, and waits for its outcome, so that a master hears of one that is not
 // carried out: the result says whether it was taken, on this node or on the one that owns the point. A failure is
-// logged. Commands from several threads take their turns.
+// logged. Commands from several threads go out side by side, each on a queue end of its own, so that one waiting for
+// a silent peer holds up no other.
 class CommandSender {
 public:
     explicit CommandSender(const TablePointers& tables) : tables_{tables} {}
@@ -66,14 +69,14 @@ public:
     bool SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName);
 
 private:
-    bool TryOpen();
+    // A queue end that awaits no outcome, opened anew when all are busy; null when the queue cannot be opened.
+    std::unique_ptr<MqQueue> TakeQueue();
+    void GiveBack(std::unique_ptr<MqQueue> queue);
     bool Send(const DirectCommand& command);
 
-    std::mutex sending_;  // a queue handle awaits one outcome at a time
-
     const TablePointers& tables_;
-    MqQueue queue_;
-    bool open_ = false;
+    std::mutex mutex_;  // guards the free ends, never held across a wait
+    std::vector<std::unique_ptr<MqQueue>> free_;
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <future>
+
 #include "runtime/io/frame/line_set.h"
 #include "runtime/io/frame/link_table.h"
 #include "runtime/io/frame/server_queues.h"
@@ -183,6 +185,50 @@ TEST(PointsReader, OpensLateAndFollowsThePacketsInOrder) {
     read();
     read();
     EXPECT_THAT(values, ElementsAre(10, 30));
+}
+
+// Two masters' commands, the first for a point whose node has fallen silent: the second is not kept waiting behind it.
+TEST(CommandSender, ACommandWaitingForItsOutcomeHoldsUpNoOtherMasters) {
+    SteppedNode node;
+    MqQueue manager;
+    ASSERT_EQ(DirectCreateQueue(node.Shm(), kMqVersion, manager), 0);
+    LogCapture log;
+    CommandSender sender{node.Shm()};
+    struct Request {
+        DirectCommand command;
+        MqSlot slot;
+    };
+    const auto take = [&](Request& request, Deadline deadline) {
+        return WaitUntil(
+            [&] {
+                return MqReceive(manager, std::as_writable_bytes(std::span{&request.command, 1}), -1, &request.slot) >
+                       0;
+            },
+            deadline);
+    };
+    const auto answer = [&](const Request& request, DirectResult result) {
+        const DirectOutcome outcome{.result = result, .nodeNo = 2};
+        MqReply(manager, std::as_bytes(std::span{&outcome, 1}), -1, request.slot);
+    };
+
+    auto first = std::async(std::launch::async, [&] { return sender.SetValue(1, 10, 0); });
+    Request waiting;
+    ASSERT_TRUE(take(waiting, kPatience));
+    EXPECT_EQ(waiting.command.number, 1);
+    auto second = std::async(std::launch::async, [&] { return sender.SetValue(2, 20, 0); });
+    Request next;
+    const bool sideBySide = take(next, Deadline{std::chrono::seconds{5}});
+    EXPECT_TRUE(sideBySide) << "the second command waited for the first one's outcome";
+    if (sideBySide) {
+        answer(next, DirectResult::Taken);
+        EXPECT_TRUE(second.get());
+    }
+    answer(waiting, DirectResult::NotConfirmed);
+    EXPECT_FALSE(first.get());
+    if (!sideBySide && take(next, kPatience)) answer(next, DirectResult::Taken);
+    EXPECT_THAT(
+        log.Text(),
+        HasSubstr("Command for point 1 is not carried out. Not carried out: no confirmation from node 2 in time"));
 }
 
 }  // namespace
