@@ -31,6 +31,18 @@ void TraceEvents(std::string_view lead, ByteView packet) {
     });
 }
 
+double TimeOfPoint(ByteView record) {
+    PointRuntime point;
+    LinkUnpackPoint(record, &point, nullptr);
+    return point.time;
+}
+
+double TimeOfEvent(ByteView record) {
+    EventRuntime event;
+    LinkUnpackEvent(record, &event, nullptr);
+    return event.time;
+}
+
 }  // namespace
 
 const RecordKind kPointRecords{
@@ -43,6 +55,7 @@ const RecordKind kPointRecords{
     .getPacket = LinkGetPointsPacket,
     .getImage = LinkGetPointsData,
     .measure = [](ByteView records, int& number) { return LinkUnpackPoint(records, nullptr, &number); },
+    .timeOf = TimeOfPoint,
     .capacity = [](const TablePointers& tables) { return static_cast<int>(tables.points.size()); },
     .ownerOf = OwnerOfPoint,
     .traceRecords = TracePoints,
@@ -59,6 +72,7 @@ const RecordKind kEventRecords{
     .getPacket = LinkGetEventsPacket,
     .getImage = LinkGetEventsState,
     .measure = [](ByteView records, int& number) { return LinkUnpackEvent(records, nullptr, &number); },
+    .timeOf = TimeOfEvent,
     .capacity = [](const TablePointers& tables) { return static_cast<int>(tables.events.size()); },
     .ownerOf = OwnerOfEvent,
     .traceRecords = TraceEvents,
@@ -75,6 +89,12 @@ std::string Describe(const EventRuntime& event, std::string_view timePicture) {
 }
 
 int FilterPacket(const RecordKind& kind, ByteView packet, const std::function<bool(int)>& passes, Bytes& kept) {
+    return FilterPacket(
+        kind, packet, [&](int number, ByteView /*record*/) { return passes(number); }, kept);
+}
+
+int FilterPacket(const RecordKind& kind, ByteView packet, const std::function<bool(int, ByteView)>& passes,
+                 Bytes& kept) {
     ByteReader in{packet};
     kept.clear();
     kept.reserve(packet.size());
@@ -83,7 +103,7 @@ int FilterPacket(const RecordKind& kind, ByteView packet, const std::function<bo
     int count = 0;
     int number = 0;
     for (ByteView records = in.TakeRest(); const int length = kind.measure(records, number);) {
-        if (passes(number)) {
+        if (passes(number, records.first(static_cast<std::size_t>(length)))) {
             kept.insert(kept.end(), records.begin(), records.begin() + length);
             ++count;
         }

@@ -26,6 +26,7 @@ struct RecordKind {
 
     // The length of the first packed record and its number; 0 when it is malformed.
     int (*measure)(ByteView records, int& number);
+    double (*timeOf)(ByteView record);  // of the first packed record, which is whole
     int (*capacity)(const TablePointers& tables);
     // The NODE_NO of a record; none for a number that is not in use.
     std::optional<int> (*ownerOf)(const TablePointers& tables, int number);
@@ -42,6 +43,9 @@ std::string Describe(const EventRuntime& event, std::string_view timePicture);
 // Makes `kept` a packet of the records whose number passes, with its length and count put right, and returns the count.
 // It goes by the bytes that are there, never by the header's figures.
 int FilterPacket(const RecordKind& kind, ByteView packet, const std::function<bool(int number)>& passes, Bytes& kept);
+// The same, by the number and the bytes of each record.
+int FilterPacket(const RecordKind& kind, ByteView packet,
+                 const std::function<bool(int number, ByteView record)>& passes, Bytes& kept);
 
 // At the level of dumps: a line for the packet and one for each record. The direction is "Send" or "Recv".
 void TracePacket(const RecordKind& kind, std::string_view lineName, std::string_view direction, ByteView packet);

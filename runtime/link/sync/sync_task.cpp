@@ -35,7 +35,11 @@ TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int
 bool SyncTask::Open() {
     if (!AllocateAtStart("NODES buffer", [this] { peers_.emplace(Tables()); })) return false;
     const std::string list = StrPrintf("server %s list", setup_.records.queueName);
-    if (!AllocateAtStart(list, [this] { own_.emplace(Tables(), setup_.records); })) return false;
+    const auto allocate = [this] {
+        own_.emplace(Tables(), setup_.records);
+        replay_.SetCapacity(setup_.records.capacity(Tables()));
+    };
+    if (!AllocateAtStart(list, allocate)) return false;
     setup_.setGetPacketProc(OnFetch, this);
     setup_.setFreePacketProc(TakeBackPacket, this);
     return StartArchive();
@@ -171,7 +175,11 @@ int SyncTask::OnState(int line, int /*client*/, ByteView packet, void* task) {
 }
 
 void SyncTask::OnStarted(int line, bool sameRun, void* task) {
-    FailOnException([&] { static_cast<SyncTask*>(task)->Started(line, sameRun); });
+    FailOnException([&] {
+        SyncTask& self = *static_cast<SyncTask*>(task);
+        self.replay_.Started(line, sameRun);
+        self.Started(line, sameRun);
+    });
 }
 
 // The present state that a restarted archiving node asks for first is no history: it was archived as it came, and
@@ -189,8 +197,16 @@ bool SyncTask::Receive(int line, ByteView packet, Received what) {
     const int count = FilterPacket(kind, packet, std::bind_front(&SyncTask::IsPeersRecord, this), admitted);
     if (archives_ && what == Received::History) archive_->WritePeers(admitted);
     if (count == 0) LogPrintf(kLogDebug, "%sPacket has no %s, skipped\n", prefix, kind.plural);
-    Publish(line, packet, [&] {
-        if (count > 0) history_.Put(admitted, prefix);
+
+    // The history of a break that comes after the present state is archived, and is no present value.
+    Bytes current;
+    const int shown = count > 0 ? replay_.Sift(line, admitted, current) : 0;
+    if (shown < count) {
+        LogPrintf(kLogDebug, "%sPacket %.f is history: %d of its %d %s are older than those shown\n", prefix,
+                  HeaderOf(admitted).packetNo, count - shown, count, kind.plural);
+    }
+    Publish(line, current.empty() ? admitted : current, [&] {
+        if (shown > 0) history_.Put(current, prefix);
     });
     return true;
 }

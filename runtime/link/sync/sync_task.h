@@ -5,12 +5,14 @@
 #include <atomic>
 #include <optional>
 
+#include "drivers/common/line_table.h"
 #include "runtime/link/drivers/line_options.h"
 #include "runtime/link/lines/driver_line.h"
 #include "runtime/link/lines/node_line_set.h"
 #include "runtime/link/queues/history_writer.h"
 #include "runtime/link/sync/archive_thread.h"
 #include "runtime/link/sync/own_records.h"
+#include "runtime/link/sync/replay_guard.h"
 #include "runtime/link/sync/resume_file.h"
 #include "runtime/tasks/frame/task_frame.h"
 
@@ -67,8 +69,8 @@ protected:
 
     virtual void AfterPollingPeers() {}
 
-    // On a line's thread: the client line it came on, the packet as it came, and the call that puts what is admitted
-    // of it into HISTORY.
+    // On a line's thread: the client line it came on, the peer's records of the packet that are newer than those shown,
+    // and the call that puts them into HISTORY.
     virtual void Publish(int /*line*/, ByteView /*packet*/, const std::function<void()>& putIntoHistory) {
         putIntoHistory();
     }
@@ -102,6 +104,7 @@ private:
     std::optional<ResumeFile> resumeMarks_;
     std::optional<ArchiveThread> archiveThread_;
     HistoryWriter history_{frame_.Tables()};
+    ReplayGuard replay_{setup_.records, kMaxLines};
     std::optional<OwnRecords> own_;
     ListeningLine<DriverLine<NodeServerLineOptions>, NodeServerLineOptions> server_;
     std::optional<Peers> peers_;

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/queues/link_queues.h"
 #include "runtime/link/testing/linked_nodes.h"
 #include "tests/support/virtual_network.h"
 
@@ -96,6 +97,53 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     EXPECT_FALSE(events.empty());
 }
 
+// Started again, it takes the owner's present state first and then the history of its downtime, which is older.
+// What its ports follow, the POINTS queue, and its table must show the owner's values in the order they had there.
+TEST_F(ArchivingNode, RestartedItShowsNoValueOfItsDowntimeAfterThePresentOne) {
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{WithLinkTasks(project, 2, "ArchiveMode=1"), On(2)};
+    int value = 0;
+    const auto rise = [&](int steps) {
+        for (int step = 0; step < steps; ++step) {
+            plc.Write(level, ++value);
+            plc.WaitCycles(2);
+        }
+    };
+    rise(20);
+    ASSERT_TRUE(keeper.WaitForValue(level, value)) << keeper.Journal();
+    keeper.Kill();
+    rise(30);
+    keeper.Start();
+
+    LinkQueue points;
+    {
+        const ScopedVariable home = keeper.Enter();
+        ASSERT_EQ(LinkOpenPointsQueue(keeper.Shm(), kPointsQueueVersion, points), 0);
+    }
+    double last = -1;
+    std::vector<double> queued;  // the good values of the point, as the ports read them
+    std::vector<double> shown;   // and as the table had them
+    const auto follow = [&] {
+        for (LinkPacket packet; LinkGetPointsPacket(points, &last, packet) > 0;) {
+            ForEachPackedPoint(packet.Bytes(), [&](int number, const PointRuntime& point) {
+                if (number == level.pointNo && !point.status.HasAny(kInputFaults | PointStatus::Invalid)) {
+                    queued.push_back(point.value);
+                }
+            });
+        }
+        if (keeper.IsGood(level)) shown.push_back(keeper.Value(level));
+        return !queued.empty() && queued.back() == value;
+    };
+    ASSERT_TRUE(WaitUntil(follow)) << keeper.Journal();
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        keeper.WaitCycles();
+        follow();
+    }
+    EXPECT_TRUE(std::ranges::is_sorted(queued)) << testing::PrintToString(queued);
+    EXPECT_TRUE(std::ranges::is_sorted(shown)) << testing::PrintToString(shown);
+    EXPECT_EQ(keeper.Value(level), value);
+}
+
 TEST_F(ArchivingNode, ItsSynchronisationTaskRestartedArchivesNoOwnValueTwice) {
     NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
     PointRecord& local = keeperConfig.AddPoint("Local");
@@ -147,6 +195,32 @@ TEST_F(ArchivingNode, RestartedAfterALongRunOfThePeerItShowsTheStateOfAnEventTha
     keeper.Kill();
     keeper.Start();
     EXPECT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+}
+
+// Down while its peer ran long and fast, it is sent more history than its HISTORY queue holds, after the present state.
+TEST_F(ArchivingNode, RestartedAfterALongDowntimeItShowsThePresentStateOfPointsAndEvents) {
+    constexpr int kFastCycleMs = 10;
+    constexpr int kSlowCycleMs = 500;
+    constexpr int kPacketsOfTheDowntime = 1500;
+    const PointRecord& busy = project.AddPoint("Busy");
+    project.OwnNode().cycleSize = kFastCycleMs;
+    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
+    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{keeperConfig, On(2)};
+    plc.Write(level, 10);
+    ASSERT_TRUE(keeper.WaitForValue(level, 10)) << keeper.Journal();
+
+    keeper.Kill();
+    plc.Write(level, 60);
+    plc.WaitCycles(2);
+    plc.Point(busy).status.Set(PointStatus::Calibration);  // which puts the point into every packet of its node
+    plc.WaitCycles(kPacketsOfTheDowntime);
+    keeper.Start();
+    EXPECT_TRUE(WaitUntil([&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); }))
+        << keeper.Journal();
+    EXPECT_TRUE(keeper.WaitForValue(level, 60)) << keeper.Journal();
+    EXPECT_TRUE(keeper.WaitForGood(level)) << keeper.Journal();
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "runtime/link/sync/replay_guard.h"
+
+namespace velmora {
+
+void ReplayGuard::SetCapacity(int records) {
+    const std::scoped_lock lock{mutex_};
+    shownTimes_.resize(static_cast<std::size_t>(std::max(records, 0)));
+}
+
+void ReplayGuard::Started(int line, bool sameRun) {
+    const std::scoped_lock lock{mutex_};
+    if (line < 0 || line >= std::ssize(lines_)) return;
+    Line& at = lines_[line];
+    at.afterState = false;
+    if (!sameRun) at.latest.reset();  // a new run numbers its packets anew
+}
+
+// A record that is as old as the one shown is the same one, and passes. A record of a number outside the table passes
+// too: nothing shows it.
+int ReplayGuard::Sift(int line, ByteView packet, Bytes& current) {
+    const std::scoped_lock lock{mutex_};
+    const double number = ByteReader{packet}.Read<LinkPacketHeader>().packetNo;
+    Line* at = line >= 0 && line < std::ssize(lines_) ? &lines_[line] : nullptr;
+    if (at && number > 0 && at->latest && number <= *at->latest) {
+        return FilterPacket(
+            kind_, packet, [](int) { return false; }, current);
+    }
+
+    bool newer = false;
+    const int count = FilterPacket(
+        kind_, packet,
+        [&](int record, ByteView bytes) {
+            if (record < 0 || record >= std::ssize(shownTimes_)) return true;
+            double& shown = shownTimes_[record];
+            const double time = kind_.timeOf(bytes);
+            if (at && at->afterState && time < shown) return false;
+            newer = newer || time > shown;
+            shown = time;
+            return true;
+        },
+        current);
+    if (!at) return count;
+    if (number <= 0) {
+        at->afterState = true;
+    } else {
+        at->latest = std::max(number, at->latest.value_or(number));
+        if (newer) at->afterState = false;
+    }
+    return count;
+}
+
+}  // namespace velmora
