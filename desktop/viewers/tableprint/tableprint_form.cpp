@@ -300,7 +300,7 @@ void TTablePrintForm::ShowFirstColumn() {
 // The list of the dialog holds the databases opened before: one that cannot be opened is not put there.
 void TTablePrintForm::ConnectDatabase(const std::string& connection) {
     CloseDatabase();
-    std::string userName = options_.defaultUserName.empty() ? kDefaultDatabaseUser : options_.defaultUserName;
+    std::string userName = options_.defaultUserName;
     std::string password;
     if (!ExecuteDatabaseLogin(this, connection, userName, password)) return;
     {
@@ -577,7 +577,8 @@ void TTablePrintForm::RunReportJob(const std::function<bool(std::string& error)>
         PrepareReport();
         done = job(error);
     } catch (const std::exception& failure) {
-        error = failure.what();
+        // The report's own fault, not the file's or the printer's: told as it stands.
+        return ShowBox(failure.what(), TMessageIcon::Error, ApplicationTitle());
     }
     if (done) return;
     if (error.empty()) return ShowBox(texts.cancelled, TMessageIcon::Warning, caption);

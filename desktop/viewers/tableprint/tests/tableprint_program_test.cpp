@@ -48,7 +48,8 @@ void MakeOptionsFile() {
     for (const auto& entry : std::filesystem::directory_iterator{InstallationFolder() / "etc"}) {
         std::filesystem::create_symlink(entry.path(), made / entry.path().filename());
     }
-    std::ofstream{made / "tableprint.ini"} << "[Options4]\r\nDateTimeFields=time_stamp\r\n";
+    std::ofstream{made / "tableprint.ini"}
+        << "[Options4]\r\nDateTimeFields=time_stamp\r\nDefaultUserName=" << kDefaultDatabaseUser << "\r\n";
     std::filesystem::rename(made, etc);
 }
 
