@@ -1,7 +1,10 @@
 #include "desktop/designer/inspector/tree_edit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
@@ -100,8 +103,22 @@ TCustomTreeEdit::~TCustomTreeEdit() {
 
 void TCustomTreeEdit::SetButtonStyle(TTreeEditButton style) {
     buttonStyle_ = style;
-    setTextMargins(0, 0, style == TTreeEditButton::None ? 0 : ButtonRect().width(), 0);
+    constexpr int kButtonGap = 4;
+    const QWidget* const tree = editor_ != nullptr ? editor_->Tree() : nullptr;
+    setTextMargins(tree != nullptr ? TextMargin(*tree) : 0, 0,
+                   style == TTreeEditButton::None ? 0 : ButtonRect().width() + kButtonGap, 0);
     update();
+}
+
+int TCustomTreeEdit::TextMargin(const QWidget& tree) {
+    // The margin the item views put before a cell's text.
+    return tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+}
+
+void TCustomTreeEdit::SetHot(bool hot) {
+    if (hot == hot_) return;
+    hot_ = hot;
+    if (buttonStyle_ != TTreeEditButton::None) update(ButtonRect());
 }
 
 QRect TCustomTreeEdit::ButtonRect() const {
@@ -121,11 +138,10 @@ void TCustomTreeEdit::paintEvent(QPaintEvent* event) {
     painter.translate(area.topLeft());
     PainterCanvas canvas{painter, TRect::At({}, {area.width(), area.height()})};
     const TRect button = TRect::At({}, {area.width(), area.height()});
-    const bool hot = underMouse();
     if (buttonStyle_ == TTreeEditButton::Ellipsis) {
-        DrawEllipsisButton(canvas, button, pressed_, hot);
+        DrawEllipsisButton(canvas, button, pressed_, hot_);
     } else {
-        DrawComboButton(canvas, button, pressed_, hot);
+        DrawComboButton(canvas, button, pressed_, hot_);
     }
 }
 
@@ -137,6 +153,8 @@ void TCustomTreeEdit::PassToTree(QKeyEvent* event, bool withModifiers) {
 }
 
 void TCustomTreeEdit::keyPressEvent(QKeyEvent* event) {
+    // The cell keeps no history of its own: the text goes back only by Escape.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) return;
     if (!CanEdit() && IsTyping(*event)) {
         Beep();
         return;
@@ -237,7 +255,20 @@ void TCustomTreeEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
+void TCustomTreeEdit::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu{createStandardContextMenu()};
+    const bool editable = CanEdit();
+    for (QAction* const action : menu->actions()) {
+        const QString name = action->objectName();
+        if (name == "edit-undo" || name == "edit-redo") action->setEnabled(false);
+        if (!editable && (name == "edit-cut" || name == "edit-paste" || name == "edit-delete"))
+            action->setEnabled(false);
+    }
+    menu->exec(event->globalPos());
+}
+
 bool TCustomTreeEdit::event(QEvent* event) {
+    if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) SetHot(event->type() == QEvent::Enter);
     if (event->type() == QEvent::KeyPress) {
         auto* const key = static_cast<QKeyEvent*>(event);
         const bool alt = key->modifiers().testFlag(Qt::AltModifier);
@@ -363,6 +394,7 @@ bool TVTCustomEditor::PrepareEdit(QTreeView& tree, const QModelIndex& index, QWi
 bool TVTCustomEditor::BeginEdit() {
     if (busy_ || !edit_) return false;
     edit_->show();
+    edit_->SetHot(edit_->rect().contains(edit_->mapFromGlobal(QCursor::pos())));
     edit_->selectAll();
     edit_->setFocus();
     oldText_ = GetText();

@@ -61,6 +61,11 @@ public:
     // While the editor's button action runs (a dialog, as a rule) the edit stays open whatever has the focus.
     bool ButtonActionActive() const { return buttonActionActive_; }
     void RunButtonAction();
+    // The cursor is over the edit: the button is drawn hot.
+    bool Hot() const { return hot_; }
+    void SetHot(bool hot);
+    // Where the cell's text starts in the tree, so that the edited text stays in its place.
+    static int TextMargin(const QWidget& tree);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -70,6 +75,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -87,6 +93,7 @@ private:
     bool tracking_ = false;   // the button was pressed and the mouse is still down
     bool listMouse_ = false;  // the mouse, still down, went on into the open list, which follows it
     bool buttonActionActive_ = false;
+    bool hot_ = false;
 };
 
 // The edit link of one cell.

@@ -97,6 +97,26 @@ TEST_F(TreeEdit, EscapeNeverStoresAndEnterStoresOnlyAChangedText) {
     EXPECT_EQ(applied_.texts, (std::vector<std::string>{"new"}));
 }
 
+// The cell has no undo of its own; its text starts where the tree's does and ends short of the button, which is
+// hot while the cursor is over the edit.
+TEST_F(TreeEdit, TheCellIgnoresUndoAndKeepsTheTreesTextPlace) {
+    TCustomTreeEdit& edit = Open(0);
+    TypeText("x");
+    PressKey(KeyOf('Z'), kCtrlHeld);
+    EXPECT_EQ(edit.text(), "x");
+    const QMargins margins = edit.textMargins();
+    EXPECT_EQ(margins.left(), TCustomTreeEdit::TextMargin(tree_));
+    EXPECT_GT(margins.left(), 0);
+    EXPECT_EQ(margins.right(), edit.ButtonRect().width() + 4);
+
+    QEvent enter{QEvent::Enter};
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_TRUE(edit.Hot());
+    QEvent leave{QEvent::Leave};
+    QApplication::sendEvent(&edit, &leave);
+    EXPECT_FALSE(edit.Hot());
+}
+
 TEST_F(TreeEdit, PlainArrowsStayInTheEditWithoutMovingTheRow) {
     Open(0);
     TypeText("x");
