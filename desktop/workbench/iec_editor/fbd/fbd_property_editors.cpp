@@ -428,14 +428,14 @@ void TVelExecKindProperty::Edit() {
 }
 
 void TVelExecKindProperty::SetValue(std::string_view text) {
-    const std::optional<std::int64_t> value = TextToValue(text);
-    if (!value || *value < 0 || *value > static_cast<std::int64_t>(TFbdExecKind::feUser)) {
-        throw EPropertyError{"Invalid property value"};
-    }
-    auto* const indexes = dynamic_cast<TExecIndexes*>(GetComponent(0));
-    if (indexes == nullptr || static_cast<std::int64_t>(indexes->ExecKind()) == *value) return;
-    const auto kind = static_cast<TFbdExecKind>(*value);
     try {
+        const std::optional<std::int64_t> value = TextToValue(text);
+        if (!value || *value < 0 || *value > static_cast<std::int64_t>(TFbdExecKind::feUser)) {
+            throw EPropertyError{"Invalid property value"};
+        }
+        auto* const indexes = dynamic_cast<TExecIndexes*>(GetComponent(0));
+        if (indexes == nullptr || static_cast<std::int64_t>(indexes->ExecKind()) == *value) return;
+        const auto kind = static_cast<TFbdExecKind>(*value);
         TFbdContainer* const diagram = ExecIndexesDiagram(*this);
         if (kind == TFbdExecKind::feUser || diagram == nullptr) {
             UndoStep(*this, [&] { indexes->SetExecKind(kind); });

@@ -234,7 +234,14 @@ TEST_F(FbdEditing, ExecutionOrderKindSwitchesAreUndoneInOneStepEach) {
     kind->SetValue("Автоматический выбор"_cp);
     EXPECT_EQ(UndoSteps(), before + 1);
     EXPECT_EQ(high.ExecIndex(), 1) << "top first again";
-    EXPECT_THROW(kind->SetValue("sideways"), std::exception);
+    try {
+        kind->SetValue("sideways");
+        ADD_FAILURE() << "an unknown kind is taken";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(std::string{error.what()},
+                  "Не удается установить значение свойства \"Порядок исполнения\" из-за следующей "
+                  "ошибки:\r\n\r\nInvalid property value."_cp);
+    }
 }
 
 TEST_F(FbdEditing, TheClassesCarryTheirPrefixesCaptionsAndHiddenProperties) {
