@@ -42,9 +42,10 @@ bool TArchiveRestoreJob::CheckBackupFile(std::string& text) {
 
 bool TArchiveRestoreJob::Prepare(TJobController& wizard) {
     wizard_ = &wizard;
+    fileRefused_ = false;
     if (!checked_) {
         wizard.Message({.text = "Выберите файл резервной копии."_cp, .icon = TMessageIcon::Warning});
-        return false;
+        return RefuseFile();
     }
     if (project_ == nullptr) project_ = &ServerModuleList().FindOrCreate(Inputs.serverName, Inputs.projectGuid);
     if (!ConnectForJob(wizard, *project_, "4.0.2") || !OpenProjectForJob(wizard, *project_, Inputs.projectName)) {
@@ -72,21 +73,21 @@ bool TArchiveRestoreJob::Examine(TJobController& wizard) {
                                        "проекта (%s)."_cp,
                                        std::to_string(backupType_), std::to_string(target.type)),
                         .icon = TMessageIcon::Error});
-        return false;
+        return RefuseFile();
     }
     if (!target.compatible) {
         wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
                                        "данных архива (%s)."_cp,
                                        description_.driverName, target.driver),
                         .icon = TMessageIcon::Error});
-        return false;
+        return RefuseFile();
     }
     if (Inputs.archive.archiveGuid != description_.databaseGuid &&
         !AskToGoOnWithRestore(
             wizard, Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого архива с именем \"%s\".\r\rВы "
                            "действительно хотите использовать ее для восстановления?"_cp,
                            description_.projectName))) {
-        return false;
+        return RefuseFile();
     }
     if (target.existing != Existing::Missing) {
         if (!AskToGoOnWithRestore(

@@ -28,6 +28,9 @@ public:
     // As the project restore's check, for an archive's package.
     bool CheckBackupFile(std::string& text);
     bool FileChecked() const { return checked_; }
+    // The last Prepare stopped at the chosen file itself (unchecked, of another type, driver or database), so the
+    // form sends the user back to its name.
+    bool FileRefused() const { return fileRefused_; }
 
     const JobTexts& Texts() const override;
     ProgressRule Rule() const override { return ProgressRule::Restore; }
@@ -38,6 +41,10 @@ public:
     void Close() override;
 
 private:
+    bool RefuseFile() {
+        fileRefused_ = true;
+        return false;
+    }
     bool Examine(TJobController& wizard);
 
     TVelServerModule* project_;
@@ -46,6 +53,7 @@ private:
     BackupDescription description_;
     int backupType_ = -1;
     bool checked_ = false;
+    bool fileRefused_ = false;
     bool locked_ = false;
     std::string serverZipFile_;
     std::string logFile_;

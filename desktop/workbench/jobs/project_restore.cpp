@@ -110,9 +110,10 @@ bool TProjectRestoreJob::CheckBackupFile(std::string& text) {
 
 bool TProjectRestoreJob::Prepare(TJobController& wizard) {
     wizard_ = &wizard;
+    fileRefused_ = false;
     if (!checked_) {
         wizard.Message({.text = "Выберите файл резервной копии."_cp, .icon = TMessageIcon::Warning});
-        return false;
+        return RefuseFile();
     }
     // The pages the user changed would be closed with the session: they are offered for saving first.
     if (Inputs.closeQuery && !Inputs.closeQuery()) return false;
@@ -134,21 +135,21 @@ bool TProjectRestoreJob::Prepare(TJobController& wizard) {
                                        "проекта (%d)."_cp,
                                        backupType_, target.type),
                         .icon = TMessageIcon::Error});
-        return false;
+        return RefuseFile();
     }
     if (!target.compatible) {
         wizard.Message({.text = Format("Драйвер базы данных из резервной копии (%s) не совместим с драйвером базы "
                                        "данных проекта (%s)."_cp,
                                        description_.driverName, target.driver),
                         .icon = TMessageIcon::Error});
-        return false;
+        return RefuseFile();
     }
     if (Inputs.projectGuid != description_.databaseGuid &&
         !AskToGoOnWithRestore(
             wizard, Format("ВНИМАНИЕ! Выбранный файл содержит резервную копию другого проекта с именем \"%s\".\r\rВы "
                            "действительно хотите использовать ее для восстановления?"_cp,
                            description_.projectName))) {
-        return false;
+        return RefuseFile();
     }
     if (target.existing != Existing::Missing) {
         if (!AskToGoOnWithRestore(

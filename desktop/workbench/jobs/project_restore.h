@@ -59,6 +59,9 @@ public:
     // about the file either way.
     bool CheckBackupFile(std::string& text);
     bool FileChecked() const { return checked_; }
+    // The last Prepare stopped at the chosen file itself (unchecked, of another type, driver or database), so the
+    // form sends the user back to its name.
+    bool FileRefused() const { return fileRefused_; }
     const BackupDescription& Description() const { return description_; }
 
     const JobTexts& Texts() const override;
@@ -70,11 +73,16 @@ public:
     void Close() override;
 
 private:
+    bool RefuseFile() {
+        fileRefused_ = true;
+        return false;
+    }
     TVelServerModule* module_;
     TJobController* wizard_ = nullptr;
     BackupDescription description_;
     int backupType_ = -1;
     bool checked_ = false;
+    bool fileRefused_ = false;
     bool locked_ = false;
     std::string serverZipFile_;
     std::string logFile_;

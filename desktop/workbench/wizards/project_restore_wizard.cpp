@@ -153,7 +153,7 @@ private:
         job_.Inputs.comment = ReplaceLineBreaks(FromQt(commentMemo_->toPlainText()));
         const WaitCursor busy;
         controller_.Start();
-        if (controller_.Page() == WizardPage::Input) fileEdit_->setFocus();
+        if (controller_.Page() == WizardPage::Input && job_.FileRefused()) fileEdit_->setFocus();
     }
 
     Job& job_;

@@ -293,6 +293,7 @@ TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBa
     TJobController refused{foreign};
     refused.Start();
     EXPECT_EQ(refused.Page(), WizardPage::Input);
+    EXPECT_TRUE(foreign.FileRefused()) << "the user is sent back to the file";
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_THAT(questions[0], testing::HasSubstr(project.Name()));
 
@@ -315,6 +316,7 @@ TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBa
     EXPECT_EQ(stopped.Page(), WizardPage::Input);
     EXPECT_EQ(pageQueries, 1);
     EXPECT_TRUE(questions.empty());
+    EXPECT_FALSE(kept.FileRefused()) << "nothing was wrong with the file";
 
     answer = TModalResult::mrYes;
     project.LetGo();  // a project in use by others is not replaced
