@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "core/errors/errors.h"
@@ -12,6 +13,7 @@
 #include "desktop/operatorview/station.h"
 #include "desktop/operatorview/user_session.h"
 #include "platform/base/format.h"
+#include "platform/controls/services/main_thread.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/bytes.h"
 #include "platform/os/cp1251.h"
@@ -40,6 +42,25 @@ std::array<FollowedCommand, kFollowedCommands>& Followed() {
     return followed;
 }
 
+// The failures told in boxes one after another, from the event loop rather than from the work cycle that learnt of
+// them: a box waits for the operator, and a work cycle that waited with it would have the station taken for hung.
+std::deque<std::string>& FailuresToShow() {
+    static std::deque<std::string> failures;
+    return failures;
+}
+
+void ShowFailures() {
+    static bool showing = false;
+    if (showing) return;  // the box on the screen shows the rest after it
+    showing = true;
+    while (!FailuresToShow().empty()) {
+        const std::string text = std::move(FailuresToShow().front());
+        FailuresToShow().pop_front();
+        ShowMessageBox({.text = text, .icon = TMessageIcon::Error});
+    }
+    showing = false;
+}
+
 // A command whose owner did not answer once it was told to go ahead may have been carried out, and is not called
 // failed.
 void ReportFailure(const FollowedCommand& command, const std::string& reason, bool perhapsDone = false) {
@@ -47,7 +68,8 @@ void ReportFailure(const FollowedCommand& command, const std::string& reason, bo
                                  ? Format("Команда управления %s не подтверждена: %s"_cp, command.description, reason)
                                  : Format("Команда управления %s не выполнена: %s"_cp, command.description, reason);
     Journal(kJournalError, "%s\n", text);
-    ShowMessageBox({.text = text, .icon = TMessageIcon::Error});
+    FailuresToShow().push_back(text);
+    if (FailuresToShow().size() == 1) PostCall([] { ShowFailures(); });
 }
 
 // The command is sent as a request on a handle of its own, so that its outcome can be looked for in later cycles.
@@ -124,10 +146,6 @@ bool SendAckEventCommand(int eventIndex, int cookie) {
 }
 
 void ReportCommandOutcomes() {
-    // A box runs the event loop, and with it perhaps the next cycle: that one must not show the same failure again.
-    static bool reporting = false;
-    if (reporting) return;
-    reporting = true;
     for (FollowedCommand& command : Followed()) {
         if (!command.awaited) continue;
         DirectOutcome outcome;
@@ -145,7 +163,6 @@ void ReportCommandOutcomes() {
             ReportFailure(command, DirectFailureReason(outcome), outcome.result == DirectResult::Unanswered);
         }
     }
-    reporting = false;
 }
 
 void ForgetCommandOutcomes() {
@@ -153,6 +170,7 @@ void ForgetCommandOutcomes() {
         if (command.queue.IsOpen()) DirectCloseQueue(command.queue);
         command.awaited = false;
     }
+    FailuresToShow().clear();
 }
 
 }  // namespace velmora

@@ -14,7 +14,8 @@ bool SendSetValueCommand(int pointIndex, int mode, double value);
 bool SendSetStatusCommand(int pointIndex, std::uint32_t mask, int mode);
 bool SendAckEventCommand(int eventIndex, int cookie);
 
-// Called in every work cycle: shows each command that has failed since, and gives up on any left without an answer.
+// Called in every work cycle: journals each command that has failed since, and gives up on any left without an answer.
+// The boxes that tell of them open once the cycle has ended, one after another.
 void ReportCommandOutcomes();
 // Before the station leaves its runtime; a command still followed then is not reported.
 void ForgetCommandOutcomes();

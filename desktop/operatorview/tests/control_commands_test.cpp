@@ -6,6 +6,7 @@
 #include "core/queues/direct_queue.h"
 #include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/tests/fake_station.h"
+#include "platform/controls/services/main_thread.h"
 #include "platform/os/bytes.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/log_capture.h"
@@ -86,7 +87,7 @@ TEST_F(ControlCommands, AMissingOrFullQueueCostsALineAndAFalseAnswer) {
 }
 
 // The control manager answers each command; the station shows each one that was not carried out, once, and one that
-// its owner may have carried out as not confirmed.
+// its owner may have carried out as not confirmed, once the work cycle has ended.
 TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeComes) {
     CreateQueue();
     ASSERT_TRUE(SendSetValueCommand(17, 2, 12));
@@ -106,6 +107,10 @@ TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeCo
     answer(DirectResult::Unanswered);
     ReportCommandOutcomes();
     ReportCommandOutcomes();
+    // Not from the work cycle, which would wait with the box for the operator and have the station taken for hung.
+    EXPECT_TRUE(station.boxes.empty());
+    EXPECT_NE(log.Text().find("точка 17 не выполнена"_cp), std::string::npos);
+    RunPostedCalls();
 
     const std::string shown[] = {
         "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 17 не выполнена: нет связи с узлом 2"_cp,
