@@ -15,8 +15,8 @@ void ReplayGuard::Started(int line, bool sameRun) {
     if (!sameRun) at.latest.reset();  // a new run numbers its packets anew
 }
 
-// A record that is as old as the one shown is the same one, and passes. A record of a number outside the table passes
-// too: nothing shows it.
+// A record that is as old as the one shown is the same one, and passes. Record 0, which every peer sends of its own,
+// passes as it did, and so does a number outside the table, which nothing shows.
 int ReplayGuard::Sift(int line, ByteView packet, Bytes& current) {
     const std::scoped_lock lock{mutex_};
     const double number = ByteReader{packet}.Read<LinkPacketHeader>().packetNo;
@@ -30,7 +30,7 @@ int ReplayGuard::Sift(int line, ByteView packet, Bytes& current) {
     const int count = FilterPacket(
         kind_, packet,
         [&](int record, ByteView bytes) {
-            if (record < 0 || record >= std::ssize(shownTimes_)) return true;
+            if (record <= 0 || record >= std::ssize(shownTimes_)) return true;
             double& shown = shownTimes_[record];
             const double time = kind_.timeOf(bytes);
             if (at && at->afterState && time < shown) return false;
