@@ -134,6 +134,17 @@ double LinkQueueNextPacketNo(const LinkQueue& queue) {
     return queue.IsOpen() ? queue.header->lastPacketNo + 1 : 0;
 }
 
+bool LinkQueueHasRoom(const LinkQueue& queue, std::size_t size) {
+    if (!queue.IsOpen() || size > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    const LinkIndexEntry entry{.packetNo = queue.header->lastPacketNo + 1, .size = static_cast<int>(size)};
+    switch (ChoosePlace(queue, entry)) {
+        case Place::Cpb: return CpbRing(queue).Free() >= entry.size;
+        case Place::Spb:
+        case Place::SpbForLackOfRoom: return SpbRing(queue).Free() > 0;
+        default: return false;
+    }
+}
+
 int LinkQueuePutPacket(LinkQueue& queue, double time, std::span<const std::byte> data, LinkPutMode mode) {
     if (!queue.IsOpen() || data.empty() || data.size() > std::numeric_limits<int>::max()) return Fail(kEINVAL);
     LinkIndexEntry entry{.packetNo = ++queue.header->lastPacketNo, .time = time, .size = static_cast<int>(data.size())};

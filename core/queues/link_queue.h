@@ -88,6 +88,9 @@ enum class LinkPutMode { KeepOldest = 0, Overwrite = 1 };
 // The number that the next put will use.
 VELMORA_API double LinkQueueNextPacketNo(const LinkQueue& queue);
 
+// Whether a packet of that size would be put now without dropping one. Call it under the queue's lock.
+VELMORA_API bool LinkQueueHasRoom(const LinkQueue& queue, std::size_t size);
+
 // 0, or -1 with ENOMEM when there is no room. A put that fails still uses up its number.
 VELMORA_API int LinkQueuePutPacket(LinkQueue& queue, double time, std::span<const std::byte> data, LinkPutMode mode);
 

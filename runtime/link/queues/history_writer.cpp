@@ -1,8 +1,12 @@
 #include "runtime/link/queues/history_writer.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "core/errors/errors.h"
 #include "core/log/log.h"
 #include "core/time/date_time.h"
+#include "platform/os/wait.h"
 
 namespace velmora {
 
@@ -14,6 +18,26 @@ bool HistoryWriter::Open(int failureLevel, std::string_view prefix) {
     return false;
 }
 
+// A peer that sends the history of a long break sends faster than the queue manager, which empties the queue once a
+// cycle, takes it; dropping the oldest packets would lose the only change of a record that changed early in the
+// break. So the line waits for the queue manager, unless it is down.
+void HistoryWriter::AwaitRoom(std::size_t size) {
+    constexpr std::chrono::milliseconds kPoll{10};
+    constexpr int kCyclesToWait = 4;  // of which one is enough on a machine that keeps up
+    constexpr int kLongestWaitMs = 2000;
+    constexpr int kUnsetCycleMs = 500;  // what a node runs with when its record gives none
+    const int cycleMs = tables_.header->cycleSize > 0 ? tables_.header->cycleSize : kUnsetCycleMs;
+    const Deadline deadline{std::chrono::milliseconds{std::min(kCyclesToWait * cycleMs, kLongestWaitMs)}};
+    for (;;) {
+        {
+            const LinkQueueLock lock{queue_};
+            if (!lock || LinkQueueHasRoom(queue_, size)) return;
+        }
+        if (deadline.Passed() || LinkQueueWriterIsDown(tables_, writerIndex_)) return;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
 void HistoryWriter::Put(std::span<std::byte> packet, std::string_view prefix) {
     LinkPacketHeader& header = HeaderOf(packet);
     header.time = DtGetUtcTime();
@@ -22,6 +46,7 @@ void HistoryWriter::Put(std::span<std::byte> packet, std::string_view prefix) {
 
     const std::scoped_lock lock{mutex_};
     LinkFreeUnusedHistory(queue_);
+    AwaitRoom(packet.size());
     if (LinkPutHistoryPacket(queue_, packet, LinkPutMode::Overwrite) >= 0) return;
     LogPrintf(kLogError, "%sUnable to add packet %.f to the HISTORY queue. Error code %d. %s\n", prefix,
               header.packetNo, _wingeterrno(), LastErrorText());

@@ -15,14 +15,17 @@ public:
     // `prefix` begins a message: "10.0.0.2: ".
     bool Open(int failureLevel, std::string_view prefix = {});
 
-    // Gives the packet this node's time, cycle, status and number, and keeps its node field. A full queue drops its
-    // oldest packets; a failure is journalled.
+    // Gives the packet this node's time, cycle, status and number, and keeps its node field. A full queue is given
+    // a cycle or two to be emptied, and then drops its oldest packets; a failure is journalled.
     void Put(std::span<std::byte> packet, std::string_view prefix = {});
 
 private:
+    void AwaitRoom(std::size_t size);
+
     const TablePointers& tables_;
     std::mutex mutex_;
     LinkQueue queue_;
+    int writerIndex_ = 0;
 };
 
 }  // namespace velmora

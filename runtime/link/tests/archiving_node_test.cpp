@@ -223,5 +223,30 @@ TEST_F(ArchivingNode, RestartedAfterALongDowntimeItShowsThePresentStateOfPointsA
     EXPECT_TRUE(keeper.WaitForGood(level)) << keeper.Journal();
 }
 
+TEST_F(ArchivingNode, AfterALongBreakItShowsTheStateOfAnEventThatChangedEarlyInIt) {
+    constexpr int kFastCycleMs = 10;
+    constexpr int kSlowCycleMs = 500;
+    constexpr int kPacketsOfTheBreak = 1500;
+    const PointRecord& busy = project.AddPoint("Busy");
+    project.OwnNode().cycleSize = kFastCycleMs;
+    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
+    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{keeperConfig, On(2)};
+    plc.Write(level, 10);
+    ASSERT_TRUE(keeper.WaitForValue(level, 10)) << keeper.Journal();
+
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
+    plc.Write(level, 60);
+    plc.WaitCycles(2);
+    plc.Point(busy).status.Set(PointStatus::Calibration);
+    plc.WaitCycles(kPacketsOfTheBreak);
+    hosts[0]->SetConnected(true);
+    EXPECT_TRUE(WaitUntil([&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); }))
+        << keeper.Journal();
+    EXPECT_TRUE(keeper.WaitForValue(level, 60)) << keeper.Journal();
+}
+
 }  // namespace
 }  // namespace velmora
