@@ -109,9 +109,16 @@ void CommandSender::Open() {
     LogPrintf(kLogError, "Unable to open DIRECT queue. Error code %d. %s\n", _wingeterrno(), LastErrorText());
 }
 
+DirectCommand CommandSender::ValueCommand(int pointNo, double value, int mode) {
+    return {.code = DirectCommandCode::SetValue, .mode = mode | kDirectFromMaster, .number = pointNo, .value = value};
+}
+
+DirectCommand CommandSender::TimeCommand(double utc) {
+    return {.code = DirectCommandCode::SetTime, .mode = kDirectFromMaster, .value = utc};
+}
+
 bool CommandSender::SetValue(int pointNo, double value, int mode) {
-    return Send(
-        {.code = DirectCommandCode::SetValue, .mode = mode | kDirectFromMaster, .number = pointNo, .value = value});
+    return Send(ValueCommand(pointNo, value, mode));
 }
 
 bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
@@ -123,16 +130,26 @@ bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
 }
 
 bool CommandSender::SetTime(double utc) {
-    return Send({.code = DirectCommandCode::SetTime, .mode = kDirectFromMaster, .value = utc});
+    return Send(TimeCommand(utc));
 }
 
-bool CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName) {
+DirectCommand CommandSender::RawValueCommand(PointLink& link, double raw, int mode, std::string_view lineName) {
     PointRuntime converted;
     ShmPutPointIOValue(converted, link.io, raw);
     const double value = converted.value;
     LogPrintf(kLogRuntime, "%s: control command SET VALUE, point %d, value %g, type %s\n", lineName, link.pointNo,
               value, mode == kDirectImpulse ? "IMPULSE" : "LEVEL");
-    return SetValue(link.pointNo, value, mode);
+    return ValueCommand(link.pointNo, value, mode);
+}
+
+bool CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName) {
+    return Send(RawValueCommand(link, raw, mode, lineName));
+}
+
+bool CommandSender::SendAll(std::span<const DirectCommand> commands) {
+    bool all = true;
+    for (const DirectCommand& command : commands) all = Send(command) && all;
+    return all;
 }
 
 std::unique_ptr<MqQueue> CommandSender::TakeQueue() {

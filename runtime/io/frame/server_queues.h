@@ -68,6 +68,15 @@ public:
     // Converts a master's raw value for the link's point, journals the command under the line's name and sends it.
     bool SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName);
 
+    // The commands of a master's request, made while the server's locks are held, and sent once they are let go:
+    // a command may wait seconds for a peer, and neither the task nor the other masters wait with it.
+    static DirectCommand ValueCommand(int pointNo, double value, int mode);
+    static DirectCommand TimeCommand(double utc);
+    // As SetRawValue, without the sending.
+    static DirectCommand RawValueCommand(PointLink& link, double raw, int mode, std::string_view lineName);
+    // Sends each in turn; true when every one was taken.
+    bool SendAll(std::span<const DirectCommand> commands);
+
 private:
     // A queue end that awaits no outcome, opened anew when all are busy; null when the queue cannot be opened.
     std::unique_ptr<MqQueue> TakeQueue();

@@ -29,10 +29,6 @@ std::string_view StageOf(const MasterCommand& command) {
     return command.select ? "SELECT" : "EXEC";
 }
 
-constexpr int Confirmation(bool done) {
-    return done ? kActivationConfirmed : -kActivationConfirmed;
-}
-
 }  // namespace
 
 void LocalStation::Attach(LocalLink& link, bool firstOfPoint) {
@@ -77,13 +73,13 @@ std::optional<int> LocalStation::PointAt(int objectAddress) const {
     return found != served_.end() ? std::optional{found->link->pointNo} : std::nullopt;
 }
 
-int LocalStation::Obey(const MasterCommand& command, CommandSender& sender) {
+int LocalStation::Obey(const MasterCommand& command, std::vector<DirectCommand>& orders) {
     const IecInfoObject& object = command.object;
     LogPrintf(kLogInfo, "%s: Write command, ASDU addr %d, object addr %d, object type %d, value %g, stage %s\n",
               command.master, address, object.objectAddress, object.typeId, object.value, StageOf(command));
     const bool deactivation = command.cause == kDeactivation;
-    if (object.typeId == kClockSync) return SetClock(command, sender);
-    if (!deactivation && !command.select) return Execute(command, sender);
+    if (object.typeId == kClockSync) return SetClock(command, orders);
+    if (!deactivation && !command.select) return Execute(command, orders);
 
     if (!selectBeforeOperate) {
         LogPrintf(kLogRuntime, "%s: Write command ignored: SELECT command is disabled by device SBO option\n",
@@ -94,11 +90,12 @@ int LocalStation::Obey(const MasterCommand& command, CommandSender& sender) {
     return deactivation ? kDeactivationConfirmed : Select(command);
 }
 
-int LocalStation::SetClock(const MasterCommand& command, CommandSender& sender) const {
+int LocalStation::SetClock(const MasterCommand& command, std::vector<DirectCommand>& orders) const {
     const double utc = DtTzTimeToUtcTime(command.object.time, Zone());
     LogPrintf(kLogRuntime, "%s: control command SET TIME, new time %s (UTC)\n", command.master,
               FmtDateTimeToStr("ddddd tt.zzz", utc));
-    return Confirmation(sender.SetTime(utc));
+    orders.push_back(CommandSender::TimeCommand(utc));
+    return kActivationConfirmed;
 }
 
 int LocalStation::Select(const MasterCommand& command) {
@@ -111,18 +108,17 @@ int LocalStation::Select(const MasterCommand& command) {
     return kActivationConfirmed;
 }
 
-int LocalStation::Execute(const MasterCommand& command, CommandSender& sender) {
+int LocalStation::Execute(const MasterCommand& command, std::vector<DirectCommand>& orders) {
     if (selectBeforeOperate && !UseSelection(command)) return -kActivationConfirmed;
     const std::span<LocalLink* const> targets = Targets(command);
     if (targets.empty()) return -kUnknownObjectAddress;
 
-    bool allQueued = true;
     for (LocalLink* link : targets) {
         link->address.lastRaw = command.object.value;
         const int mode = ModeOf(command.qualifier, link->address.impulse);
-        if (!sender.SetRawValue(*link, command.object.value, mode, command.master)) allQueued = false;
+        orders.push_back(CommandSender::RawValueCommand(*link, command.object.value, mode, command.master));
     }
-    return Confirmation(allQueued);
+    return kActivationConfirmed;
 }
 
 // Ends the selection, whether or not it was for this command.

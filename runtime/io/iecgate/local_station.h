@@ -66,8 +66,9 @@ public:
     void CollectReadable(int pointNo, IecObjects& objects) const;
     std::optional<int> PointAt(int objectAddress) const;
 
-    // Returns the cause of the confirmation, negated for a refusal.
-    int Obey(const MasterCommand& command, CommandSender& sender);
+    // Returns the cause of the confirmation, negated for a refusal. A command that is obeyed adds what it sends to
+    // `orders`: then the cause holds only if every one is taken, and is negated otherwise.
+    int Obey(const MasterCommand& command, std::vector<DirectCommand>& orders);
 
     void Dump() const;
 
@@ -81,9 +82,9 @@ private:
 
     using CommandKey = std::pair<int, int>;  // object address and type
 
-    int SetClock(const MasterCommand& command, CommandSender& sender) const;
+    int SetClock(const MasterCommand& command, std::vector<DirectCommand>& orders) const;
     int Select(const MasterCommand& command);
-    int Execute(const MasterCommand& command, CommandSender& sender);
+    int Execute(const MasterCommand& command, std::vector<DirectCommand>& orders);
     bool UseSelection(const MasterCommand& command);
     void DropSelection(std::string_view master);
     std::span<LocalLink* const> Targets(const MasterCommand& command) const;

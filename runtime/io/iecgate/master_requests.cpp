@@ -94,13 +94,20 @@ int IecGate::OnSetObject(int line, int connection, int cause, int qualifier, int
     IecGate& gate = *static_cast<IecGate*>(user);
     const std::string master = Iec870sGetLineName(line, connection);
 
-    const auto lock = gate.LockCommands();
-    const Line* found = gate.lines_.FindByHandle(line);
-    if (LocalStation* station = FindStation(found, object.commonAddress, master)) {
-        return station->Obey({master, cause, qualifier, select != 0, object}, gate.Commands());
+    std::vector<DirectCommand> orders;
+    int confirmation = 0;
+    {
+        const auto lock = gate.LockCommands();
+        const Line* found = gate.lines_.FindByHandle(line);
+        LocalStation* station = FindStation(found, object.commonAddress, master);
+        if (!station && found) return -kUnknownCommonAddress;
+        if (!station) return cause == kActivation ? -kActivationConfirmed : -kDeactivationConfirmed;
+        confirmation = station->Obey({master, cause, qualifier, select != 0, object}, orders);
     }
-    if (found) return -kUnknownCommonAddress;
-    return cause == kActivation ? -kActivationConfirmed : -kDeactivationConfirmed;
+    // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
+    // configuration, its dump and the other masters' commands go on meanwhile.
+    if (orders.empty()) return confirmation;
+    return gate.Commands().SendAll(orders) ? confirmation : -confirmation;
 }
 
 }  // namespace velmora::iec60870

@@ -41,19 +41,24 @@ int ModbusGate::OnWrite(int line, int client, int unit, int function, int first,
 }
 
 bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
-    const auto lock = LockCommands();
-    const Line* line = lines_.FindByHandle(lineHandle);
-    const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
-    if (!unit) {
-        LogPrintf(kLogDebug, "%s: Unknown %s\n", write.client, line ? "device addr" : "line handle");
-        return false;
+    std::vector<DirectCommand> orders;
+    {
+        const auto lock = LockCommands();
+        const Line* line = lines_.FindByHandle(lineHandle);
+        const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
+        if (!unit) {
+            LogPrintf(kLogDebug, "%s: Unknown %s\n", write.client, line ? "device addr" : "line handle");
+            return false;
+        }
+        for (std::size_t item = 0; item < write.words.size(); ++item) CommandRegister(*unit, write, item, orders);
     }
-    CommandCounts counts;
-    for (std::size_t item = 0; item < write.words.size(); ++item) CommandRegister(*unit, write, item, counts);
-    return counts.queued > 0 && counts.lost == 0;
+    // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
+    // configuration, its dump and the other masters' writes go on meanwhile.
+    return !orders.empty() && Commands().SendAll(orders);
 }
 
-void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item, CommandCounts& counts) {
+void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
+                                 std::vector<DirectCommand>& orders) {
     const int index = write.first + static_cast<int>(item);
     const bool isLast = item + 1 == write.words.size();
     const ValueWords words{write.words[item], isLast ? std::uint16_t{0} : write.words[item + 1]};
@@ -72,7 +77,7 @@ void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std:
             continue;
         }
         const double raw = DecodeValue(at.value, unit.layout, words);
-        ++(Commands().SetRawValue(*link, raw, at.commandMode, write.client) ? counts.queued : counts.lost);
+        orders.push_back(CommandSender::RawValueCommand(*link, raw, at.commandMode, write.client));
     }
 }
 

@@ -63,11 +63,6 @@ private:
         std::vector<std::uint16_t> words;
     };
 
-    struct CommandCounts {
-        int queued = 0;
-        int lost = 0;
-    };
-
     void Rebuild() override;
     void Reconcile() override;
     Address Resolve(DeviceChain& chain, RowCache<UnitRow>& unitRows);
@@ -76,7 +71,8 @@ private:
 
     static int OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate);
     bool Accept(int lineHandle, int unitAddress, const Write& write);
-    void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item, CommandCounts& counts);
+    void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
+                         std::vector<DirectCommand>& orders);
 
     const ChainMatcher chains_;
     LineSet<SlaveDriver> lines_;

@@ -1,8 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <memory>
+
 #include "core/points/point_io.h"
 #include "core/time/date_time.h"
 #include "drivers/field/iec60870/tests/wire.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 
@@ -144,6 +148,32 @@ TEST(IecGate, CommandForAPointOfANodeOutOfReachIsRefused) {
     ASSERT_TRUE(wire.Start());
     EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 05 00 00 01"), StartsWith("2D 01 47"));
     EXPECT_TRUE(node.WaitForJournal("Command for point 1 is not carried out. Not sent: no connection to node 2"));
+}
+
+// A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
+// which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: its dump, which takes the
+// lock of the commands, comes at once.
+TEST(IecGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
+    NodeConfig config = ServerConfig();
+    config.AddInput("Pump", TBasicType::Bool, Object(config, {{9}, {2504, "Server"}}, 45, 5));
+    TestNode node{config};
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
+    ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
+    node.Signal(kIecGate, TaskEvt::LogCfg);
+    ASSERT_TRUE(node.WaitForJournal("ASDU 1: M objects 0, C objects 1"));
+    // Before the command has ended in any way: the administrator ends the held control manager only later.
+    const std::string journal = node.Journal();
+    const std::size_t dumped = journal.find("ASDU 1: M objects 0, C objects 1");
+    for (const char* end : {"Unable to send command", "No answer from the control manager", "is not carried out"}) {
+        EXPECT_GT(journal.find(end), dumped) << end;
+    }
 }
 
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.

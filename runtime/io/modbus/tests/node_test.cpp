@@ -1,7 +1,11 @@
 // From wire to point and back, on a whole node and against outside programs.
 #include "runtime/io/modbus/tests/field.h"
 
+#include <csignal>
+#include <memory>
+
 #include "core/points/point_io.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
 
@@ -177,6 +181,29 @@ TEST_F(Server, ACommandForAPointOfANodeOutOfReachIsRefused) {
     TestNode& running = Start();
     EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");
     EXPECT_TRUE(running.WaitForJournal("Command for point 1 is not carried out. Not sent: no connection to node 2"));
+}
+
+// A write waits for its command's outcome, for another node's point up to seconds; here the control manager is held
+// still, which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: its dump, which takes
+// the lock of the commands, comes before the write has ended in any way.
+TEST_F(Server, AWriteWaitingForItsOutcomeHoldsUpNotTheTask) {
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddInput("Setpoint", Lreal, Register(40001));
+    TestNode& running = Start();
+    const int manager = ProgramOfHome("controlmgr", running.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+    client.Send("01 06 0000 0001");
+    ASSERT_TRUE(running.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
+    running.Signal(kModbusServer, TaskEvt::LogCfg);
+    ASSERT_TRUE(running.WaitForJournal("Points: input 1"));
+    const std::string journal = running.Journal();
+    const std::size_t dumped = journal.find("Points: input 1");
+    for (const char* end : {"Unable to send command", "No answer from the control manager", "is not carried out"}) {
+        EXPECT_GT(journal.find(end), dumped) << end;
+    }
 }
 
 TEST_F(Server, RaisingTheInfoLevelHidesAValueFromAClientThatStaysConnected) {
