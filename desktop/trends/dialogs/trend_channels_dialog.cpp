@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/values/basic_value.h"
@@ -506,7 +507,7 @@ bool TfmCommonTrendDlg::Validate() {
         if (error.empty()) continue;
         ShowErrorMsg(error);
         Select(i);
-        pages_->setCurrentIndex(0);
+        ShowControl(*pointEdit_);
         if (isVisible() && isEnabled()) pointEdit_->setFocus();
         return true;
     }

@@ -8,11 +8,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStyle>
+#include <QTabWidget>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
 
+#include "desktop/common/launcher/launcher_entry.h"
+#include "platform/os/process.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -179,6 +183,20 @@ void TExHintWindow::Animate(Effect effect) {
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void ShowControl(QWidget& control) {
+    QWidget* page = &control;
+    for (QWidget* parent = page->parentWidget(); parent != nullptr; page = parent, parent = parent->parentWidget()) {
+        auto* const notebook = qobject_cast<QStackedWidget*>(parent);
+        if (notebook == nullptr) continue;
+        // A tab control's pages lie in a notebook of its own, which must not change behind its tabs.
+        if (auto* const tabs = qobject_cast<QTabWidget*>(notebook->parentWidget())) {
+            tabs->setCurrentWidget(page);
+        } else {
+            notebook->setCurrentWidget(page);
+        }
+    }
+}
+
 TTaskbarButton& TTaskbarButton::Instance() {
     static TTaskbarButton button;
     return button;
@@ -188,7 +206,34 @@ void TTaskbarButton::SetPosition(int position) {
     position = std::clamp(position, 0, 100);
     if (position == position_) return;
     position_ = position;
+    // The desktop switches the bar on with its first value.
     if (state_ == ProgressState::None) state_ = ProgressState::Normal;
+    Publish();
+}
+
+void TTaskbarButton::SetState(ProgressState state) {
+    if (state == state_) return;
+    state_ = state;
+    Publish();
+}
+
+// No desktop draws a bar of unknown length on the button: an indeterminate state shows none.
+void TTaskbarButton::Publish() const {
+    const bool shown =
+        state_ == ProgressState::Normal || state_ == ProgressState::Error || state_ == ProgressState::Paused;
+    PublishLauncherProgress(
+        LauncherEntryUri(QGuiApplication::desktopFileName().toStdString()),
+        {.fraction = position_ / 100.0, .visible = shown, .urgent = state_ == ProgressState::Error});
+}
+
+void TTaskbarButton::AddRecent(TJumpTask task) {
+    AddRecentLauncher({.program = task.path,
+                       .arguments = SplitCommandLine(task.arguments),
+                       .workingDirectory = task.workingDirectory,
+                       .title = task.title,
+                       .description = task.description},
+                      RecentLaunchersFolder(), RecentlyUsedFile());
+    recent_.push_back(std::move(task));
 }
 
 }  // namespace velmora

@@ -15,6 +15,10 @@
 
 namespace velmora {
 
+// Shows a control that may lie on a page not shown: each page around it becomes the current page of its notebook
+// or tab control, and the notebook in turn of the one around it.
+void ShowControl(QWidget& control);
+
 class TSizeGrip : public QSizeGrip {
 public:
     explicit TSizeGrip(QWidget& parent);
@@ -88,8 +92,8 @@ private:
     void Animate(Effect effect);
 };
 
-// The progress and recent items of the program's task-bar button. The desktop shows neither, so they keep their
-// state for whoever asks.
+// The progress and recent items of the program's task-bar button. The progress goes to the desktop as the launcher
+// entry of the program's desktop file; a recent item becomes a launcher among the desktop's recently used files.
 struct TJumpTask {
     std::string path, arguments, workingDirectory, title, description, iconLocation;
     int iconIndex = 0;
@@ -105,11 +109,14 @@ public:
     int Position() const { return position_; }
     void SetPosition(int position);
     ProgressState State() const { return state_; }
-    void SetState(ProgressState state) { state_ = state; }
-    void AddRecent(TJumpTask task) { recent_.push_back(std::move(task)); }
+    void SetState(ProgressState state);
+    // Throws when the launcher cannot be written.
+    void AddRecent(TJumpTask task);
     const std::vector<TJumpTask>& Recent() const { return recent_; }
 
 private:
+    void Publish() const;
+
     int position_ = 0;
     ProgressState state_ = ProgressState::None;
     std::vector<TJumpTask> recent_;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
 
 #include "desktop/common/forms/controls/recent_file_list.h"
 #include "desktop/common/forms/controls/small_controls.h"
@@ -218,6 +223,29 @@ TEST_F(Controls, TheRightButtonSelectsInATreeOnlyWhenAskedTo) {
     EXPECT_TRUE(tree.topLevelItem(0)->isSelected());
     rightClick(1);
     EXPECT_EQ(tree.selectedItems(), QList<QTreeWidgetItem*>{tree.topLevelItem(1)});
+}
+
+// Showing a control on a hidden page brings forward its page, the notebook around that page and the tab around it.
+TEST_F(Controls, ShowingAControlShowsEveryPageAroundIt) {
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, "first");
+    auto* const outer = new QStackedWidget;
+    tabs.addTab(outer, "second");
+    outer->addWidget(new QWidget);
+    auto* const page = new QWidget;
+    outer->addWidget(page);
+    auto* const inner = new QStackedWidget{page};
+    inner->addWidget(new QWidget);
+    auto* const holder = new QWidget;
+    inner->addWidget(holder);
+    auto* const field = new QLineEdit{holder};
+    ASSERT_EQ(tabs.currentIndex(), 0);
+
+    ShowControl(*field);
+    EXPECT_EQ(inner->currentWidget(), holder);
+    EXPECT_EQ(outer->currentWidget(), page);
+    EXPECT_EQ(tabs.currentWidget(), outer);
+    EXPECT_EQ(tabs.tabBar()->currentIndex(), 1) << "the tab follows its page";
 }
 
 TEST_F(Controls, TaskbarProgressKeepsItsState) {
