@@ -253,7 +253,8 @@ TCustomConst* TIecLinkedElement::FindConstByNameAndClass(std::string_view name, 
             return program != nullptr ? FindUnitConst(*program, bare) : nullptr;
         }
         case ccLocal: {
-            const TCustomUnitTemplate* const unit = TemplateOf(diagram->Scope());
+            // Local to the function or block; a program's own body has none.
+            const TCustomUnitTemplate* const unit = TemplateOf(diagram->Unit());
             return unit != nullptr ? FindUnitConst(*unit, bare) : nullptr;
         }
         default: return nullptr;
@@ -270,7 +271,8 @@ TCustomConst* TIecLinkedElement::FindConstByMarkAndClass(std::string_view mark, 
             return program != nullptr ? program->Consts().FindByMark(mark) : nullptr;
         }
         case ccLocal: {
-            const TCustomUnitTemplate* const unit = TemplateOf(diagram->Scope());
+            // Local to the function or block; a program's own body has none.
+            const TCustomUnitTemplate* const unit = TemplateOf(diagram->Unit());
             return unit != nullptr ? unit->Consts().FindByMark(mark) : nullptr;
         }
         default: return nullptr;
@@ -307,7 +309,8 @@ TCustomVar* TIecLinkedElement::FindVarByNameAndClass(std::string_view name, TVar
     const TFbdContainer* const diagram = Diagram();
     if (diagram == nullptr) return nullptr;
     const std::string bare = NameAfterDot(name);
-    const TCustomUnitContainer* const holder = varClass == vcGlobal ? diagram->Program() : diagram->Scope();
+    // The other classes belong to the function or block; a program's own body has none of them.
+    const TCustomUnitContainer* const holder = varClass == vcGlobal ? diagram->Program() : diagram->Unit();
     return VarOfClass(TemplateOf(const_cast<TCustomUnitContainer*>(holder)), varClass,
                       [&](const TVarList& list) { return list.FindByName(bare); });
 }
@@ -315,7 +318,8 @@ TCustomVar* TIecLinkedElement::FindVarByNameAndClass(std::string_view name, TVar
 TCustomVar* TIecLinkedElement::FindVarByMarkAndClass(std::string_view mark, TVarClass varClass) const {
     const TFbdContainer* const diagram = Diagram();
     if (diagram == nullptr || mark.empty()) return nullptr;
-    const TCustomUnitContainer* const holder = varClass == vcGlobal ? diagram->Program() : diagram->Scope();
+    // The other classes belong to the function or block; a program's own body has none of them.
+    const TCustomUnitContainer* const holder = varClass == vcGlobal ? diagram->Program() : diagram->Unit();
     return VarOfClass(TemplateOf(const_cast<TCustomUnitContainer*>(holder)), varClass,
                       [&](const TVarList& list) { return list.FindByMark(mark); });
 }

@@ -51,6 +51,16 @@ TEST_F(DataElements, QualifiersNameTheScopeAndEmbeddedServesConstantsOnly) {
     EXPECT_EQ(variable.VarName(), "x");
 }
 
+// A program's own body has no function or block around it: what is local to one is not found among the program's.
+TEST_F(DataElements, TheLocalClassesFindNothingInAProgramsOwnBody) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    EXPECT_NE(variable.FindVarByNameAndClass("x", vcGlobal), nullptr);
+    EXPECT_EQ(variable.FindVarByNameAndClass("x", vcLocal), nullptr);
+    EXPECT_EQ(variable.FindVarByNameAndClass("x", vcIn), nullptr);
+    EXPECT_NE(variable.FindConstByNameAndClass("LIMIT", ccGlobal), nullptr);
+    EXPECT_EQ(variable.FindConstByNameAndClass("LIMIT", ccLocal), nullptr);
+}
+
 TEST_F(DataElements, ANameIsTrimmedAndAnEmptyOneUnbinds) {
     TIecVarElement& variable = builder_.Var("x", {0, 0});
     variable.SetVarName("  level ");
