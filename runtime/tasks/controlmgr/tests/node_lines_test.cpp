@@ -169,10 +169,12 @@ TEST_F(Lines, ASendThatWaitsForItsPeerHoldsUpNeitherTheConfigurationNorTheClosin
     nodes[2].tcpA1 = "a5";
     auto configured = std::async(std::launch::async, [&] { return lines.Configure(); });
     const bool inTime = configured.wait_for(std::chrono::seconds{5}) == std::future_status::ready;
+    if (inTime) {
+        EXPECT_EQ(link.TakeCalls(), "open a5:8712; ");
+    }
     link.Release();
     EXPECT_TRUE(inTime) << "the configuration waited for the send";
     EXPECT_EQ(configured.get(), 2);
-    EXPECT_EQ(link.TakeCalls(), "open a5:8712; ");
 
     // The command ends on the line it went out on, which closes only then.
     EXPECT_EQ(told.get_future().get(), DirectResult::Confirmed);
