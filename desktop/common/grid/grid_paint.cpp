@@ -275,7 +275,8 @@ void TCustomGridView::RenderText(TCanvas& canvas, const TRect& rect, TPoint inde
         if (alignment == TAlignment::taRightJustify) {
             x = rect.right - TextMarginRight - width;
         } else if (alignment == TAlignment::taCenter) {
-            x = rect.left + indent.x + (rect.Width() - indent.x - width) / 2;
+            // Centred on the point half the cell's width past the indent.
+            x = rect.left + indent.x + rect.Width() / 2 - width / 2;
         }
     }
     canvas.TextRect(rect, {x, y}, text);

@@ -124,6 +124,33 @@ TEST_F(GridView, ATextTooWideForItsCellIsCutAtItsEndWhateverItsAlignment) {
     }
 }
 
+// Without an ellipsis a centred line is centred on the point half the cell's width past the text indent.
+TEST_F(GridView, ACentredPlainTextIsCentredPastItsIndent) {
+    grid->SetEndEllipsis(false);
+    grid->Columns()[2].SetWidth(120);
+    grid->OnGetCellText = [](TObject&, TGridCell cell, std::string& value) { value = cell.Col == 2 ? "WW" : ""; };
+    const TRect cell = grid->GetCellBox({2, 3});
+    const auto inkLeft = [&](TAlignment alignment) {
+        grid->Columns()[2].SetAlignment(alignment);
+        const TBitmap picture = RenderControl(*grid).Copy(cell);
+        // The cell's text starts past its indent: what lies before is background, lines aside.
+        constexpr int kClear = 3;
+        const TColor background = picture.ColorAt(kClear, picture.Height() / 2);
+        for (int x = kClear; x < picture.Width(); ++x) {
+            for (int y = 2; y < picture.Height() - 2; ++y) {
+                if (picture.ColorAt(x, y) != background) return x;
+            }
+        }
+        return -1;
+    };
+    TCanvas canvas{nullptr, {}};
+    canvas.font = grid->Font().Data();
+    const int width = canvas.TextWidth("WW");
+    const int left = inkLeft(TAlignment::taLeftJustify);
+    ASSERT_GE(left, 0);
+    EXPECT_EQ(inkLeft(TAlignment::taCenter) - left, cell.Width() / 2 - width / 2);
+}
+
 TEST_F(GridView, ATextThatDoesNotFitItsCellShowsATipAsWideAsTheText) {
     grid->SetShowCellTips(true);
     grid->Columns()[2].SetWidth(30);
