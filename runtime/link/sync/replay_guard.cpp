@@ -4,7 +4,7 @@ namespace velmora {
 
 void ReplayGuard::SetCapacity(int records) {
     const std::scoped_lock lock{mutex_};
-    shownTimes_.resize(static_cast<std::size_t>(std::max(records, 0)));
+    shown_.resize(static_cast<std::size_t>(std::max(records, 0)));
 }
 
 void ReplayGuard::Started(int line, bool sameRun) {
@@ -12,7 +12,9 @@ void ReplayGuard::Started(int line, bool sameRun) {
     if (line < 0 || line >= std::ssize(lines_)) return;
     Line& at = lines_[line];
     at.afterState = false;
-    if (!sameRun) at.latest.reset();  // a new run numbers its packets anew
+    if (sameRun) return;
+    ++at.run;
+    at.latest.reset();  // a new run numbers its packets anew
 }
 
 // A record that is as old as the one shown is the same one, and passes. Record 0, which every peer sends of its own,
@@ -30,12 +32,13 @@ int ReplayGuard::Sift(int line, ByteView packet, Bytes& current) {
     const int count = FilterPacket(
         kind_, packet,
         [&](int record, ByteView bytes) {
-            if (record <= 0 || record >= std::ssize(shownTimes_)) return true;
-            double& shown = shownTimes_[record];
+            if (!at || record <= 0 || record >= std::ssize(shown_)) return true;
+            Shown& shown = shown_[record];
             const double time = kind_.timeOf(bytes);
-            if (at && at->afterState && time < shown) return false;
-            newer = newer || time > shown;
-            shown = time;
+            const bool comparable = shown.line == line && shown.run == at->run;
+            if (comparable && at->afterState && time < shown.time) return false;
+            newer = newer || !comparable || time > shown.time;
+            shown = {time, line, at->run};
             return true;
         },
         current);

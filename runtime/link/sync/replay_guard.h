@@ -28,14 +28,21 @@ public:
 
 private:
     struct Line {
+        int run = 0;                   // of the peer, counted from 1 as the line meets them
         std::optional<double> latest;  // the highest packet number taken from this run of the peer
         bool afterState = false;       // the records that follow the present state may be older than it
+    };
+    // A record last taken from another line, or from another run of the peer, is no measure: its clock may differ.
+    struct Shown {
+        double time = 0;
+        int line = -1;
+        int run = 0;
     };
 
     const RecordKind& kind_;
     std::mutex mutex_;
     std::vector<Line> lines_;
-    std::vector<double> shownTimes_;  // by record number: the time of the record last taken
+    std::vector<Shown> shown_;  // by record number: the record last taken
 };
 
 }  // namespace velmora

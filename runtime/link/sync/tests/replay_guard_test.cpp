@@ -75,7 +75,9 @@ TEST(ReplayGuard, AfterNewPacketsTheHistoryBelowThemIsHeldBackByItsNumbers) {
     guard.Started(kLine, true);
     EXPECT_THAT(Passed(guard, PointsPacket(11, {{1, 12}})), testing::IsEmpty()) << "the same run";
     guard.Started(kLine, false);
-    EXPECT_THAT(Passed(guard, PointsPacket(1, {{1, 2}})), testing::ElementsAre(1)) << "a new run numbers anew";
+    EXPECT_THAT(Passed(guard, PointsPacket(0, {{2, 3}})), testing::ElementsAre(2));
+    EXPECT_THAT(Passed(guard, PointsPacket(1, {{1, 2}, {2, 1}})), testing::ElementsAre(1))
+        << "a new run numbers anew, and its clock is not measured by the last run's";
 }
 
 }  // namespace
