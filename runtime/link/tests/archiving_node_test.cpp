@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <functional>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -174,78 +175,76 @@ TEST_F(ArchivingNode, ItsSynchronisationTaskRestartedArchivesNoOwnValueTwice) {
     EXPECT_EQ(values, expected);
 }
 
+// The owner runs fast and the archiving node slowly, so that the history that it is sent outruns its HISTORY queue.
+class BusyOwner : public ArchivingNode {
+protected:
+    static constexpr int kFastCycleMs = 10;
+    static constexpr int kSlowCycleMs = 500;
+    static constexpr int kPacketsOfARun = 1500;
+
+    void SetUp() override {
+        ArchivingNode::SetUp();
+        if (IsSkipped()) return;
+        const PointRecord& busy = project.AddPoint("Busy");
+        project.OwnNode().cycleSize = kFastCycleMs;
+        NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
+        keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
+        plc.emplace(WithLinkTasks(project, 1, "ArchiveMode=0"), On(1));
+        keeper.emplace(keeperConfig, On(2));
+        busyNo = busy.pointNo;
+    }
+
+    // Puts the busy point into every packet of its node for a run of them.
+    void RunBusy() {
+        plc->Point(busyNo).status.Set(PointStatus::Calibration);
+        plc->WaitCycles(kPacketsOfARun);
+    }
+
+    bool KeeperShowsHigh(bool active = true) {
+        return WaitUntil(
+            [&] { return keeper->Shm().eventRuntime[high.eventNo].state.Has(EventState::Active) == active; });
+    }
+
+    std::optional<TestNode> plc;
+    std::optional<TestNode> keeper;
+    int busyNo = 0;
+};
+
 // Were it to ask again for all that the peer still holds, the replayed points would crowd the event out of its HISTORY
 // queue.
-TEST_F(ArchivingNode, RestartedAfterALongRunOfThePeerItShowsTheStateOfAnEventThatLongStoodStill) {
-    constexpr int kFastCycleMs = 10;
-    constexpr int kSlowCycleMs = 500;
-    constexpr int kPacketsOfTheRun = 1500;
-    const PointRecord& busy = project.AddPoint("Busy");
-    project.OwnNode().cycleSize = kFastCycleMs;
-    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
-    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
-    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
-    TestNode keeper{keeperConfig, On(2)};
-    const auto isActive = [&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); };
-    plc.Write(level, 60);
-    ASSERT_TRUE(WaitUntil(isActive)) << keeper.Journal();
-
-    plc.Point(busy).status.Set(PointStatus::Calibration);  // which puts the point into every packet of its node
-    plc.WaitCycles(kPacketsOfTheRun);
-    keeper.Kill();
-    keeper.Start();
-    EXPECT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+TEST_F(BusyOwner, RestartedAfterALongRunOfThePeerItShowsTheStateOfAnEventThatLongStoodStill) {
+    plc->Write(level, 60);
+    ASSERT_TRUE(KeeperShowsHigh()) << keeper->Journal();
+    RunBusy();
+    keeper->Kill();
+    keeper->Start();
+    EXPECT_TRUE(KeeperShowsHigh()) << keeper->Journal();
 }
 
-// Down while its peer ran long and fast, it is sent more history than its HISTORY queue holds, after the present state.
-TEST_F(ArchivingNode, RestartedAfterALongDowntimeItShowsThePresentStateOfPointsAndEvents) {
-    constexpr int kFastCycleMs = 10;
-    constexpr int kSlowCycleMs = 500;
-    constexpr int kPacketsOfTheDowntime = 1500;
-    const PointRecord& busy = project.AddPoint("Busy");
-    project.OwnNode().cycleSize = kFastCycleMs;
-    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
-    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
-    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
-    TestNode keeper{keeperConfig, On(2)};
-    plc.Write(level, 10);
-    ASSERT_TRUE(keeper.WaitForValue(level, 10)) << keeper.Journal();
+// Down or cut off while its peer ran on, it is sent more history than its HISTORY queue holds: after the present state
+// when it was down, and alone after a break. The event changed early in it and stood still since.
+TEST_F(BusyOwner, AfterALongDowntimeOrBreakItShowsThePresentStateOfPointsAndEvents) {
+    const std::function<void()> interruptions[][2] = {
+        {[&] { keeper->Kill(); }, [&] { keeper->Start(); }},
+        {[&] { hosts[0]->SetConnected(false); }, [&] { hosts[0]->SetConnected(true); }},
+    };
+    int value = 10;
+    for (const auto& [interrupt, resume] : interruptions) {
+        plc->Write(level, value);
+        ASSERT_TRUE(keeper->WaitForValue(level, value)) << keeper->Journal();
+        ASSERT_TRUE(KeeperShowsHigh(false)) << keeper->Journal();
 
-    keeper.Kill();
-    plc.Write(level, 60);
-    plc.WaitCycles(2);
-    plc.Point(busy).status.Set(PointStatus::Calibration);  // which puts the point into every packet of its node
-    plc.WaitCycles(kPacketsOfTheDowntime);
-    keeper.Start();
-    EXPECT_TRUE(WaitUntil([&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); }))
-        << keeper.Journal();
-    EXPECT_TRUE(keeper.WaitForValue(level, 60)) << keeper.Journal();
-    EXPECT_TRUE(keeper.WaitForGood(level)) << keeper.Journal();
-}
-
-TEST_F(ArchivingNode, AfterALongBreakItShowsTheStateOfAnEventThatChangedEarlyInIt) {
-    constexpr int kFastCycleMs = 10;
-    constexpr int kSlowCycleMs = 500;
-    constexpr int kPacketsOfTheBreak = 1500;
-    const PointRecord& busy = project.AddPoint("Busy");
-    project.OwnNode().cycleSize = kFastCycleMs;
-    NodeConfig keeperConfig = WithLinkTasks(project, 2, "ArchiveMode=1");
-    keeperConfig.OwnNode().cycleSize = kSlowCycleMs;
-    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
-    TestNode keeper{keeperConfig, On(2)};
-    plc.Write(level, 10);
-    ASSERT_TRUE(keeper.WaitForValue(level, 10)) << keeper.Journal();
-
-    hosts[0]->SetConnected(false);
-    ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
-    plc.Write(level, 60);
-    plc.WaitCycles(2);
-    plc.Point(busy).status.Set(PointStatus::Calibration);
-    plc.WaitCycles(kPacketsOfTheBreak);
-    hosts[0]->SetConnected(true);
-    EXPECT_TRUE(WaitUntil([&] { return keeper.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active); }))
-        << keeper.Journal();
-    EXPECT_TRUE(keeper.WaitForValue(level, 60)) << keeper.Journal();
+        interrupt();
+        plc->Write(level, 60);
+        plc->WaitCycles(2);
+        RunBusy();
+        resume();
+        EXPECT_TRUE(KeeperShowsHigh()) << keeper->Journal();
+        EXPECT_TRUE(keeper->WaitForValue(level, 60)) << keeper->Journal();
+        EXPECT_TRUE(keeper->WaitForGood(level)) << keeper->Journal();
+        value += 10;
+        plc->Point(busyNo).status.Clear(PointStatus::Calibration);
+    }
 }
 
 }  // namespace
