@@ -7,9 +7,7 @@
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
-namespace {
 
-// Each container between the field and its window shows the page that leads to the field.
 void BringIntoView(QWidget& control) {
     QWidget* child = &control;
     for (QWidget* parent = control.parentWidget(); parent != nullptr && !child->isWindow();
@@ -27,8 +25,6 @@ void BringIntoView(QWidget& control) {
     }
     control.setVisible(true);
 }
-
-}  // namespace
 
 TModalResult ControlMessageBox(QWidget& control, std::string_view text, std::string_view caption, TMessageIcon icon,
                                TButtons buttons, TModalResult defaultButton) {

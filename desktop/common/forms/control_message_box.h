@@ -10,6 +10,10 @@ class QWidget;
 
 namespace velmora {
 
+// Shows a field that may lie on a page not shown: each container between it and its window shows the page that
+// leads to it, so a page shown shows its notebook in turn.
+void BringIntoView(QWidget& control);
+
 // The caption, else the caption of the field's window, else the default caption.
 TModalResult ControlMessageBox(QWidget& control, std::string_view text, std::string_view caption, TMessageIcon icon,
                                TButtons buttons, TModalResult defaultButton = TModalResult::mrNone);

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "desktop/common/forms/controls/small_controls.h"
+#include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/values/basic_value.h"
@@ -507,7 +507,7 @@ bool TfmCommonTrendDlg::Validate() {
         if (error.empty()) continue;
         ShowErrorMsg(error);
         Select(i);
-        ShowControl(*pointEdit_);
+        BringIntoView(*pointEdit_);
         if (isVisible() && isEnabled()) pointEdit_->setFocus();
         return true;
     }

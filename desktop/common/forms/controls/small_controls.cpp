@@ -8,9 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QStackedWidget>
 #include <QStyle>
-#include <QTabWidget>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -181,20 +179,6 @@ void TExHintWindow::Animate(Effect effect) {
         clearMask();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void ShowControl(QWidget& control) {
-    QWidget* page = &control;
-    for (QWidget* parent = page->parentWidget(); parent != nullptr; page = parent, parent = parent->parentWidget()) {
-        auto* const notebook = qobject_cast<QStackedWidget*>(parent);
-        if (notebook == nullptr) continue;
-        // A tab control's pages lie in a notebook of its own, which must not change behind its tabs.
-        if (auto* const tabs = qobject_cast<QTabWidget*>(notebook->parentWidget())) {
-            tabs->setCurrentWidget(page);
-        } else {
-            notebook->setCurrentWidget(page);
-        }
-    }
 }
 
 TTaskbarButton& TTaskbarButton::Instance() {

@@ -15,10 +15,6 @@
 
 namespace velmora {
 
-// Shows a control that may lie on a page not shown: each page around it becomes the current page of its notebook
-// or tab control, and the notebook in turn of the one around it.
-void ShowControl(QWidget& control);
-
 class TSizeGrip : public QSizeGrip {
 public:
     explicit TSizeGrip(QWidget& parent);

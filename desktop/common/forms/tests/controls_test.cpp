@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/controls/recent_file_list.h"
 #include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/menu_merge.h"
@@ -241,7 +242,7 @@ TEST_F(Controls, ShowingAControlShowsEveryPageAroundIt) {
     auto* const field = new QLineEdit{holder};
     ASSERT_EQ(tabs.currentIndex(), 0);
 
-    ShowControl(*field);
+    BringIntoView(*field);
     EXPECT_EQ(inner->currentWidget(), holder);
     EXPECT_EQ(outer->currentWidget(), page);
     EXPECT_EQ(tabs.currentWidget(), outer);

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "desktop/common/forms/controls/small_controls.h"
+#include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/mimic/scheme/scheme_vars.h"
 #include "desktop/mimic/values/basic_value.h"
@@ -255,7 +255,7 @@ bool TfmTrendChannelsDlg::Validate() {
         if (error.empty()) continue;
         ShowErrorMsg(error);
         Select(i);
-        ShowControl(VarCombo());
+        BringIntoView(VarCombo());
         VarCombo().setFocus(Qt::OtherFocusReason);
         return true;
     }
