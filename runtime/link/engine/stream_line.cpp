@@ -1,5 +1,7 @@
 #include "runtime/link/engine/stream_line.h"
 
+#include <utility>
+
 #include "core/records/link_packet.h"
 
 namespace velmora {
@@ -30,6 +32,9 @@ void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sa
                                                .lineBreakTimeout = Options().lineBreakTimeout,
                                                .now = Deadline::Clock::now()});
     if (!sameRun && !recalled) takenEarly_.clear();  // numbers of another run of the server
+    // Nor does the history of a server that has restarted tell what has stood still since its start, such as an event
+    // that it found as it was before: an archiving line takes the new run's present state first too.
+    if (task.archives && std::exchange(metServer_, true) && !sameRun) wantsState_ = true;
     if (!wantsState_ || !task.stateProc) return GoOnAfter(channel, resume);
     resumeAfter_ = resume;
     phase_ = Phase::AwaitingState;

@@ -1,6 +1,7 @@
 // A line to a peer's data or event port. It asks for what follows the last packet that the task has accepted, and
-// hands every packet to the task on the line's thread. A line that goes on from a mark of an earlier run of its task
-// first fetches the present state, since the task has nothing else of the peer yet, and then the history after it.
+// hands every packet to the task on the line's thread. An archiving line that goes on from a mark of an earlier run of
+// its task, or whose server has restarted, first fetches the present state, since the history tells nothing of what
+// has stood still, and then the history after its place.
 #pragma once
 
 #include <vector>
@@ -59,6 +60,7 @@ private:
     const SharedSubscription subscription_;
     ResumePoint resumePoint_;
     bool recalled_ = false;
+    bool metServer_ = false;  // a STATE of the server has come on this line
     bool wantsState_ = false;
     Phase phase_ = Phase::Following;
     double resumeAfter_ = 0;

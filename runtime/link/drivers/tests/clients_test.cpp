@@ -180,16 +180,21 @@ TEST_F(RecalledMark, TheLineTakesThePresentStateFirstAndNoPacketTwice) {
     EXPECT_EQ(double{kept}, taken.history.back());
 }
 
-TEST_F(RecalledMark, TheLineTakesEveryPacketOfAServerRestartedMeanwhile) {
+// Its history holds no word of what the new run found as it was: the line takes that run's present state first.
+TEST_F(RecalledMark, TheLineTakesThePresentStateAndEveryPacketOfAServerRestartedMeanwhile) {
     {
         const BarePeer peer = GreetAndGiveTheState();
         peer.Send(PointsPacket(12, 41));
         ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 1; }));
     }
     const BarePeer restarted = Greet({.startTime = 6, .project = "{P}"});
+    EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    restarted.Send(PointsPacket(0, 41));
     EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromOldestPacket);
     restarted.Send(PointsPacket(12, 41));
     EXPECT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.states, 2);
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {

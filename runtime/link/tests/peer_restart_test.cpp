@@ -1,0 +1,64 @@
+// A peer whose runtime is started again: what a node that shows its points and events shows of them.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
+
+#include "runtime/link/testing/linked_nodes.h"
+#include "tests/support/virtual_network.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kEnvironment = "KeepAliveTimeout=3000\nConnectTimeout=500";
+
+// The keeper, which shows the plc's point and event, archives or not.
+class RestartedPeer : public testing::TestWithParam<std::string_view> {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_ISOLATED();
+        network.emplace();
+        for (const int nodeId : {1, 2}) {
+            hosts.push_back(&network->AddHost());
+            NodeRecord& node = nodeId == 1 ? project.OwnNode() : project.AddNode(nodeId);
+            node.tcpA1 = hosts.back()->Address().Text();
+            node.environment = kEnvironment;
+        }
+        level.flags = PointFlags::Archive;
+        high.flags = EventFlags::Archive;
+        project.AddCondition(high, ConditionType::GE, 50);
+    }
+
+    TestNodeOptions On(int nodeId) const {
+        return {.environment = {"VELMORA_RETRY_MS=100"}, .host = hosts[nodeId - 1]};
+    }
+
+    std::optional<VirtualNetwork> network;
+    std::vector<const VirtualHost*> hosts;
+    NodeConfig project;
+    PointRecord& level = project.AddPoint("Level");
+    EventRecord& high = project.AddEvent("High", EventType::Analog, level);
+};
+
+// The new run finds its event inactive as configured, with no change to put into its history.
+TEST_P(RestartedPeer, ItsEventIsShownAsTheNewRunFoundIt) {
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{WithLinkTasks(project, 2, GetParam()), On(2)};
+    const auto stateOn = [&](TestNode& node) { return node.Shm().eventRuntime[high.eventNo].state; };
+    plc.Write(level, 60);
+    ASSERT_TRUE(WaitUntil([&] { return stateOn(keeper).Has(EventState::Active); })) << keeper.Journal();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds{1100});  // a run of a node is known by its start second
+    plc.Kill();
+    ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
+    plc.Start();
+    ASSERT_FALSE(stateOn(plc).Has(EventState::Active));
+    EXPECT_TRUE(WaitUntil([&] { return !stateOn(keeper).Has(EventState::Active); })) << keeper.Journal();
+    EXPECT_EQ(stateOn(keeper), stateOn(plc));
+    EXPECT_TRUE(keeper.WaitForValue(level, plc.Value(level)));
+}
+
+INSTANTIATE_TEST_SUITE_P(ArchivingOrNot, RestartedPeer, testing::Values("ArchiveMode=0", "ArchiveMode=1"));
+
+}  // namespace
+}  // namespace velmora
