@@ -137,6 +137,9 @@ void TChangeUserDialog::Accept() {
         return;
     } catch (const std::exception& error) {
         ShowErrorMsgCaption(error.what(), FromQt(windowTitle()));
+        // The refused password is typed again: selected, the new one replaces it instead of joining it.
+        password_->setFocus();
+        password_->selectAll();
         return;
     }
     loggedName_ = FromQt(userName_->text());

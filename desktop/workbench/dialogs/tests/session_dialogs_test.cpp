@@ -77,5 +77,22 @@ TEST_F(PasswordDialog, TheLoginStartsInThePasswordWhenTheNameIsFilledIn) {
     }
 }
 
+TEST_F(PasswordDialog, ARefusedLoginLeavesThePasswordSelectedForTypingAgain) {
+    TVelServerModule module;  // connected to no server: every login fails
+    TChangeUserDialog dialog{module, "Plant"};
+    dialog.SetUserName("admin");
+    Show(dialog);
+    ProcessEvents();
+    dialog.PasswordEdit().setText("wrong");
+    dialog.PasswordEdit().setCursorPosition(5);
+    answers.push_back(TModalResult::mrOk);
+    dialog.OkButton().click();
+    ProcessEvents();
+    ASSERT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(dialog.ModalResult(), TModalResult::mrNone);
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.PasswordEdit());
+    EXPECT_EQ(dialog.PasswordEdit().selectedText(), "wrong");
+}
+
 }  // namespace
 }  // namespace velmora
