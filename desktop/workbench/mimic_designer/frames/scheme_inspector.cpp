@@ -21,6 +21,7 @@
 #include "desktop/workbench/mimic_designer/windows/scheme_window.h"
 #include "platform/base/collation.h"
 #include "platform/base/format.h"
+#include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
@@ -306,32 +307,27 @@ void TMsComponentEventInspector::AddAction(TActionType kind) {
         }
     };
     showCurrent(first);
-    // The first element's new action gets its parameters at once; the others keep their defaults. Cancelling that
-    // dialog takes all of them away again: the scheme is then as it was, with no step to undo.
-    if (IsExecItemKindEditable(first)) {
-        bool confirmed = false;
-        busy_ = true;
-        try {
-            confirmed = EditExecItem(*first, DesignSchemeOf(first));
-        } catch (...) {
-            busy_ = false;
-            for (const auto& [executor, action] : added) executor->RemoveAction(*action);
-            showCurrent(nullptr);
-            throw;
-        }
-        busy_ = false;
-        if (!confirmed) {
-            for (const auto& [executor, action] : added) executor->RemoveAction(*action);
-            showCurrent(nullptr);
-            return;
-        }
-    }
     TComponentSelection inserted;
     for (const auto& [executor, action] : added) inserted.push_back(action);
     designer->DoComponentEvent(*first, static_cast<int>(TComponentEventCode::Created));
     designer->Modified();
-    // One step takes back every action just added, not only the first.
-    designer->SaveUndo(DesignerUndoKind::Inserted, inserted);
+    // The first element's new action gets its parameters at once; the others keep their defaults, and so does the
+    // first when the dialog is cancelled: the insertion stands either way. One step takes back every action just
+    // added, as the dialog left them.
+    const auto saveUndo = [&] { designer->SaveUndo(DesignerUndoKind::Inserted, inserted); };
+    bool confirmed = false;
+    if (IsExecItemKindEditable(first)) {
+        busy_ = true;
+        const ScopeExit idle{[this] { busy_ = false; }};
+        try {
+            confirmed = EditExecItem(*first, DesignSchemeOf(first));
+        } catch (...) {
+            saveUndo();
+            throw;
+        }
+    }
+    saveUndo();
+    if (confirmed) designer->Modified();
     showCurrent(first);
 }
 

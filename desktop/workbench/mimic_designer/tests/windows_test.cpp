@@ -282,14 +282,15 @@ TEST_F(DesignerWindows, AnActionAddedForThreeButtonsIsOneUndoStep) {
         EXPECT_EQ(dynamic_cast<TMsButton*>(button)->GetEventExecutor(kind)->GetActionCount(), 0);
 }
 
-// A new action whose dialog is cancelled goes again: no row, no change to the scheme, nothing to undo.
-TEST_F(DesignerWindows, ANewActionWhoseDialogIsCancelledGoesAgain) {
+// A new action whose dialog is cancelled stays with its defaults, current and modified, and one undo takes it away.
+TEST_F(DesignerWindows, ANewActionWhoseDialogIsCancelledStaysAsOneUndoStep) {
     TfrObjectInspectorScheme inspector;
     inspector.SetEditor(window_.get());
     TMsButton& button = AddButton("Preset30", {10, 10, 90, 40});
     window_->Designer().SetSelection({&button});
     inspector.FillSelection();
     Scheme().SetModified(false);
+    ASSERT_FALSE(window_->Designer().CanUndo());
     TMsComponentEventInspector& events = inspector.Events();
     events.setCurrentItem(events.topLevelItem(0));
     const std::uint8_t kind = events.CurrentContainer()->eventKind;
@@ -303,10 +304,13 @@ TEST_F(DesignerWindows, ANewActionWhoseDialogIsCancelledGoesAgain) {
     });
     events.AddAction(TActionType::atGotoScheme);
     ASSERT_TRUE(cancelled);
+    ASSERT_EQ(button.GetEventExecutor(kind)->GetActionCount(), 1);
+    EXPECT_EQ(events.CurrentAction(), &button.GetEventExecutor(kind)->GetAction(0));
+    EXPECT_EQ(events.topLevelItem(0)->childCount(), 1);
+    EXPECT_TRUE(Scheme().Modified());
+    ASSERT_TRUE(window_->Designer().CanUndo());
+    window_->Designer().Undo();
     EXPECT_EQ(button.GetEventExecutor(kind)->GetActionCount(), 0);
-    EXPECT_EQ(events.CurrentAction(), nullptr);
-    EXPECT_EQ(events.topLevelItem(0)->childCount(), 0);
-    EXPECT_FALSE(Scheme().Modified());
     EXPECT_FALSE(window_->Designer().CanUndo());
 }
 
