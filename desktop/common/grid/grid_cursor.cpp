@@ -336,7 +336,8 @@ void TCustomGridView::KeyPress(char& character) {
         return;
     }
     Inherited::KeyPress(character);
-    if (character == '\r' && cursorSelected_) {
+    // Enter on a list that cannot be edited is the window's: a dialog's default button takes it.
+    if (character == '\r' && cursorSelected_ && (GetEditing() || allowEdit_)) {
         character = 0;
         if (GetEditing()) {
             CommitEdit();

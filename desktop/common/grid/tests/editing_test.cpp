@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "desktop/common/grid/grid_edit.h"
@@ -233,6 +234,34 @@ TEST_F(GridEditing, InADialogEscapeEndsAnOpenEditFirstAndThenCancelsTheDialog) {
     PressKey(TKey::Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A list that cannot be edited leaves Enter to its dialog, whose default button chooses the row; an editable one
+// opens its editor instead.
+TEST_F(GridEditing, InADialogEnterOnAListThatCannotBeEditedPressesTheDefaultButton) {
+    for (const bool editable : {false, true}) {
+        QDialog dialog;
+        TGridView& listed = *New<TGridView>(nullptr);
+        listed.SetBounds({0, 0, 200, 100});
+        listed.Columns().Add().SetCaption("Name");
+        listed.Rows().SetCount(2);
+        listed.SetRowSelect(!editable);
+        listed.SetAllowEdit(editable);
+        auto* const ok = new QPushButton{"OK", &dialog};
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        auto* const layout = new QVBoxLayout{&dialog};
+        layout->addWidget(new ControlHost{listed});
+        layout->addWidget(ok);
+        Show(dialog);
+        listed.SetFocus();
+        listed.SetCursorSelected(true);
+
+        PressKey(TKey::Return);
+        EXPECT_EQ(listed.Editing(), editable);
+        EXPECT_EQ(dialog.isVisible(), editable);
+        EXPECT_EQ(dialog.result(), editable ? QDialog::Rejected : QDialog::Accepted);
+    }
 }
 
 // A dialog's grid that answers a refused text with a message of its own and ends the edit: once the message is
