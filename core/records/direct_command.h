@@ -44,8 +44,8 @@ static_assert(sizeof(DirectCommand) == 20);
 
 // How a command that was given with a request for its outcome has ended. The first three have succeeded.
 enum class DirectResult : std::int32_t {
-    Taken = 1,      // this node's own point or event: carried out in the control manager's next turn
-    Confirmed = 2,  // the owning node has taken it and carries it out in its next turn
+    Taken = 1,      // this node's own point or event: carried out in the control manager's turn
+    Confirmed = 2,  // the owning node has carried it out in its turn
     Handed = 3,     // handed to an owning node of the previous generation, which confirms nothing
     Refused = -1,   // refused here: an unknown point, a value its type cannot hold, a point in simulation
     NoConnection = -2,

@@ -90,9 +90,10 @@ void ControlDialogue::TakeOrder(const NodeOrderPacket& order) {
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Ready : NodeOrderResult::Ignored);
 }
 
-// The COMMIT of a ready order is answered again, once the task has it or has refused it: only that answer tells the
-// client's user that the command is carried out. One that comes after the deadline is refused, so that the answer has
-// the client's second of grace to get back. The orders of a connection end with it.
+// The COMMIT of a ready order is answered again, once the task has carried it out or given it up: only that answer
+// tells the client's user that the command is carried out. The task gets it as DIRECT with the type of COMMIT. One that
+// comes after the deadline is refused, so that the answer has the client's second of grace to get back. The orders of a
+// connection end with it.
 void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
     PacketChannel& channel = Connection().channel;
     channel.Log().Debug("Received packet %d - COMMIT %u", commit.header.type, commit.ticket);
@@ -108,8 +109,9 @@ void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
         channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out", order.ticket);
         return Answer(order.ticket, NodeOrderResult::TooLate);
     }
-    const NodeDirectPacket direct{.command = order.command};
-    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), BytesOf(direct));
+    NodeDirectPacket direct{.command = order.command};
+    direct.header.type = NodePacketType::Commit;
+    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(direct));
     if (taken < 0) return;
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
 }

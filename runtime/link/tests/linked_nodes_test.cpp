@@ -342,6 +342,37 @@ TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhe
     EXPECT_THAT(away.output, HasSubstr("Command for point 1 failed: Not sent: no connection to node 1"));
 }
 
+// The owner says "carried out" only from the turn that has carried the command out: not while its cycle stands, nor
+// once its administrator is gone, and what it has given up is not carried out when the cycle goes on.
+TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& setpoint = project.AddPoint("Setpoint");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    ASSERT_TRUE(HasControlLines(station)) << station.Journal();
+    const auto give = [&](int value) {
+        const ScopedVariable home = station.Enter();
+        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    };
+    ASSERT_EQ(give(1).exitCode, 0) << station.Journal();
+    ASSERT_TRUE(plc.WaitForValue(setpoint, 1));
+
+    // Held up at once, before the owner could see its cycle stand: the command waits for a turn that does not come.
+    plc.Administrator().Signal(SIGSTOP);
+    const ProgramResult held = give(2);
+    EXPECT_EQ(held.exitCode, 1) << held.output << plc.Journal();
+    EXPECT_THAT(held.output, HasSubstr("Command for point 1 failed: Refused by node 1"));
+    plc.Administrator().Signal(SIGCONT);
+    EXPECT_TRUE(plc.WaitForJournal("commands are not carried out, the work cycle does not run")) << plc.Journal();
+    plc.WaitCycles(3);
+    EXPECT_EQ(plc.Value(setpoint), 1) << plc.Journal();
+
+    plc.Administrator().Signal(SIGKILL);
+    const ProgramResult orphaned = give(3);
+    EXPECT_EQ(orphaned.exitCode, 1) << orphaned.output << plc.Journal();
+    EXPECT_EQ(plc.Value(setpoint), 1);
+}
+
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
     AddNodes(2, kNewNodeEnvironment);
     const PointRecord& level = project.AddPoint("Level");

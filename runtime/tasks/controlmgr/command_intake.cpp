@@ -1,6 +1,10 @@
 #include "runtime/tasks/controlmgr/command_intake.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/errors/errors.h"
@@ -17,6 +21,10 @@ using Code = DirectCommandCode;
 
 constexpr std::int32_t kDirectPacketType = 2014;
 constexpr std::int32_t kOrderPacketType = 2015;
+constexpr std::int32_t kCommitPacketType = 2017;
+
+// How often a peer's committed command that waits for its turn looks whether the work cycle still runs.
+constexpr std::chrono::milliseconds kStandCheck{50};
 
 struct [[gnu::packed]] PeerPacket {
     std::int32_t type = 0;
@@ -60,8 +68,14 @@ CommandIntake::CommandIntake(const TablePointers& tables, PendingCommands& pendi
       cycleRuns_{std::move(cycleRuns)} {}
 
 bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) const {
-    const Origin direct{"DIRECT", kLogInfo, reply};
-    const Origin master{"MASTER", kLogRuntime, reply};
+    PendingCommands::Done done;
+    if (reply) {
+        done = [reply](bool carriedOut) {
+            reply({.result = carriedOut ? DirectResult::Taken : DirectResult::Refused});
+        };
+    }
+    const Origin direct{"DIRECT", kLogInfo, reply, false, done};
+    const Origin master{"MASTER", kLogRuntime, reply, false, done};
     Intake intake = Intake::Refused;
     switch (command.code) {
         case Code::SetStatus: intake = SetStatus(direct, command); break;
@@ -74,8 +88,8 @@ bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) 
             LogPrintf(kLogError, "Unknown command 0x%04X from DIRECT queue, ignored\n", Underlying(command.code));
             break;
     }
-    // A redirected command answers its sender once its owner has.
-    if (reply && intake != Intake::Redirected) {
+    // A posted command answers its sender in the turn that carries it out, a redirected one once its owner has.
+    if (reply && (intake == Intake::Taken || intake == Intake::Refused)) {
         reply({.result = intake == Intake::Taken ? DirectResult::Taken : DirectResult::Refused});
     }
     return intake != Intake::Refused;
@@ -85,21 +99,57 @@ bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byt
     PeerPacket received;
     if (packet.size() < sizeof received) return false;
     std::memcpy(&received, packet.data(), sizeof received);
-    if (received.type != kDirectPacketType && received.type != kOrderPacketType) return false;
-
-    const Reply none;
-    const Origin peer{peerName, kLogRuntime, none, received.type == kOrderPacketType};
     const DirectCommand& command = received.command;
+    switch (received.type) {
+        case kDirectPacketType: return Dispatch({peerName, kLogRuntime, kNoReply}, command) != Intake::Refused;
+        case kOrderPacketType: return Dispatch({peerName, kLogRuntime, kNoReply, true}, command) != Intake::Refused;
+        case kCommitPacketType: return FromCommit(peerName, command);
+        default: return false;
+    }
+}
+
+// The peer tells its operator "carried out" on this answer alone, so it waits for the turn that carries the command
+// out. A node whose cycle stands meanwhile, its administrator gone, gives it up, and no later turn carries it out.
+bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& command) const {
+    struct Answer {
+        std::mutex mutex;
+        std::condition_variable told;
+        std::optional<bool> carriedOut;
+    };
+    const auto answer = std::make_shared<Answer>();
+    const PendingCommands::Done done = [answer](bool carriedOut) {
+        const std::scoped_lock lock{answer->mutex};
+        answer->carriedOut = carriedOut;
+        answer->told.notify_all();
+    };
+    const Intake intake = Dispatch({peerName, kLogRuntime, kNoReply, false, done}, command);
+    if (intake != Intake::Posted) return intake != Intake::Refused;
+
+    std::unique_lock lock{answer->mutex};
+    while (!answer->told.wait_for(lock, kStandCheck, [&] { return answer->carriedOut.has_value(); })) {
+        lock.unlock();
+        if (cycleRuns_ && !cycleRuns_()) WithdrawAll();
+        lock.lock();
+    }
+    return *answer->carriedOut;
+}
+
+void CommandIntake::WithdrawAll() const {
+    const int given = pending_.Withdraw();
+    if (given > 0) LogPrintf(kLogError, "%d commands are not carried out, the work cycle does not run\n", given);
+}
+
+CommandIntake::Intake CommandIntake::Dispatch(const Origin& origin, const DirectCommand& command) const {
     switch (command.code) {
-        case Code::SetStatus: return SetStatus(peer, command) != Intake::Refused;
-        case Code::SetValue: return SetValue(peer, command) != Intake::Refused;
-        case Code::SetTime: return SetTime(peer, command) != Intake::Refused;
-        case Code::AckEvent: return AckEvent(peer, command) != Intake::Refused;
+        case Code::SetStatus: return SetStatus(origin, command);
+        case Code::SetValue: return SetValue(origin, command);
+        case Code::SetTime: return SetTime(origin, command);
+        case Code::AckEvent: return AckEvent(origin, command);
         default: break;
     }
-    LogPrintf(kLogWarning, "%s: Unknown DIRECT command 0x%04X from node, ignored\n", peerName,
+    LogPrintf(kLogWarning, "%s: Unknown DIRECT command 0x%04X from node, ignored\n", origin.label,
               Underlying(command.code));
-    return false;
+    return Intake::Refused;
 }
 
 CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const DirectCommand& command) const {
@@ -133,9 +183,9 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
         return Intake::Refused;
     }
     if (origin.checkOnly) return Intake::Taken;
-    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held);
+    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held, origin.done);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return Intake::Taken;
+    return Intake::Posted;
 }
 
 CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const DirectCommand& command) const {
@@ -158,9 +208,9 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
         return Intake::Refused;
     }
     if (origin.checkOnly) return Intake::Taken;
-    pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask);
+    pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask, origin.done);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return Intake::Taken;
+    return Intake::Posted;
 }
 
 CommandIntake::Intake CommandIntake::SetTime(const Origin& origin, const DirectCommand& command) const {
@@ -195,9 +245,9 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
 
     if (origin.checkOnly) return Intake::Taken;
     const int userNo = command.mode;
-    pending_.PostAcknowledgement(eventNo, userNo, cookie);
+    pending_.PostAcknowledgement(eventNo, userNo, cookie, origin.done);
     LogPrintf(origin.logLevel, "%s\n", summary);
-    return Intake::Taken;
+    return Intake::Posted;
 }
 
 CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_view summary, int nodeNo,

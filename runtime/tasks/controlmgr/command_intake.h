@@ -22,8 +22,10 @@ public:
                   CycleCheck cycleRuns = {});
 
     // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command; one
-    // of the type of an order is only checked, and is taken later as DIRECT if the peer commits it.
-    // `reply` learns the outcome: at once for this node's own points and events, from the owner's for others.
+    // of the type of an order is only checked, and one of the type of a commit is taken as DIRECT and answered only
+    // once it is carried out, or given up because the work cycle stands.
+    // `reply` learns the outcome: for this node's own points and events once the turn that carries the command out
+    // has come (a clock set, or a refusal, at once), for others from their owner.
     bool FromQueue(const DirectCommand& command, const Reply& reply = {}) const;
     bool FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
 
@@ -35,16 +37,24 @@ private:
         int logLevel;
         const Reply& reply;
         bool checkOnly = false;
+        const PendingCommands::Done& done = kNoWaiter;  // told whether a posted command was carried out
     };
 
-    enum class Intake { Refused, Taken, Redirected };
+    // Posted is taken, for a turn to carry it out.
+    enum class Intake { Refused, Taken, Posted, Redirected };
 
+    static inline const PendingCommands::Done kNoWaiter;
+    static inline const Reply kNoReply;
+
+    bool FromCommit(std::string_view peerName, const DirectCommand& command) const;
+    Intake Dispatch(const Origin& origin, const DirectCommand& command) const;
     Intake SetValue(const Origin& origin, const DirectCommand& command) const;
     Intake SetStatus(const Origin& origin, const DirectCommand& command) const;
     Intake SetTime(const Origin& origin, const DirectCommand& command) const;
     Intake AckEvent(const Origin& origin, const DirectCommand& command) const;
     Intake Redirect(const Origin& origin, std::string_view summary, int nodeNo, const DirectCommand& command) const;
     bool CycleStands(std::string_view summary) const;
+    void WithdrawAll() const;
 
     const TablePointers& tables_;
     PendingCommands& pending_;

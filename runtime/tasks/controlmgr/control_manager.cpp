@@ -11,7 +11,9 @@
 namespace velmora {
 
 ControlManager::~ControlManager() {
-    lines_.reset();  // first: the threads of the listening line use everything else
+    // What no turn has carried out will not be: its senders hear so, and a peer's thread no longer waits for it.
+    if (pending_) pending_->Close();
+    lines_.reset();  // the threads of the listening line use everything else
     DirectCloseQueue(queue_);
 }
 
@@ -73,6 +75,14 @@ void ControlManager::Configure(const Reload& /*reload*/) {
     LogPrintf(kLogRuntime, "SHM update: nodes %d\n", lines_->Configure());
 }
 
+// Local senders wait for the turn that carries their command out: when the cycle stands, they hear at once that none
+// will, here or on a peer's thread.
+void ControlManager::Woken() {
+    if (!pending_ || CycleRuns()) return;
+    const int given = pending_->Withdraw();
+    if (given > 0) LogPrintf(kLogError, "%d commands are not carried out, the work cycle does not run\n", given);
+}
+
 void ControlManager::Work(int /*entry*/) {
     lines_->Poll();
     const std::uint32_t now = SysGetClockCounter();
@@ -80,10 +90,12 @@ void ControlManager::Work(int /*entry*/) {
     lastWork_ = now == 0 ? 1 : now;
 }
 
-// A node whose administrator has gone, or whose cycle is held up, would confirm a command that it carries out late or
-// never. The allowance covers a slow cycle and the switch to a new configuration.
+// A node whose administrator has gone, or whose cycle is held up, would take a command that it carries out late or
+// never. The administrator is looked for each time, so that its death counts at once; the allowance covers a slow
+// cycle and the switch to a new configuration.
 bool ControlManager::CycleRuns() const {
     constexpr std::uint32_t kLeastAllowanceMs = 1500;
+    if (!ShmIsAdmExists(frame_.AdmId())) return false;
     const std::uint32_t last = lastWork_;
     if (last == 0) return true;  // what comes before the first turn waits for it
     const auto cycle = static_cast<std::uint32_t>(std::max(frame_.Tables().header->cycleSize, 0));

@@ -21,6 +21,7 @@ public:
     void Configure(const Reload& reload) override;
     void Work(int entry) override;
     void Dump() override;
+    void Woken() override;
 
 private:
     bool Allocate();

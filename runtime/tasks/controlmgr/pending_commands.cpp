@@ -31,26 +31,45 @@ PendingCommands::PendingCommands(const TablePointers& tables)
     pendingEvents_.reserve(eventEntries_.size());
 }
 
-void PendingCommands::PostValue(int pointNo, ValueMode mode, double value) {
-    const std::scoped_lock lock{mutex_};
+void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done) {
+    std::unique_lock lock{mutex_};
+    if (!Admit(done, false, pointNo)) {
+        lock.unlock();
+        return Tell({{std::move(done), false}});
+    }
     PointEntry& entry = ListPoint(pointNo);
     entry.valueMode = mode;
     entry.value = value;
 }
 
-void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask) {
-    const std::scoped_lock lock{mutex_};
+void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done) {
+    std::unique_lock lock{mutex_};
+    if (!Admit(done, false, pointNo)) {
+        lock.unlock();
+        return Tell({{std::move(done), false}});
+    }
     PointEntry& entry = ListPoint(pointNo);
     entry.statusMode = mode;
     entry.setMask.Set(mask, mode == StatusMode::Set);
     entry.clearMask.Set(mask, mode == StatusMode::Clear);
 }
 
-void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie) {
-    const std::scoped_lock lock{mutex_};
+void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done) {
+    std::unique_lock lock{mutex_};
+    if (!Admit(done, true, eventNo)) {
+        lock.unlock();
+        return Tell({{std::move(done), false}});
+    }
     EventEntry& entry = eventEntries_[eventNo];
     if (!entry.listed) pendingEvents_.push_back(eventNo);
     entry = {.listed = true, .eventId = tables_.events[eventNo].eventId, .cookie = cookie, .userNo = userNo};
+}
+
+// Under the lock. False once closed, when `done` is left to be told.
+bool PendingCommands::Admit(Done& done, bool event, int number) {
+    if (closed_) return false;
+    if (done) waiters_.push_back({.event = event, .number = number, .done = std::move(done)});
+    return true;
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
@@ -64,7 +83,7 @@ PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
 void PendingCommands::Execute(std::uint32_t now) {
     ClearPassingBits();
 
-    const std::scoped_lock lock{mutex_};
+    std::unique_lock lock{mutex_};
     LogPrintf(kLogTrace, "%d commands are ready to execute\n", pendingPoints_.size() + pendingEvents_.size());
     turnTick_ = now;
 
@@ -74,8 +93,18 @@ void PendingCommands::Execute(std::uint32_t now) {
         tables_.pointRuntime.front().status.Clear(kSystemPointImpulse);
     }
 
-    for (const int eventNo : pendingEvents_) Acknowledge(eventNo, std::exchange(eventEntries_[eventNo], {}));
+    std::vector<int> ignored;  // acknowledgements of an event that has fired again since
+    for (const int eventNo : pendingEvents_) {
+        if (!Acknowledge(eventNo, std::exchange(eventEntries_[eventNo], {}))) ignored.push_back(eventNo);
+    }
     pendingEvents_.clear();
+
+    // Every command that was waiting has had its turn now.
+    const Answers answers = TakeWaiters([&](const Waiter& waiter) -> std::optional<bool> {
+        return !waiter.event || std::ranges::find(ignored, waiter.number) == ignored.end();
+    });
+    lock.unlock();
+    Tell(answers);
 }
 
 // WRITE lasts for one cycle, and calibration until it times out.
@@ -162,21 +191,22 @@ void PendingCommands::ChangeStatus(int pointNo, const PointEntry& entry) {
     ShmUpdateStatFalse(tables_.points[pointNo], point);
 }
 
-void PendingCommands::Acknowledge(int eventNo, const EventEntry& entry) {
+bool PendingCommands::Acknowledge(int eventNo, const EventEntry& entry) {
     EventRuntime& event = tables_.eventRuntime[eventNo];
     if (entry.cookie != event.ackCookie) {
         LogPrintf(kLogWarning,
                   "DIRECT: control command ACK EVENT, event %d, cookie %d: Ignored, acknowledgement of old event\n",
                   eventNo, entry.cookie);
-        return;
+        return false;
     }
     event.ackUserNo = entry.userNo;
     event.state.Set(EventState::Acknowledged);
     LogPrintf(kLogDebug, "Executing ACK EVENT command, event %d, cookie %d\n", eventNo, entry.cookie);
+    return true;
 }
 
 void PendingCommands::DropStale() {
-    const std::scoped_lock lock{mutex_};
+    std::unique_lock lock{mutex_};
     for (const int pointNo : pendingPoints_) {
         const PointRecord& point = tables_.points[pointNo];
         if (point.pointNo != 0 && point.pointId == pointEntries_[pointNo].pointId) continue;
@@ -189,6 +219,66 @@ void PendingCommands::DropStale() {
     }
     std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
     std::erase_if(pendingEvents_, [this](int eventNo) { return !eventEntries_[eventNo].listed; });
+
+    const Answers answers = TakeWaiters([this](const Waiter& waiter) -> std::optional<bool> {
+        const bool listed = waiter.event ? eventEntries_[waiter.number].listed : pointEntries_[waiter.number].listed;
+        if (listed) return std::nullopt;
+        return false;
+    });
+    lock.unlock();
+    Tell(answers);
+}
+
+int PendingCommands::Withdraw() {
+    std::unique_lock lock{mutex_};
+    int given = static_cast<int>(pendingEvents_.size());
+    for (const int pointNo : pendingPoints_) {
+        PointEntry& entry = pointEntries_[pointNo];
+        const bool waits = entry.statusMode != StatusMode::None || entry.valueMode == ValueMode::Level ||
+                           (entry.impulse == Impulse::Idle && entry.valueMode != ValueMode::None);
+        given += waits ? 1 : 0;
+        if (entry.impulse == Impulse::Idle) {
+            entry = {};
+            continue;
+        }
+        entry.valueMode = ValueMode::Impulse;  // not a level that came meanwhile
+        entry.statusMode = StatusMode::None;
+        entry.setMask = entry.clearMask = {};
+    }
+    std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
+    for (const int eventNo : pendingEvents_) eventEntries_[eventNo] = {};
+    pendingEvents_.clear();
+
+    const Answers answers = TakeWaiters([](const Waiter&) -> std::optional<bool> { return false; });
+    lock.unlock();
+    Tell(answers);
+    return given;
+}
+
+void PendingCommands::Close() {
+    {
+        const std::scoped_lock lock{mutex_};
+        closed_ = true;
+    }
+    Withdraw();
+}
+
+// Under the lock: the waiters that `answer` has an answer for leave the list.
+PendingCommands::Answers PendingCommands::TakeWaiters(const std::function<std::optional<bool>(const Waiter&)>& answer) {
+    Answers answers;
+    std::erase_if(waiters_, [&](Waiter& waiter) {
+        const std::optional<bool> carriedOut = answer(waiter);
+        if (!carriedOut) return false;
+        answers.emplace_back(std::move(waiter.done), *carriedOut);
+        return true;
+    });
+    return answers;
+}
+
+void PendingCommands::Tell(const Answers& answers) {
+    for (const auto& [done, carriedOut] : answers) {
+        if (done) done(carriedOut);
+    }
 }
 
 void PendingCommands::Dump() const {

@@ -1,7 +1,9 @@
 // The commands for this node's points and events, from their arrival until the control manager's next turn, and the
 // impulses that run over several turns. Any thread may post; the tables are written only by Execute and DropStale.
+// A command's sender may ask to be told whether it was carried out: only the turn that carries it out says yes.
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -30,21 +32,31 @@ enum class StatusMode { None, Set, Clear };
 
 class PendingCommands {
 public:
+    // Called once, outside the lock, on the thread that carries the command out or gives it up.
+    using Done = std::function<void(bool carriedOut)>;
+
     // Allocates all that it will need.
     explicit PendingCommands(const TablePointers& tables);
 
     void SetTimes(const CommandTimes& times) { times_ = times; }
 
-    // The numbers must lie inside their tables. A later command replaces an earlier one, for status bit by bit.
-    void PostValue(int pointNo, ValueMode mode, double value);
-    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask);
-    void PostAcknowledgement(int eventNo, int userNo, int cookie);
+    // The numbers must lie inside their tables. A later command replaces an earlier one, for status bit by bit, and
+    // both are carried out in the same turn. Once closed, a command is not taken and `done` hears so at once.
+    void PostValue(int pointNo, ValueMode mode, double value, Done done = {});
+    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {});
+    void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {});
 
     // One turn; `now` is the tick counter.
     void Execute(std::uint32_t now);
 
     // Forgets the commands whose point or event a new configuration has deleted or replaced.
     void DropStale();
+
+    // Gives up every command that no turn has carried out yet, for a node whose cycle has stopped: none of them is
+    // carried out later, and returns how many. An impulse that has begun runs on. Close() also refuses every command
+    // that comes after.
+    int Withdraw();
+    void Close();
 
     void Dump() const;
 
@@ -70,6 +82,15 @@ private:
         std::int32_t userNo = 0;
     };
 
+    // A sender that waits for its command, which lies in the entry of the point or event.
+    struct Waiter {
+        bool event = false;
+        int number = 0;
+        Done done;
+    };
+    using Answers = std::vector<std::pair<Done, bool>>;
+
+    bool Admit(Done& done, bool event, int number);
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();
@@ -78,7 +99,9 @@ private:
     Impulse StartImpulse(int pointNo, PointEntry& entry);
     Impulse AdvanceImpulse(int pointNo, const PointEntry& entry);
     void ChangeStatus(int pointNo, const PointEntry& entry);
-    void Acknowledge(int eventNo, const EventEntry& entry);
+    bool Acknowledge(int eventNo, const EventEntry& entry);
+    Answers TakeWaiters(const std::function<std::optional<bool>(const Waiter&)>& answer);
+    static void Tell(const Answers& answers);
 
     const TablePointers& tables_;
     CommandTimes times_;
@@ -90,6 +113,8 @@ private:
     std::vector<EventEntry> eventEntries_;
     std::vector<int> pendingPoints_;  // in the order of arrival
     std::vector<int> pendingEvents_;
+    std::vector<Waiter> waiters_;
+    bool closed_ = false;
 };
 
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // Intake and execution, with the ticks and the clock in the test's hands.
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <future>
 #include <limits>
 
 #include "runtime/tasks/controlmgr/command_intake.h"
@@ -139,7 +141,8 @@ TEST_F(Commands, ThoseOfAnotherNodeAreRedirectedUnchanged) {
     EXPECT_EQ(double{node.Point(2).value}, 0);
 }
 
-// The owner's answer for another node's point comes later, through the redirect, and only once.
+// A refusal is told at once, the owner's answer for another node's point through the redirect, and "taken" only by
+// the turn that carries the command out; each once.
 TEST_F(Commands, ASenderThatAsksIsToldOnceHowItsCommandEnded) {
     node.Shm().points[2].nodeNo = 3;
     std::vector<DirectResult> told;
@@ -151,8 +154,11 @@ TEST_F(Commands, ASenderThatAsksIsToldOnceHowItsCommandEnded) {
     EXPECT_FALSE(give(1, 7));
     EXPECT_FALSE(give(99, kDirectLevel));
     EXPECT_FALSE(intake.FromQueue({.code = Code{4444}}, reply));
+    EXPECT_THAT(told, ElementsAre(DirectResult::Refused, DirectResult::Refused, DirectResult::Refused));
+    TurnAt(0);
+    TurnAt(100);
     EXPECT_THAT(told,
-                ElementsAre(DirectResult::Taken, DirectResult::Refused, DirectResult::Refused, DirectResult::Refused));
+                ElementsAre(DirectResult::Refused, DirectResult::Refused, DirectResult::Refused, DirectResult::Taken));
 
     told.clear();
     EXPECT_TRUE(give(2, kDirectLevel));
@@ -160,6 +166,58 @@ TEST_F(Commands, ASenderThatAsksIsToldOnceHowItsCommandEnded) {
     ASSERT_TRUE(redirectedReply);
     redirectedReply({.result = DirectResult::NotConfirmed, .nodeNo = 3});
     EXPECT_THAT(told, ElementsAre(DirectResult::NotConfirmed));
+}
+
+// What no turn has carried out is given up when the cycle stops, and no later turn carries it out; nor is an
+// acknowledgement of an event that has fired again, or a command for a point that a new configuration replaced.
+TEST_F(Commands, ACommandGivenUpOrDroppedIsToldNotCarriedOutAndStaysSo) {
+    node.AddEvent(1, EventType::User, 1, {});
+    std::vector<std::pair<int, bool>> told;  // tag, carried out
+    const auto waiter = [&](int tag) { return [&told, tag](bool carriedOut) { told.emplace_back(tag, carriedOut); }; };
+
+    pending.PostValue(1, ValueMode::Impulse, 3, waiter(1));
+    EXPECT_EQ(TurnAt(0), "3*");
+    pending.PostValue(1, ValueMode::Level, 5, waiter(2));
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Masked, waiter(3));
+    pending.PostAcknowledgement(1, 1, node.Shm().eventRuntime[1].ackCookie, waiter(4));
+    EXPECT_EQ(pending.Withdraw(), 3);
+    EXPECT_EQ(TurnAt(100), "3*") << "the impulse runs on, the level is not set";
+    EXPECT_TRUE(node.Point(2).status.Empty());
+    EXPECT_TRUE(node.Shm().eventRuntime[1].state.Empty());
+
+    pending.PostAcknowledgement(1, 1, node.Shm().eventRuntime[1].ackCookie + 1, waiter(5));
+    pending.PostValue(2, ValueMode::Level, 9, waiter(6));
+    node.Shm().points[2].pointId = 99;
+    pending.DropStale();
+    TurnAt(200);
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+
+    pending.Close();
+    pending.PostValue(1, ValueMode::Level, 8, waiter(7));
+    EXPECT_THAT(told, ElementsAre(std::pair{1, true}, std::pair{2, false}, std::pair{3, false}, std::pair{4, false},
+                                  std::pair{6, false}, std::pair{5, false}, std::pair{7, false}));
+}
+
+// A peer's committed command is answered when its turn has carried it out, or once the cycle is found standing.
+TEST_F(Commands, APeersCommitIsAnsweredByTheTurnThatCarriesItOutOrWhenTheCycleStands) {
+    std::atomic<bool> runs = true;
+    const CommandIntake checked{node.Shm(), pending, {}, {}, [&] { return runs.load(); }};
+    const auto commit = [&](std::string_view value) {
+        return std::async(std::launch::async,
+                          [&checked, packet = Hex(StrPrintf("E1070000 1C000000 04040000 02000000 01000000 %s",
+                                                            value))] { return checked.FromPeer("peer", packet); });
+    };
+    auto carried = commit("000000000000F03F");
+    ASSERT_TRUE(log.WaitFor("value 1, type LEVEL"));
+    EXPECT_EQ(TurnAt(0), "1");
+    EXPECT_TRUE(carried.get());
+
+    auto given = commit("0000000000000040");
+    ASSERT_TRUE(log.WaitFor("value 2, type LEVEL"));
+    runs = false;
+    EXPECT_FALSE(given.get());
+    EXPECT_EQ(TurnAt(100), "1");
+    EXPECT_THAT(log.Text(), HasSubstr("1 commands are not carried out, the work cycle does not run"));
 }
 
 TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
@@ -173,7 +231,7 @@ TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
 
 TEST_F(Commands, APeerSendsWholePacketsWithoutTheCodesOfAMaster) {
     EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 0E040000 02000000 01000000 0000000000000040")));
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("E1070000 1C000000 04040000 02000000 01000000 0000000000000040")));
+    EXPECT_FALSE(intake.FromPeer("peer", Hex("E2070000 1C000000 04040000 02000000 01000000 0000000000000040")));
     EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 00000000000000")));
     EXPECT_TRUE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
     EXPECT_FALSE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 63000000 000000000000F03F")));

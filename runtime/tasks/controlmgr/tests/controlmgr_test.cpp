@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,15 +25,33 @@ protected:
         node.List(kManager, "controlmgr", "ImpulseTime=0\r\nImpulseReset=0");
         node.AddPoint(1).startValue = 7;
         node.AddPoint(2);
-        manager = &node.Start(kManager, {"controlmgr"});
+        manager = &node.Start(kManager, {"controlmgr", "-g7"});  // the commands taken are journalled
         EXPECT_EQ(DirectOpenQueue(node.Shm(), kMqVersion, queue), 0);
     }
 
     // Commands are taken in order, so once a last one is in the journal all before it are pending.
-    void Turn() {
+    void Taken() {
         DirectSendMsg(queue, {.code = DirectCommandCode{++marks}});
         ASSERT_TRUE(node.WaitForJournal(StrPrintf("Unknown command 0x%04X from DIRECT queue, ignored", marks)));
+    }
+
+    void Turn() {
+        Taken();
         node.Work(kManager);
+    }
+
+    // A SET VALUE LEVEL of point 2 sent as a request from a thread of its own; the outcome, or 0 when none came.
+    std::future<DirectResult> Request(double value) {
+        return std::async(std::launch::async, [this, value] {
+            MqQueue own;
+            DirectOutcome outcome;
+            const DirectCommand command{
+                .code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 2, .value = value};
+            const bool answered =
+                DirectOpenQueue(node.Shm(), kMqVersion, own) == 0 && DirectRequest(own, command, outcome) == 1;
+            DirectCloseQueue(own);
+            return answered ? outcome.result : DirectResult{};
+        });
     }
 
     SteppedNode node;
@@ -53,26 +72,34 @@ TEST_F(ControlMgr, ExecutesLevelsImpulsesAndStatusInItsTurn) {
     EXPECT_EQ(double{node.Point(1).value}, 7);
 }
 
-// A node whose cycle stands, its administrator gone, would confirm what it carries out late or never.
+// A sender hears "taken" from the turn that carries its command out. A node whose cycle stands, its administrator
+// gone, would take what it carries out late or never: it refuses it, and gives up what it holds.
 TEST_F(ControlMgr, RefusesACommandWhileTheWorkCycleStandsAndSaysSo) {
-    const auto outcomeOf = [&](double value) {
-        DirectOutcome outcome;
-        EXPECT_EQ(DirectRequest(
-                      queue, {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 2, .value = value},
-                      outcome),
-                  1);
-        return outcome.result;
-    };
-    EXPECT_EQ(outcomeOf(1), DirectResult::Taken) << "before the first turn a command waits for it";
+    auto first = Request(1);
+    ASSERT_TRUE(node.WaitForJournal("value 1, type LEVEL\n"));
     Turn();
+    EXPECT_EQ(first.get(), DirectResult::Taken);
     const auto worked = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > worked + std::chrono::seconds{2}; }));
-    EXPECT_EQ(outcomeOf(2), DirectResult::Refused);
+    EXPECT_EQ(Request(2).get(), DirectResult::Refused);
     EXPECT_TRUE(node.WaitForJournal("value 2, type LEVEL: Ignored, the work cycle does not run"));
     Turn();
-    EXPECT_EQ(outcomeOf(3), DirectResult::Taken);
+    auto third = Request(3);
+    ASSERT_TRUE(node.WaitForJournal("value 3, type LEVEL\n"));
     Turn();
+    EXPECT_EQ(third.get(), DirectResult::Taken);
     EXPECT_EQ(double{node.Point(2).value}, 3);
+}
+
+// The administrator killed between the command's arrival and its turn: the sender hears it is not carried out.
+TEST_F(ControlMgr, ACommandWhoseTurnNeverComesIsReportedNotCarriedOut) {
+    Turn();
+    auto waiting = Request(5);
+    ASSERT_TRUE(node.WaitForJournal("value 5, type LEVEL\n"));
+    node.KillAdministrator();
+    EXPECT_EQ(waiting.get(), DirectResult::Refused);
+    EXPECT_TRUE(node.WaitForJournal("1 commands are not carried out, the work cycle does not run"));
+    EXPECT_EQ(double{node.Point(2).value}, 0);
 }
 
 TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
