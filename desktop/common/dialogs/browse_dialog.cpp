@@ -1,5 +1,6 @@
 #include "desktop/common/dialogs/browse_dialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QSizeGrip>
@@ -94,6 +95,14 @@ void TCustomBrowseDialog::setVisible(bool visible) {
 
 void TCustomBrowseDialog::Prepare() {
     Preventer().SetOptions(kDialogPreventOptions);
+    // Over the window that asks, as every modal window of the program stands. The window manager also places a
+    // window of no owner by its frame, so that one brought back to where it was closed came a title bar lower each
+    // time.
+    if (parentWidget() == nullptr) {
+        if (QWidget* const owner = QApplication::activeWindow(); owner != nullptr && owner != this) {
+            setParent(owner, windowFlags());
+        }
+    }
     if (pixelsPerInch_ == 0) {
         ensurePolished();
         if (!testAttribute(Qt::WA_Resized)) adjustSize();

@@ -216,6 +216,19 @@ TEST_F(DialogTest, ABrowseDialogOpensWithItsLastBoundsInTheSameRun) {
     EXPECT_EQ(TCustomBrowseDialog::BoundsEntry("X", QRect{1, 2, 3, 4}), "X=01000000020000000400000006000000");
 }
 
+// A window manager places a window of no owner by its frame: one made without an owner stands over the window that
+// asks, and so comes back where it was closed.
+TEST_F(DialogTest, ABrowseDialogMadeWithoutAnOwnerStandsOverTheActiveWindow) {
+    QWidget asking;
+    Show(asking);
+    ASSERT_EQ(QApplication::activeWindow(), &asking);
+    SomeBrowse dialog;
+    Show(dialog);
+    EXPECT_EQ(dialog.parentWidget(), &asking);
+    EXPECT_TRUE(dialog.isWindow());
+    dialog.hide();
+}
+
 TEST_F(DialogTest, ABrowseDialogIsWideEnoughForItsCaption) {
     TCustomBrowseDialog2 dialog;
     dialog.setWindowTitle(ToQt("Выбор тега сервера OPC Data Access на узле Насосная станция НС-1"_cp));
