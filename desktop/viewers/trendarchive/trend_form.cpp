@@ -1064,7 +1064,7 @@ void TTrendForm::UpdateTableColumns() {
         time.SetCaption("Время изменения"_cp);
         time.SetWidth(kTimeColumnWidth);
     }
-    while (columns.Count() > channels + 1) columns.Delete(columns.Count() - 1);
+    while (columns.Count() > channels + 1) columns.Delete(1);
     while (columns.Count() < channels + 1) columns.Add().SetWidth(kChannelColumnWidth);
     for (int k = 0; k < channels; ++k) {
         const TTrendServerChannel* data = view_->Channels()[k].ServerChannel();

@@ -111,6 +111,28 @@ TEST_F(TrendWindow, TheTableFollowsTheChannels) {
     EXPECT_EQ(table.Sample(0, 1), nullptr);
 }
 
+// Columns left over after a deletion go from the first channel column on: the first channel deleted, the next keeps
+// the width of its own column.
+TEST_F(TrendWindow, SurplusColumnsGoFromTheFirstChannelColumnOn) {
+    TStringList fields;
+    ASSERT_TRUE(form.AddPointChannel(2, "flow", fields));
+    TGridColumns& columns = form.Grid().Columns();
+    ASSERT_EQ(columns.Count(), 3);
+    columns[1].SetWidth(200);
+    const int flowWidth = columns[2].Width();
+    ASSERT_NE(flowWidth, 200);
+    form.TrendView().Legend()->SetCursorCell({0, 0});
+    RequestActionUpdate();
+    ProcessEvents();
+    answers.push_back(TModalResult::mrYes);
+    for (QAction* item : form.findChildren<QAction*>())
+        if (item->text().startsWith(ToQt("&Удалить канал\t"_cp))) item->trigger();
+    ProcessEvents();
+    ASSERT_EQ(form.TrendView().Channels().Count(), 1);
+    ASSERT_EQ(columns.Count(), 2);
+    EXPECT_EQ(columns[1].Width(), flowWidth);
+}
+
 // The point chooser gives a text field as the comma text of its lines; the channel shows the lines themselves.
 TEST_F(TrendWindow, AChosenPointsTextsComeWithoutTheQuotesOfTheirCommaText) {
     TStringList fields;
