@@ -121,12 +121,16 @@ bool CommandSender::SetValue(int pointNo, double value, int mode) {
     return Send(ValueCommand(pointNo, value, mode));
 }
 
-bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
+DirectCommand CommandSender::StatusCommand(int pointNo, PointStatusWord mask, int mode) {
     // The value first, so that the four bytes behind the mask are zeros.
     DirectCommand command{
         .code = DirectCommandCode::SetStatus, .mode = mode | kDirectFromMaster, .number = pointNo, .value = 0};
     command.statusMask = mask.Bits();
-    return Send(command);
+    return command;
+}
+
+bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
+    return Send(StatusCommand(pointNo, mask, mode));
 }
 
 bool CommandSender::SetTime(double utc) {

@@ -71,6 +71,7 @@ public:
     // The commands of a master's request, made while the server's locks are held, and sent once they are let go:
     // a command may wait seconds for a peer, and neither the task nor the other masters wait with it.
     static DirectCommand ValueCommand(int pointNo, double value, int mode);
+    static DirectCommand StatusCommand(int pointNo, PointStatusWord mask, int mode);
     static DirectCommand TimeCommand(double utc);
     // As SetRawValue, without the sending.
     static DirectCommand RawValueCommand(PointLink& link, double raw, int mode, std::string_view lineName);

@@ -190,27 +190,35 @@ int FrameGate::ReadPoint(int pointNo, FrameslavePointUpdate& record) {
 
 int FrameGate::Obey(const FrameslaveTuCommand& command) {
     const auto& [code, kind, pointNo, value, mask] = command;
-    const auto result = [](bool queued) { return queued ? kFrameslaveAccepted : -1; };
-    if (code != DirectCommandCode::SetTime && !IsPublished(pointNo)) {
-        LogPrintf(kLogRuntime, "FRAMESLAVE: control command ignored, point %d is not published\n", pointNo);
-        return Fail(kEACCES);
+    DirectCommand order;
+    {
+        const auto lock = LockCommands();
+        if (code != DirectCommandCode::SetTime && !IsPublished(pointNo)) {
+            LogPrintf(kLogRuntime, "FRAMESLAVE: control command ignored, point %d is not published\n", pointNo);
+            return Fail(kEACCES);
+        }
+        switch (code) {
+            case DirectCommandCode::SetStatus:
+                LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET STATUS, point %d, mask 0x%08X, type %d\n",
+                          pointNo, mask, kind);
+                order = CommandSender::StatusCommand(pointNo, PointStatusWord{mask}, kind);
+                break;
+            case DirectCommandCode::SetValue:
+                LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET VALUE, point %d, value %g, type %d\n", pointNo,
+                          value, kind);
+                order = CommandSender::ValueCommand(pointNo, value, kind);
+                break;
+            case DirectCommandCode::SetTime:
+                LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET TIME, new time %s (UTC)\n",
+                          FmtDateTimeToStr("ddddd tt.zzz", value));
+                order = CommandSender::TimeCommand(value);
+                break;
+            default: return Fail(kENOSYS);
+        }
     }
-    const auto lock = LockCommands();
-    switch (code) {
-        case DirectCommandCode::SetStatus:
-            LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET STATUS, point %d, mask 0x%08X, type %d\n", pointNo,
-                      mask, kind);
-            return result(Commands().SetStatus(pointNo, PointStatusWord{mask}, kind));
-        case DirectCommandCode::SetValue:
-            LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET VALUE, point %d, value %g, type %d\n", pointNo,
-                      value, kind);
-            return result(Commands().SetValue(pointNo, value, kind));
-        case DirectCommandCode::SetTime:
-            LogPrintf(kLogRuntime, "FRAMESLAVE: control command SET TIME, new time %s (UTC)\n",
-                      FmtDateTimeToStr("ddddd tt.zzz", value));
-            return result(Commands().SetTime(value));
-        default: return Fail(kENOSYS);
-    }
+    // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
+    // configuration, its dump and the other clients' commands go on meanwhile.
+    return Commands().SendAll({&order, 1}) ? kFrameslaveAccepted : -1;
 }
 
 }  // namespace velmora::ft3

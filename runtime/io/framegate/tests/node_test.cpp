@@ -1,7 +1,12 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <future>
+#include <memory>
+
 #include "drivers/field/frameslave/responder.h"
 #include "drivers/field/frameslave/tests/master.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 
 namespace velmora::ft3 {
@@ -36,6 +41,41 @@ TEST(FrameGate, ServesAndCommandsOnlyPublishedPoints) {
     EXPECT_EQ(master.Next(kSetData, "06 02 00 00 00 C0 3F"), "01");
     EXPECT_EQ(master.Next(kDataAddr, "02 00"), "01");
     EXPECT_EQ(master.Next(kDataAddr, "FF FF"), "01");
+}
+
+// A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
+// which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: a new configuration, which
+// takes the lock of the commands, is taken at once.
+TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
+    TestMaster master;
+    NodeConfig config;
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(
+        level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    ASSERT_TRUE(node.WaitForJournal("Port opened"));
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+    auto answer = std::async(std::launch::async, [&] { return master.Next(kSetData, "06 01 00 00 00 C0 3F"); });
+    ASSERT_TRUE(node.WaitForJournal("FRAMESLAVE: control command SET VALUE, point 1, value 1.5"));
+    node.ClearJournal();
+    node.Signal(kFrameGate, TaskEvt::Cfg);
+    ASSERT_TRUE(node.WaitForJournal("SHM update: input points 0"));
+    // Before the command has ended in any way: the administrator ends the held control manager only later.
+    const std::string journal = node.Journal();
+    const std::size_t configured = journal.find("SHM update: input points 0");
+    for (const char* end : {"Unable to send command", "No answer from the control manager", "is not carried out"}) {
+        EXPECT_GT(journal.find(end), configured) << end;
+    }
+    EXPECT_EQ(answer.wait_for(std::chrono::seconds{0}), std::future_status::timeout);
+    kill(manager, SIGCONT);
+    answer.wait();
 }
 
 }  // namespace
