@@ -1,11 +1,15 @@
 // A whole node and a bare socket in place of its peer or of an old client.
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <memory>
+
 #include "core/queues/link_packing.h"
 #include "runtime/link/protocol/legacy_packets.h"
 #include "runtime/link/protocol/node_packets.h"
 #include "runtime/link/testing/bare_peer.h"
 #include "runtime/link/testing/linked_nodes.h"
+#include "tests/support/child_process.h"
 
 namespace velmora {
 namespace {
@@ -85,6 +89,35 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     node.Reload(config);
     EXPECT_TRUE(node.WaitForJournal("SHM update: input points 1, output 1, disabled 0, lines 1")) << node.Journal();
     EXPECT_THAT(node.Journal(), Not(HasSubstr("Line Old is already opened")));
+}
+
+// A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
+// which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: its dump, which takes the
+// lock of the commands, comes at once.
+TEST(LegacyGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
+    NodeConfig config;
+    config.AddTask(kControlManagerKind, TaskGroup::Calc);
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    config.AddInput("Setpoint", TBasicType::Lreal,
+                    config.AddChain({{9}, {29, "Old"}, {151, 301}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+    const BarePeer commander = BarePeer::Calling(7721);
+    commander.Send("0404 02000000 2D010000 0000000000001C40");
+    ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 7, type LEVEL")) << node.Journal();
+    node.Signal(42, TaskEvt::LogCfg);
+    ASSERT_TRUE(node.WaitForJournal("line Old, point 301"));
+    // Before the command has ended in any way: the administrator ends the held control manager only later.
+    const std::string journal = node.Journal();
+    const std::size_t dumped = journal.find("line Old, point 301");
+    for (const char* end : {"Unable to send command", "No answer from the control manager", "is not carried out"}) {
+        EXPECT_GT(journal.find(end), dumped) << end;
+    }
 }
 
 }  // namespace

@@ -112,50 +112,58 @@ double LegacyGate::Find(std::string_view client, double utc) {
 }
 
 bool LegacyGate::Execute(int lineHandle, std::string_view client, const LegacyControlPacket& command) {
-    const auto lock = LockCommands();
-    const LegacyLine* line = lines_.FindIf([&](const LegacyLine& each) { return each.control.Handle() == lineHandle; });
-    if (!line) {
-        LogUnknownLine(client);
-        return false;
+    std::vector<DirectCommand> orders;
+    {
+        const auto lock = LockCommands();
+        const LegacyLine* line =
+            lines_.FindIf([&](const LegacyLine& each) { return each.control.Handle() == lineHandle; });
+        if (!line) {
+            LogUnknownLine(client);
+            return false;
+        }
+        if (command.code == LegacyControlCode::SetTime) {
+            orders.push_back(SetTime(client, command.time));
+        } else {
+            const bool setsStatus = command.code == LegacyControlCode::SetStatus;
+            const int number = command.number;
+            LogPrintf(kLogInfo, "%s: control command SET %s, point %d, set type %d\n", client,
+                      setsStatus ? "STATUS" : "VALUE", number, command.setType);
+            auto [item, end] = line->commanded.equal_range(number);
+            if (item == end) LogPrintf(kLogInfo, "%s: control command ignored: unknown point\n", client);
+            for (; item != end; ++item) {
+                orders.push_back(setsStatus ? SetStatus(*item->second, client, command)
+                                            : SetValue(*item->second, client, command));
+            }
+        }
     }
-    if (command.code == LegacyControlCode::SetTime) {
-        SetTime(client, command.time);
-        return true;
-    }
-
-    const bool setsStatus = command.code == LegacyControlCode::SetStatus;
-    const int number = command.number;
-    LogPrintf(kLogInfo, "%s: control command SET %s, point %d, set type %d\n", client, setsStatus ? "STATUS" : "VALUE",
-              number, command.setType);
-    auto [item, end] = line->commanded.equal_range(number);
-    if (item == end) LogPrintf(kLogInfo, "%s: control command ignored: unknown point\n", client);
-    for (; item != end; ++item) {
-        setsStatus ? SetStatus(*item->second, client, command) : SetValue(*item->second, client, command);
-    }
+    // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
+    // configuration, its dump and the other clients' commands go on meanwhile. The client is answered as before.
+    Commands().SendAll(orders);
     return true;
 }
 
-void LegacyGate::SetTime(std::string_view client, LegacyTime time) {
+DirectCommand LegacyGate::SetTime(std::string_view client, LegacyTime time) {
     const double utc = DtUnixTimeToDateTime(time.seconds, time.nanoseconds / kNanosecondsPerMs);
     LogPrintf(kLogInfo, "%s: control command SET TIME, new time %s (UTC)\n", client,
               FmtDateTimeToStr(kDumpPicture, utc));
-    Commands().SetTime(utc);
+    return CommandSender::TimeCommand(utc);
 }
 
-void LegacyGate::SetStatus(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command) {
+DirectCommand LegacyGate::SetStatus(LegacyPointItem& link, std::string_view client,
+                                    const LegacyControlPacket& command) {
     const int type = command.setType;
     const int mode = type == kDirectStatusSet || type == kDirectStatusClear ? type : kDirectStatusNew;
     constexpr std::string_view kModeNames[] = {"SET", "CLR", "NEW"};
     link.address.lastStatus = PointStatusWord{command.statusMask};
     LogPrintf(kLogRuntime, "%s: control command SET STATUS, point %d, mask 0x%08X, type %s\n", client, link.pointNo,
               command.statusMask, kModeNames[mode - kDirectStatusSet]);
-    Commands().SetStatus(link.pointNo, link.address.lastStatus, mode);
+    return CommandSender::StatusCommand(link.pointNo, link.address.lastStatus, mode);
 }
 
-void LegacyGate::SetValue(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command) {
+DirectCommand LegacyGate::SetValue(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command) {
     link.address.lastValue = command.rawValue;
     const int mode = command.setType == kDirectImpulse ? kDirectImpulse : kDirectLevel;
-    Commands().SetRawValue(link, command.rawValue, mode, client);
+    return CommandSender::RawValueCommand(link, command.rawValue, mode, client);
 }
 
 }  // namespace velmora

@@ -57,9 +57,10 @@ private:
     int Read(const LegacyLine& line, std::string_view client, double& packetNo, bool allData);
     double Find(std::string_view client, double utc);
     bool Execute(int lineHandle, std::string_view client, const LegacyControlPacket& command);
-    void SetTime(std::string_view client, LegacyTime time);
-    void SetStatus(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command);
-    void SetValue(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command);
+    // Each journals the command and makes it, to be sent once the lock is let go.
+    static DirectCommand SetTime(std::string_view client, LegacyTime time);
+    static DirectCommand SetStatus(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command);
+    static DirectCommand SetValue(LegacyPointItem& link, std::string_view client, const LegacyControlPacket& command);
 
     const ChainMatcher chains_;
     QueueReader queue_;
