@@ -80,6 +80,8 @@ bool PasswordMatches(const ServedAbonent& abonent, std::string_view given) {
 SmsGate::SmsGate(const TaskFrame& frame) : ServerFrame{frame}, chains_{Chains()} {}
 
 SmsGate::~SmsGate() {
+    courier_.request_stop();
+    courier_.join();
     lines_.Close();
     links_.MarkStopped();
     LogPrint(kLogInfo, "I/O lines are closed\n");
@@ -220,7 +222,7 @@ void SmsGate::MatchTexts(ServedLine& /*line*/, ServedAbonent& abonent, std::stri
         const std::optional<double> value = MatchTextCommand(text, address.text, address.ifVariable);
         if (!value) continue;
         for (Link* link : links) {
-            Commands().SetValue(link->pointNo, *value, link->address.mode);
+            Post(CommandSender::ValueCommand(link->pointNo, *value, link->address.mode));
             LogPrintf(kLogDebug, "SMS: TEXT command \"%s\", point %d, value %f\n", address.text, link->pointNo, *value);
         }
     }
@@ -292,9 +294,32 @@ void SmsGate::Write(ServedLine& line, ServedAbonent& abonent, std::string_view t
         found = true;
         LogPrintf(kLogRuntime, "%s: control command SET VALUE, point %d, value %g, type %s\n", line.name, link->pointNo,
                   value, link->address.mode == kDirectImpulse ? "IMPULSE" : "LEVEL");
-        Commands().SetValue(link->pointNo, value, link->address.mode);
+        Post(CommandSender::ValueCommand(link->pointNo, value, link->address.mode));
     }
     if (!found) LogPrintf(kLogInfo, "%s: WRITE command, param %d unexpected, command ignored\n", line.name, parameter);
+}
+
+void SmsGate::Post(const DirectCommand& command) {
+    {
+        const std::scoped_lock lock{postedMutex_};
+        postedCommands_.push_back(command);
+    }
+    posted_.notify_one();
+}
+
+// In the order of the messages; a failure is journalled by the sender. What is left at the end is not sent.
+void SmsGate::SendPosted(const std::stop_token& stop) {
+    std::unique_lock lock{postedMutex_};
+    while (posted_.wait(lock, stop, [this] { return !postedCommands_.empty(); })) {
+        const DirectCommand command = postedCommands_.front();
+        postedCommands_.pop_front();
+        lock.unlock();
+        Commands().SendAll({&command, 1});
+        lock.lock();
+    }
+    if (!postedCommands_.empty()) {
+        LogPrintf(kLogError, "%d commands are not sent, the task stops\n", postedCommands_.size());
+    }
 }
 
 void SmsGate::Date(ServedLine& line, ServedAbonent& abonent, std::string_view token, std::string_view password) {
@@ -311,7 +336,7 @@ void SmsGate::Date(ServedLine& line, ServedAbonent& abonent, std::string_view to
     }
     const auto setTime = [&] {
         LogPrintf(kLogRuntime, "%s: control command SET TIME, new time %s (UTC)\n", line.name, DtDateTimeToStr(time));
-        Commands().SetTime(time);
+        Post(CommandSender::TimeCommand(time));
     };
     const int allowed = 2 * abonent.timeDelta;
     if (step == kSetTime) {

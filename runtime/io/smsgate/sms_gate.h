@@ -1,9 +1,13 @@
 // The SMS data server: abonents query, write and set the clock of the node by SMS tokens and free texts, and get the
 // node's changed points as value tokens and configured texts. It polls the driver's queues in its turn; nothing runs
-// on the driver's thread.
+// on the driver's thread. The commands of a message go out from a thread of their own.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "drivers/field/sms/sms.h"
@@ -101,12 +105,21 @@ private:
     bool SendText(ServedLine& line, ServedAbonent& abonent, bool& more);
     bool Send(ServedLine& line, const ServedAbonent& abonent, std::string_view text);
 
+    // A command waits for its outcome, for another node's point up to seconds, and the work step waits for none.
+    void Post(const DirectCommand& command);
+    void SendPosted(const std::stop_token& stop);
+
     const ChainMatcher chains_;
     LineSet<GateDriver> lines_;
     LinkTable<ServedAddress> links_;
     std::vector<std::vector<Link*>> byPoint_;
     std::map<std::string, std::map<int, ServedAbonent>> kept_;
     int messages_ = 0;
+
+    std::mutex postedMutex_;
+    std::condition_variable_any posted_;
+    std::deque<DirectCommand> postedCommands_;
+    std::jthread courier_{[this](const std::stop_token& stop) { SendPosted(stop); }};  // last: it uses the above
 };
 
 }  // namespace velmora::sms

@@ -2,6 +2,9 @@
 // password, and the node's values going out as value tokens.
 #include <gmock/gmock.h>
 
+#include <csignal>
+#include <memory>
+
 #include "drivers/field/sms/tests/scripted_modem.h"
 #include "runtime/io/frame/chain_matcher.h"
 #include "tests/support/child_process.h"
@@ -105,6 +108,32 @@ TEST(SmsGate, AValueTooLongForAnyMessageHoldsUpNeitherTheTaskNorTheOthers) {
     node.Write(level, 2);
     EXPECT_TRUE(Submitted(modem, "M:1 V:5:2")) << node.Journal();
     EXPECT_EQ(node.Stop(), 0);
+}
+
+// A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
+// which keeps it waiting as a silent peer would. The task's work goes on meanwhile: the message's query is answered.
+TEST(SmsGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
+    ScriptedModem modem;
+    NodeConfig config = GateConfig();
+    const std::vector<DeviceRow> server = ServerChain(modem);
+    PointRecord& level = config.AddPoint("Level", TBasicType::Lreal);
+    NodeConfig::Publish(level, AddItem(config, server, {1721}, {1012, 5}));
+    config.AddInput("Valve", TBasicType::Lreal, AddItem(config, server, {1721}, {1014, 7}));
+    TestNode node{config, {.environment = {"VELMORA_RETRY_MS=50"}}};
+    node.Write(level, 12.5);
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+
+    modem.Deliver(DeliverPdu(kAbonent, "M:1 P:\"se cret\" W:7:3.5 Q:1"));
+    ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 2, value 3.5, type LEVEL")) << node.Journal();
+    EXPECT_TRUE(Submitted(modem, "M:1 V:5:12.5")) << node.Journal();
+    // Before the command has ended in any way: the administrator ends the held control manager only later.
+    for (const char* end : {"Unable to send command", "No answer from the control manager", "is not carried out"}) {
+        EXPECT_THAT(node.Journal(), Not(HasSubstr(end))) << end;
+    }
 }
 
 TEST(SmsGate, TheSendAllPointSendsTheTextsAgainToo) {
