@@ -521,6 +521,8 @@ void TCustomGridView::RenderCellDefault(TCanvas& canvas, TGridCell cell, TRect r
         rowSelect_ ? (cell.Row == cursorCell_.Row && cell.Col == fixed_->Count()) : cell == cursorCell_;
     const bool spared =
         !imageHighlight_ && firstOfFocus && (canvas.brush.color == clHighlight || canvas.brush.color == clBtnFace);
+    // A spared picture of the focused grid's selection is blended with it instead.
+    const bool blended = spared && canvas.brush.color == clHighlight;
     TRect fill = rect;
     if (spared) {
         if (kind != TGridCheckKind::gcNone) fill.left += GetCheckIndent(cell).x + CheckBoxWidth;
@@ -557,6 +559,8 @@ void TCustomGridView::RenderCellDefault(TCanvas& canvas, TGridCell cell, TRect r
             const TPoint at{rect.left + indent.x, rect.top + indent.y};
             if (overlay >= 0) {
                 images_->DrawOverlay(canvas, at, image, overlay, Enabled());
+            } else if (blended) {
+                images_->DrawSelected(canvas, at, image);
             } else {
                 images_->Draw(canvas, at, image, Enabled());
             }

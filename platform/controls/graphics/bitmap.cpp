@@ -65,6 +65,20 @@ TBitmap TBitmap::WithColorKey(TColor key) const {
     return keyed;
 }
 
+TBitmap TBitmap::Blended(TColor color) const {
+    const TRgb with = ColorToRGB(color);
+    TBitmap blended = *this;
+    std::ranges::transform(pixels_, blended.pixels_.begin(), [with](TPixel pixel) {
+        const unsigned alpha = pixel >> kAlphaShift;
+        const TRgb own = PixelToRgb(pixel);
+        // Both halves stay multiplied by the pixel's alpha.
+        const auto mix = [alpha](unsigned mine, unsigned other) { return (mine + other * alpha / 255U) / 2U; };
+        return TPixel{alpha} << kAlphaShift | TPixel{mix(own.red, with.red)} << 16 |
+               TPixel{mix(own.green, with.green)} << 8 | TPixel{mix(own.blue, with.blue)};
+    });
+    return blended;
+}
+
 TBitmap TBitmap::Faded() const {
     TBitmap faded = *this;
     std::ranges::transform(pixels_, faded.pixels_.begin(), Fade);

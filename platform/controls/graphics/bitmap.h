@@ -61,6 +61,8 @@ public:
     TBitmap WithColorKey(TColor key) const;
     // A pale grey copy, for the picture of a disabled command.
     TBitmap Faded() const;
+    // A copy mixed half and half with the colour where it is not clear, for the picture of a selected item.
+    TBitmap Blended(TColor color) const;
 
     bool operator==(const TBitmap&) const = default;
 

@@ -44,6 +44,10 @@ void TImageList::Draw(TCanvas& canvas, TPoint topLeft, int index, bool enabled) 
     canvas.Draw(topLeft, Image(index).Faded());
 }
 
+void TImageList::DrawSelected(TCanvas& canvas, TPoint topLeft, int index) const {
+    canvas.Draw(topLeft, Image(index).Blended(clHighlight));
+}
+
 void TImageList::DrawOverlay(TCanvas& canvas, TPoint topLeft, int index, int overlay, bool enabled) const {
     Draw(canvas, topLeft, index, enabled);
     if (const auto found = overlays_.find(overlay); found != overlays_.end()) {

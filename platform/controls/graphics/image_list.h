@@ -41,6 +41,8 @@ class TImageList : public TComponent {
     }
 
     void Draw(TCanvas& canvas, TPoint topLeft, int index, bool enabled = true) const;
+    // The picture of a selected item: blended with the selection colour.
+    void DrawSelected(TCanvas& canvas, TPoint topLeft, int index) const;
     void DrawOverlay(TCanvas& canvas, TPoint topLeft, int index, int overlay, bool enabled = true) const;
 
     // One handler for each client; it ends with the client.

@@ -2,6 +2,7 @@
 
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/controls/graphics/parts.h"
 #include "platform/controls/stock/panel.h"
 #include "platform/os/cp1251.h"
@@ -122,6 +123,28 @@ TEST_F(GridView, ATextTooWideForItsCellIsCutAtItsEndWhateverItsAlignment) {
         EXPECT_EQ(pictures[1], pictures[0]) << ellipsis;
         EXPECT_EQ(pictures[2], pictures[0]) << ellipsis;
     }
+}
+
+// With the pictures spared from the selection, the focused grid's selected picture is blended with the selection
+// colour; the others, and all of them without the focus, are drawn as they are.
+TEST_F(GridView, TheSelectedPictureOfTheFocusedGridIsBlended) {
+    const Owned<TImageList> images = NewOwned<TImageList>();
+    images->Add(TBitmap{16, 16, clRed});
+    grid->SetImages(images.Get());
+    grid->SetImageHighlight(false);
+    grid->OnGetCellImage = [](TObject&, TGridCell cell, int& index) { index = cell.Col == 1 ? 0 : -1; };
+    Show(*grid);
+    grid->SetFocus();
+    grid->SetCursorCell({1, 2});
+    grid->SetCursorSelected(true);
+    ASSERT_TRUE(grid->HasFocusWithin());
+    const auto pictureOf = [&](int row) {
+        const TRect area = grid->GetCellImageArea({1, row});
+        return RenderControl(*grid).ColorAt(area.left + 4, area.top + 4);
+    };
+    EXPECT_EQ(pictureOf(1), clRed);
+    EXPECT_EQ(pictureOf(2), PixelToColor(images->Image(0).Blended(clHighlight).Pixel(4, 4)));
+    EXPECT_NE(pictureOf(2), clRed);
 }
 
 // Without an ellipsis a centred line is centred on the point half the cell's width past the text indent.
