@@ -36,6 +36,16 @@ QString DialogFilter(const std::string& filter) {
     return ToQt(description + " (" + patterns + ")");
 }
 
+// The driver list, read before it first drops down; a list that cannot be read stays shut.
+class DriverBox : public QComboBox {
+public:
+    std::function<bool()> beforePopup;
+
+    void showPopup() override {
+        if (!beforePopup || beforePopup()) QComboBox::showPopup();
+    }
+};
+
 // The page 0 of a wizard that makes a database: the object's name, the server, the database's file and its driver.
 class TDatabaseForm : public TCustomWizardForm {
 public:
@@ -59,7 +69,7 @@ public:
           objectEdit_{new QLineEdit},
           serverEdit_{new QLineEdit},
           databaseEdit_{new QLineEdit},
-          driverBox_{new QComboBox} {
+          driverBox_{new DriverBox} {
         SetNextHint(0, setup.nextHint);
         SetResultTexts(setup.results[0], setup.results[1], setup.results[2], setup.results[3]);
         serverEdit_->setEnabled(false);
@@ -108,7 +118,7 @@ public:
         AddLayoutRow("&База данных:"_cp, databaseEdit_, line);
         AddRow("&Драйвер:"_cp, driverBox_);
         QObject::connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
-        driverBox_->installEventFilter(this);
+        driverBox_->beforePopup = [this] { return LoadDrivers(); };
     }
     QGridLayout& Grid() { return *grid_; }
 
@@ -156,13 +166,6 @@ public:
     void FocusObject() { objectEdit_->setFocus(); }
     void FocusDatabase() { databaseEdit_->setFocus(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        // Opening the driver list before it was read reads it first.
-        if (watched == driverBox_ && event->type() == QEvent::MouseButtonPress && !drivers_.loaded) LoadDrivers();
-        return TCustomWizardForm::eventFilter(watched, event);
-    }
-
 private:
     void Browse() {
         if (!LoadDrivers()) return;
@@ -203,7 +206,7 @@ private:
     QLineEdit* objectEdit_;
     QLineEdit* serverEdit_;
     QLineEdit* databaseEdit_;
-    QComboBox* driverBox_;
+    DriverBox* driverBox_;
 };
 
 // The three wizards, each with its own page 0 rows around the shared ones.

@@ -2,7 +2,9 @@
 // name.
 #include <gmock/gmock.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+#include "desktop/workbench/tree/branches/branch_services.h"
 #include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
@@ -103,6 +106,50 @@ TEST_F(NewProjectWizardTest, ANameOfBlanksAloneLetsCreateBePressedAndTellsWhatAN
     });
     ASSERT_EQ(messages_.size(), 1U);
     EXPECT_THAT(messages_[0], HasSubstr("Имя проекта не может быть пустым"_cp));
+}
+
+// The new-archive wizard on a node whose name nobody resolves: the driver list that cannot be read is asked for again
+// whenever its box drops down, by the keyboard as by the mouse, is reported each time, and the box stays shut.
+TEST(NewArchiveWizard, ADriverListThatCannotBeReadIsAskedForAgainWhenItsBoxDropsDown) {
+    UiTestBed bed;
+    std::vector<std::string> messages;
+    const TMessageBoxHandler previous = SetMessageBoxHandler([&](const TMessageBox& box) {
+        messages.push_back(box.text);
+        return TModalResult::mrOk;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
+    std::optional<bool> shown;
+    std::function<void()> poll = [&] {
+        QWidget* const wizard = QApplication::activeModalWidget();
+        if (wizard == nullptr || (messages.empty() && std::chrono::steady_clock::now() < deadline)) {
+            QTimer::singleShot(20, poll);
+            return;
+        }
+        EXPECT_EQ(messages.size(), 1U) << "the list is asked for once the window shows";
+        for (QLabel* const label : wizard->findChildren<QLabel*>()) {
+            auto* const box =
+                label->text() == ToQt("&Драйвер:"_cp) ? qobject_cast<QComboBox*>(label->buddy()) : nullptr;
+            if (box == nullptr) continue;
+            box->showPopup();
+            shown = box->view()->isVisible();
+            box->hidePopup();
+        }
+        wizard->close();
+    };
+    QTimer::singleShot(0, poll);
+    std::int32_t archiveId = -1;
+    EXPECT_FALSE(ExecuteArchiveCreateNew(
+        {.project = {.serverName = "127.0.0.1", .projectGuid = "{project}", .projectName = "Project"},
+         .nodeId = 1,
+         .nodeAddress = "node.invalid",
+         .nodeName = "Node"},
+        archiveId));
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(archiveId, 0);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_FALSE(*shown);
+    ASSERT_EQ(messages.size(), 2U);
+    EXPECT_THAT(messages[1], HasSubstr("Не удается соединиться с узлом \"Node\""_cp));
 }
 
 }  // namespace
