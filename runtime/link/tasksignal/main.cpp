@@ -44,12 +44,15 @@ public:
         CloseLines();
         Velae4cSetPacketProc(nullptr, nullptr);
         Velae4cSetResumeMarks(nullptr, nullptr);
+        Velae4cSetStartedProc(nullptr);
     }
 
 private:
     void Prepare(const Subscription& subscription) override {
         Velae4cSetPacketProc(subscription.packetProc, subscription.user);
         Velae4cSetResumeMarks(subscription.marks, subscription.stateProc);
+        // Without it a restarted peer's events, numbered anew, would pass for history already shown.
+        Velae4cSetStartedProc(subscription.startedProc);
         Velae4cSetArchiveMode(subscription.archives ? 1 : 0);
         Velae4cSetProjectGuid(subscription.projectGuid);
     }

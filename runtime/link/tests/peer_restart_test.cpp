@@ -58,6 +58,27 @@ TEST_P(RestartedPeer, ItsEventIsShownAsTheNewRunFoundIt) {
     EXPECT_TRUE(keeper.WaitForValue(level, plc.Value(level)));
 }
 
+// Its new run numbers its packets from the start again, below those of the run before.
+TEST_P(RestartedPeer, ItsEventChangesAreShownThoughItNumbersItsPacketsAnew) {
+    TestNode plc{WithLinkTasks(project, 1, "ArchiveMode=0"), On(1)};
+    TestNode keeper{WithLinkTasks(project, 2, GetParam()), On(2)};
+    const auto isActive = [&](TestNode& node) {
+        return node.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active);
+    };
+    for (const double value : {60, 10, 60, 10, 60, 10}) {
+        plc.Write(level, value);
+        ASSERT_TRUE(WaitUntil([&] { return isActive(keeper) == (value > 50); })) << keeper.Journal();
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds{1100});  // a run of a node is known by its start second
+    plc.Kill();
+    ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
+    plc.Start();
+    ASSERT_TRUE(keeper.WaitForGood(level)) << keeper.Journal();
+    plc.Write(level, 60);
+    EXPECT_TRUE(WaitUntil([&] { return isActive(keeper); })) << keeper.Journal();
+}
+
 INSTANTIATE_TEST_SUITE_P(ArchivingOrNot, RestartedPeer, testing::Values("ArchiveMode=0", "ArchiveMode=1"));
 
 }  // namespace

@@ -52,6 +52,10 @@ void Velae4cSetResumeMarks(ResumeMarks* marks, PacketProc stateProc) {
     });
 }
 
+void Velae4cSetStartedProc(StartedProc procedure) {
+    ChangeSubscription([&](Subscription& changed) { changed.startedProc = procedure; });
+}
+
 void Velae4cSetArchiveMode(int mode) {
     ChangeSubscription([&](Subscription& changed) { changed.archives = mode != 0; });
     LogPrintf(kLogStart, "Velae4cSetArchiveMode!!! nMode %d PacketNo %f \n", mode,

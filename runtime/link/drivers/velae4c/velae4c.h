@@ -18,6 +18,8 @@ VELMORA_API PacketProc Velae4cSetPacketProc(PacketProc procedure, void* user);
 // Where an archiving task keeps its place in each peer's history, and who takes the present state that a line asks
 // for first when it goes on from such a place (see Subscription).
 VELMORA_API void Velae4cSetResumeMarks(ResumeMarks* marks, PacketProc stateProc);
+// Who is told that a line has started with a peer, and whether it is the peer's run of before (see Subscription).
+VELMORA_API void Velae4cSetStartedProc(StartedProc procedure);
 VELMORA_API void Velae4cSetProjectGuid(std::string_view guid);
 VELMORA_API void Velae4cSetArchiveMode(int mode);
 
