@@ -350,9 +350,10 @@ TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped
     TestNode plc{WithLinkTasks(project, 1), On(1)};
     TestNode station{WithLinkTasks(project, 2), On(2)};
     ASSERT_TRUE(HasControlLines(station)) << station.Journal();
-    const auto give = [&](int value) {
-        const ScopedVariable home = station.Enter();
-        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    const auto give = [&](int value, TestNode* on = nullptr) {
+        TestNode& node = on ? *on : station;
+        const ScopedVariable home = node.Enter();
+        return RunProgram({"pointview", node.AdmOption(), "-L", std::to_string(value), "Setpoint"});
     };
     ASSERT_EQ(give(1).exitCode, 0) << station.Journal();
     ASSERT_TRUE(plc.WaitForValue(setpoint, 1));
@@ -362,6 +363,8 @@ TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped
     const ProgramResult held = give(2);
     EXPECT_EQ(held.exitCode, 1) << held.output << plc.Journal();
     EXPECT_THAT(held.output, HasSubstr("Command for point 1 failed: Refused by node 1"));
+    const ProgramResult local = give(2, &plc);
+    EXPECT_EQ(local.exitCode, 1) << local.output << plc.Journal();
     plc.Administrator().Signal(SIGCONT);
     EXPECT_TRUE(plc.WaitForJournal("commands are not carried out, the work cycle does not run")) << plc.Journal();
     plc.WaitCycles(3);
