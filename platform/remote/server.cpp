@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 thread_local std::string servedClientAddress = kLocalClientAddress;
-thread_local bool servedClientRelayed = false;
+thread_local bool servedClientLocalUser = true;
 thread_local std::optional<std::chrono::steady_clock::time_point> servedCallDeadline;
 
 class ServerSession final : public Session {
@@ -22,7 +22,7 @@ public:
 
     void Run(int stop) {
         servedClientAddress = kLocalClientAddress;
-        servedClientRelayed = false;
+        servedClientLocalUser = true;
         try {
             while (const std::optional<Message> message = channel_.Receive({.stop = stop})) Handle(*message);
         } catch (const std::exception&) {
@@ -47,16 +47,17 @@ private:
             case MessageKind::TimedCall: return AnswerTimed(message);
             case MessageKind::Notice: Perform(PrepareCall(message)); return;
             case MessageKind::Release: return HandleRelease(message);
-            case MessageKind::Relayed: return TakeRelayMark(message);
+            case MessageKind::Relayed: return TakeRelayMark(message, false);
+            case MessageKind::RelayedLocal: return TakeRelayMark(message, true);
             default: throw EInvalidPacket{};
         }
     }
 
     // The relay's only message, before the client's first, and the mark of a client that came through TCP.
-    void TakeRelayMark(const Message& message) {
+    void TakeRelayMark(const Message& message, bool localUser) {
         if (relayed_) throw EInvalidPacket{};
         relayed_ = true;
-        servedClientRelayed = true;
+        servedClientLocalUser = localUser;
         const std::optional<IpAddress> address = IpAddress::Parse(AsText(message.body));
         servedClientAddress = address ? address->Text() : "?";
     }
@@ -128,8 +129,8 @@ std::string ServedClientAddress() {
     return servedClientAddress;
 }
 
-bool ServedClientIsRelayed() {
-    return servedClientRelayed;
+bool ServedClientIsLocalUser() {
+    return servedClientLocalUser;
 }
 
 std::optional<std::chrono::steady_clock::time_point> ServedCallDeadline() {

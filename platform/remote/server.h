@@ -23,9 +23,10 @@ inline constexpr char kLocalClientAddress[] = "127.0.0.1";
 // For the objects that a connection's thread creates: the address of its client, as the relay of a TCP client gives
 // it, or kLocalClientAddress for a client of the local socket.
 std::string ServedClientAddress();
-// True for a client that came through TCP, whatever its address: only the local socket is confined to the program's
-// owner and group.
-bool ServedClientIsRelayed();
+// True for a client of the local socket, which is confined to the program's owner and group, and for one that came
+// through TCP whose relay found it to be a user of this computer who may use that socket too. Any other client that
+// came through TCP is one of another computer, whatever its address.
+bool ServedClientIsLocalUser();
 
 // For the objects that a connection's thread calls: the deadline that the call being served carries, past which the
 // client no longer waits for it; none for a call that carries none.

@@ -80,7 +80,7 @@ void Shell::Serve(int stop) {
 std::shared_ptr<IVelAppServer> Shell::Admit() {
     const std::lock_guard lock{admission_};
     if (leftIdle_) throw Exception{kShutdownNotice};
-    return std::make_shared<TAppServer>(hub_, ClientOrigin{ServedClientAddress(), ServedClientIsRelayed()});
+    return std::make_shared<TAppServer>(hub_, ClientOrigin{ServedClientAddress(), !ServedClientIsLocalUser()});
 }
 
 // Gives up all that a successor needs before anybody is refused, so that the client's second try starts one.

@@ -3,6 +3,7 @@
 #include "platform/remote/activation.h"
 #include "platform/remote/session.h"
 #include "server/interfaces/constants.h"
+#include "server/projecthubsvc/local_peer.h"
 
 namespace velmora {
 namespace {
@@ -84,11 +85,18 @@ private:
             return false;
         }
         // The mark goes first and cannot be taken back, so nothing that the client sends can pass for a local one's.
-        // It tells the server where the client is.
+        // It tells the server where the client is, and whether it is a user of this computer who may use the local
+        // socket anyway.
         const std::string address = client_.PeerEndpoint().address.Text();
         const ByteView mark = AsBytes(address);
-        return Send(server_, {.kind = MessageKind::Relayed, .body = {mark.begin(), mark.end()}},
+        const MessageKind kind = IsLocalSocketUser() ? MessageKind::RelayedLocal : MessageKind::Relayed;
+        return Send(server_, {.kind = kind, .body = {mark.begin(), mark.end()}},
                     {.deadline = kActivationTimeout, .stop = stop_});
+    }
+
+    bool IsLocalSocketUser() const {
+        const std::optional<uid_t> user = LocalPeerUser(client_);
+        return user && MayConnectTo(*user, RequireClassFile(kAppServerClassId).SocketPath());
     }
 
     const StreamSocket& client_;

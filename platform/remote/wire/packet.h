@@ -18,7 +18,8 @@ enum class MessageKind : std::uint16_t {
     Notice = 0xDA03,
     Release = 0xDA04,
     Relayed = 0xDA05,
-    TimedCall = 0xDA06,  // a call with the deadline past which its server may refuse it
+    RelayedLocal = 0xDA07,  // as Relayed, for a user of this computer who may use the local socket too
+    TimedCall = 0xDA06,     // a call with the deadline past which its server may refuse it
     Result = 0xDB00,
     Error = 0xDB01,
 };

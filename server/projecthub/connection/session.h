@@ -36,7 +36,7 @@ struct DatabaseAddress {
 // Where a client comes from, as its connection tells.
 struct ClientOrigin {
     std::string address{};  // 127.0.0.1 for a client on this computer
-    bool remote = false;    // came through TCP, and not through the local socket, which only the server's own reach
+    bool remote = false;    // of another computer, or of a user of this one who may not use the server's local socket
 };
 
 struct ClientSession {

@@ -4,10 +4,14 @@ login, and what a login of the project's administrator allows. Locks, project en
 shutdown notice and password guessing; the catalogues, the procedures that hand out numbers, the making of database
 files, the entries that such a making leaves, and the names by which the connections show.
 
-Without arguments after the build folder it starts projecthubsvc in a home of its own and makes a project there. With
+Without arguments after the build folder it starts projecthubsvc in a home of its own and makes a project there. Its
+clients then come from a network namespace of their own, as another computer's would; a user of the server's own
+computer who may use its local socket is served as a client of that socket, also through the port. With
 VELMORA_WIRE_PROJECT (a project's name) and VELMORA_WIRE_PASSWORD (its administrator's password) it tries a server
-that runs already at 127.0.0.1:8717, such as the sample plant's; that leaves the administrator locked for a while."""
+that runs already at 127.0.0.1:8717, such as the sample plant's, from this computer; that leaves the administrator
+locked for a while."""
 import concurrent.futures
+import ctypes
 import hashlib
 import os
 import shutil
@@ -54,6 +58,44 @@ CATALOGUES = ["INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS", "INF
 
 class Refused(Exception):
     pass
+
+
+class Elsewhere:
+    """A network namespace joined to ours by a veth pair, whose sockets are those of another computer."""
+    SERVER, CLIENT = "10.88.0.1", "10.88.0.2"
+    CLONE_NEWNET = 0x40000000
+
+    def __init__(self):
+        self.keeper = subprocess.Popen(["unshare", "-n", "sleep", "infinity"])
+        self.namespace = "/proc/%d/ns/net" % self.keeper.pid
+        wait_until(lambda: os.readlink(self.namespace) != os.readlink("/proc/self/ns/net"), "a namespace of its own")
+        for command in (["ip", "link", "add", "wire0", "type", "veth", "peer", "name", "wire1", "netns",
+                         str(self.keeper.pid)],
+                        ["ip", "addr", "add", self.SERVER + "/24", "dev", "wire0"], ["ip", "link", "set", "wire0", "up"],
+                        ["nsenter", "-t", str(self.keeper.pid), "-n", "ip", "addr", "add", self.CLIENT + "/24", "dev",
+                         "wire1"],
+                        ["nsenter", "-t", str(self.keeper.pid), "-n", "ip", "link", "set", "wire1", "up"],
+                        ["nsenter", "-t", str(self.keeper.pid), "-n", "ip", "link", "set", "lo", "up"]):
+            subprocess.run(command, check=True)
+        self.libc = ctypes.CDLL(None, use_errno=True)
+
+    def socket(self):
+        """A TCP socket of the other namespace; the namespace of a socket is the one it was made in."""
+        with open(self.namespace) as theirs, open("/proc/self/ns/net") as ours:
+            if self.libc.setns(theirs.fileno(), self.CLONE_NEWNET) != 0:
+                raise OSError(ctypes.get_errno(), "setns")
+            try:
+                return socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            finally:
+                if self.libc.setns(ours.fileno(), self.CLONE_NEWNET) != 0:
+                    raise OSError(ctypes.get_errno(), "setns")
+
+    def close(self):
+        self.keeper.kill()
+        self.keeper.wait()
+
+
+ELSEWHERE = None  # set while the test's own server runs in namespaces of its own
 
 
 def text(value):
@@ -177,8 +219,13 @@ class Reader:
 class Wire:
     """One TCP connection: messages in packets, each call answered before the next."""
 
-    def __init__(self, port=PORT):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
+    def __init__(self, port=PORT, local=False):
+        if local or ELSEWHERE is None:
+            self.sock = socket.create_connection(("127.0.0.1", port), timeout=PATIENCE)
+        else:
+            self.sock = ELSEWHERE.socket()
+            self.sock.settimeout(PATIENCE)
+            self.sock.connect((ELSEWHERE.SERVER, port))
 
     def send(self, kind, body):
         packets = [body[at:at + (1 << 20)] for at in range(0, len(body), 1 << 20)] or [b""]
@@ -224,11 +271,11 @@ class Wire:
 class Client:
     """The server's objects of one connection."""
 
-    def __init__(self):
+    def __init__(self, local=False):
         # A server started on demand that is leaving as its last client went refuses; the next try starts another.
         deadline = time.monotonic() + PATIENCE
         while True:
-            self.wire = Wire()
+            self.wire = Wire(local=local)
             try:
                 self.app = self.wire.ask(CREATE, text(APP_SERVER[0]) + text(APP_SERVER[1])).reference()
                 break
@@ -358,6 +405,11 @@ class Client:
         return self.db_call(DB_GET_RECORDS, text("SYS_EVENT_LOG") + request).data
 
 
+def client_address():
+    """The address from which the server sees the test's clients."""
+    return ELSEWHERE.CLIENT if ELSEWHERE is not None else "127.0.0.1"
+
+
 def refusal(call):
     try:
         call()
@@ -400,10 +452,13 @@ class Server:
                 raise AssertionError(program + " is missing; build it first")
         if listening(PORT):
             raise AssertionError("port %d is in use: run the test in namespaces of its own" % PORT)
+        global ELSEWHERE
+        if os.environ.get("VELMORA_ISOLATED"):
+            ELSEWHERE = Elsewhere()
         self.home = tempfile.mkdtemp(prefix="wire-rights-")
         os.makedirs(os.path.join(self.home, "machine", "etc"))
         with open(os.path.join(self.home, "machine", "etc", "projecthub.ini"), "w") as ini:
-            ini.write("[SocketServer]\r\nRemoteAccess=0\r\n")
+            ini.write("[SocketServer]\r\nRemoteAccess=%d\r\n" % (ELSEWHERE is not None))
         environment = dict(os.environ, VELMORA_HOME=self.home, PATH=BIN + os.pathsep + os.environ["PATH"])
         self.service = subprocess.Popen([os.path.join(BIN, "projecthubsvc")], env=environment,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
@@ -418,6 +473,8 @@ class Server:
                 os.killpg(self.service.pid, signal.SIGKILL)
         if self.home is not None:
             shutil.rmtree(self.home, ignore_errors=True)
+        if ELSEWHERE is not None:
+            ELSEWHERE.close()
 
     def make_project(self):
         """The guid of the project to try: the sample plant's, or one that the test makes from outside."""
@@ -488,7 +545,7 @@ class WireRights(unittest.TestCase):
         try:
             refused = refusal(lambda: self.outsider(opened=False).open(self.guid))
             self.assertIn("Причина блокировки: x", refused)
-            self.assertIn('Блокировку установил пользователь "%s" с адреса 127.0.0.1' % ADMINISTRATOR, refused)
+            self.assertIn('Блокировку установил пользователь "%s" с адреса %s' % (ADMINISTRATOR, client_address()), refused)
         finally:
             self.admin.unlock()
         self.assertEqual(refusal(lambda: self.outsider().open(self.guid)), "")
@@ -581,7 +638,7 @@ class WireRights(unittest.TestCase):
         late = self.outsider()
         self.assertEqual(refusal(lambda: late.login(ADMINISTRATOR, self.server.password)), WRONG)
         journal = self.admin.journal()
-        failure = ('Неудачная попытка входа пользователя "%s" с адреса 127.0.0.1' % ADMINISTRATOR).encode(CP)
+        failure = ('Неудачная попытка входа пользователя "%s" с адреса %s' % (ADMINISTRATOR, client_address())).encode(CP)
         lock = ('Учетная запись пользователя "%s" заблокирована на 15 мин. после %d неудачных попыток входа подряд' %
                 (ADMINISTRATOR, LOCK_FAILURES)).encode(CP)
         self.assertEqual(journal.count(lock), 1)
@@ -692,9 +749,10 @@ class WireRights(unittest.TestCase):
         outsider = self.outsider()
         self.assertEqual(refusal(lambda: outsider.login('Оператор" с адреса 10.9.8.7', "guess")), WRONG)
         journal = self.admin.journal()
-        self.assertIn('пользователя "Оператор"" с адреса 10.9.8.7" с адреса 127.0.0.1'.encode(CP), journal)
+        self.assertIn(('пользователя "Оператор"" с адреса 10.9.8.7" с адреса %s' % client_address()).encode(CP),
+                      journal)
         self.assertNotIn('пользователя "Оператор" с адреса 10.9.8.7'.encode(CP), journal)
-        self.assertIn('USER_NAME="Оператор"" с адреса 10.9.8.7";ADDRESS="127.0.0.1"'.encode(CP), journal)
+        self.assertIn(('USER_NAME="Оператор"" с адреса 10.9.8.7";ADDRESS="%s"' % client_address()).encode(CP), journal)
 
     def test_9_d_the_database_accounts_password_goes_out_to_no_client(self):
         if self.server.existing is not None:
@@ -735,6 +793,25 @@ class WireRights(unittest.TestCase):
         spare = os.path.join(outsider.app_call(APP_PROJECTS_DIR).text(), "unmade.fdb")
         self.assertEqual(outsider.test_database(spare)[0], "")
         self.assertEqual(self.admin.test_database(elsewhere)[0], "")
+
+    def test_9_g_a_user_of_the_servers_computer_opens_and_makes_files_anywhere_also_through_the_port(self):
+        if ELSEWHERE is None:
+            self.skipTest("needs clients of another computer to tell apart")
+        local = Client(local=True)
+        self.addCleanup(local.close)
+        elsewhere = os.path.join(self.server.home, "elsewhere-local-%d" % os.getpid())
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        missing = os.path.join(elsewhere, "missing.fdb")
+        self.assertEqual(local.test_database(missing)[0], "")  # no driver opens it
+
+        made = os.path.join(elsewhere, "local.fdb")
+        guid = local.add_new("Local project", made, True)
+        local.db_call(DB_CREATE, text(digest(self.server.password)) + text(""))
+        wait_until(lambda: local.db_call(DB_IN_PROGRESS).i32() == 0, "the project to be made")
+        local.unlock()
+        self.assertEqual(local.test_database(made)[3], guid)
+        # Another computer's client still tries only what the server lists or keeps in its folders.
+        self.assertIn(NO_RIGHT, refusal(lambda: self.outsider(opened=False).test_database(missing)))
 
 
 if __name__ == "__main__":
