@@ -8,6 +8,8 @@
 #include "platform/os/ipc/named_mutex.h"
 #include "platform/os/machine.h"
 #include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/connection/database_name.h"
+#include "server/projecthub/jobs/jobs.h"
 #include "server/projecthub/projects/database_list.h"
 #include "server/projecthub/setup/server_log.h"
 
@@ -38,6 +40,7 @@ Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{st
 void Shell::Run(int stop) {
     LogStart();
     KeepingList([this] { hub_.databases.LoadFromFile(false); });
+    RemoveAbandonedRestores();
     const NamedMutex instance = NamedMutex::Create("APP_INSTANCE (vel4_projecthub)");
     const NamedMutexGuard running{instance, kNoWait};
 
@@ -46,6 +49,17 @@ void Shell::Run(int stop) {
     objects_.Start();
     Serve(stop);
     ShutDown();
+}
+
+// A server that was killed in the middle of a restore left the unfinished database beside the one it replaced.
+void Shell::RemoveAbandonedRestores() const {
+    for (const DatabaseListEntry& entry : hub_.databases.Entries()) {
+        const std::string& name = entry.address.databaseName;
+        if (!IsLocalDatabase(name)) continue;
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::weakly_canonical(absolute(DatabaseFile(name)), error);
+        if (!error) velmora::RemoveAbandonedRestores(file);
+    }
 }
 
 void Shell::LogStart() const {

@@ -22,6 +22,7 @@ public:
 
 private:
     void LogStart() const;
+    void RemoveAbandonedRestores() const;
     void Serve(int stop);
     std::shared_ptr<IVelAppServer> Admit();
     bool LeaveIfIdle();

@@ -20,6 +20,10 @@ struct StartedJob {
 StartedJob StartCreation(TVelConnectionIB& connection, const std::string& adminPassword);
 StartedJob StartRestore(TVelConnectionIB& connection, const std::string& comment, const std::filesystem::path& package);
 
+// Deletes the unfinished databases that restores of the file left beside it when their server was killed: each is the
+// file's name with a job's GUID added, and one that the engine holds is being restored and stays.
+void RemoveAbandonedRestores(const std::filesystem::path& databaseFile);
+
 // Up to the newest version when `toVersion` is empty.
 StartedJob StartUpdate(TVelConnectionIB& connection, const std::string& toVersion);
 StartedJob StartBackup(TVelConnectionIB& connection, const std::string& comment);

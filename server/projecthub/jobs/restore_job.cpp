@@ -1,8 +1,10 @@
 // The job that replaces a database by the content of a backup package. The new database is built beside the old one,
 // which is untouched until one rename puts the new one in its place.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/file_names.h"
+#include "platform/base/guid.h"
 #include "platform/os/files.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"
@@ -11,6 +13,7 @@
 #include "server/projecthub/hub.h"
 #include "server/projecthub/jobs/backup_package.h"
 #include "server/projecthub/jobs/service_job.h"
+#include "server/projecthub/setup/server_log.h"
 
 namespace velmora {
 namespace {
@@ -69,6 +72,7 @@ private:
         hub_.pool.CloseIdle(options_.database);
         // Held throughout, so that nobody makes a change that the replacement would silently drop.
         Descriptor lock = LockDatabaseFile(file);
+        RemoveAbandonedRestores(file);
 
         const fs::path restored = WorkFile(file);
         RunService(Unpack(), restored);
@@ -178,6 +182,22 @@ private:
 };
 
 }  // namespace
+
+void RemoveAbandonedRestores(const fs::path& databaseFile) {
+    const std::string prefix = databaseFile.filename().native() + '.';
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator{databaseFile.parent_path(), error}) {
+        const std::string name = entry.path().filename().native();
+        if (!name.starts_with(prefix) || !TryStringToGUID(std::string_view{name}.substr(prefix.size()))) continue;
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+            continue;
+        }
+        const Descriptor unused = OpenLockedFile(entry.path(), FileAccess::Read);
+        if (!unused || ::unlink(entry.path().c_str()) != 0) continue;
+        ServerLogFmt("Удален файл незавершенного восстановления базы данных \"%s\""_cp, PathText(entry.path()));
+    }
+}
 
 StartedJob StartRestore(TVelConnectionIB& connection, const std::string& comment, const fs::path& package) {
     return StartJob(connection, std::make_unique<TVelRestoreThreadIB>(connection, comment, package));

@@ -220,6 +220,41 @@ TEST_F(Backup, LeavesNoFileOnceItsClientOrItsServerHasGone) {
     EXPECT_THAT(TemporaryFiles(), testing::IsEmpty());
 }
 
+// A restore builds the new database beside the old one. Cancelled, or cut short by a kill of its server, it leaves
+// nothing there once the next server has started.
+TEST_F(Backup, LeavesNoUnfinishedDatabaseBesideTheProject) {
+    MakeProject();
+    const std::string package = MakePackage();
+    const auto unfinished = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator{file.parent_path()}) {
+            if (entry.path().filename().native().starts_with("plant.fdb.")) found.push_back(entry.path());
+        }
+        return found;
+    };
+    // A small database is restored in a moment, so the kill may come too late; it is tried again until it does not.
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        StartRestore(package);
+        client->WaitForProgress(25);
+        hub->Kill();
+        caught = !unfinished().empty();
+        Restart();
+        EXPECT_THAT(unfinished(), testing::IsEmpty());
+        client->projects->Open(guid);
+        client->LogIn();
+    }
+    EXPECT_TRUE(caught) << "every restore ended before its server was killed";
+
+    StartRestore(package);
+    client->WaitForProgress(25);
+    Database().Cancel(0);
+    client->FinishJob();
+    EXPECT_THAT(unfinished(), testing::IsEmpty());
+    EXPECT_EQ(Restore(package), "");
+    EXPECT_THAT(unfinished(), testing::IsEmpty());
+}
+
 class BackupOnAServer : public Backup {
 protected:
     BackupOnAServer() : Backup{"[Firebird]\nPort=13050\nPassword=secret\n"} {}
