@@ -20,7 +20,8 @@ bool HistoryWriter::Open(int failureLevel, std::string_view prefix) {
 
 // A peer that sends the history of a long break sends faster than the queue manager, which empties the queue once a
 // cycle, takes it; dropping the oldest packets would lose the only change of a record that changed early in the
-// break. So the line waits for the queue manager, unless it is down.
+// break. So the line waits for the queue manager, unless it is down. No lock is held while it sleeps: a line that
+// kept one that the work step takes would hold up the cycle, and with it the queue manager's turn that it waits for.
 void HistoryWriter::AwaitRoom(std::size_t size) {
     constexpr std::chrono::milliseconds kPoll{10};
     constexpr int kCyclesToWait = 4;  // of which one is enough on a machine that keeps up
@@ -30,10 +31,16 @@ void HistoryWriter::AwaitRoom(std::size_t size) {
     const Deadline deadline{std::chrono::milliseconds{std::min(kCyclesToWait * cycleMs, kLongestWaitMs)}};
     for (;;) {
         {
-            const LinkQueueLock lock{queue_};
-            if (!lock || LinkQueueHasRoom(queue_, size)) return;
+            const std::scoped_lock lock{mutex_};
+            if (!queue_.IsOpen()) return;
+            LinkFreeUnusedHistory(queue_);
+            {
+                const LinkQueueLock queueLock{queue_};
+                if (!queueLock || LinkQueueHasRoom(queue_, size)) return;
+            }
+            if (LinkQueueWriterIsDown(tables_, writerIndex_)) return;
         }
-        if (deadline.Passed() || LinkQueueWriterIsDown(tables_, writerIndex_)) return;
+        if (deadline.Passed()) return;
         std::this_thread::sleep_for(kPoll);
     }
 }
@@ -46,7 +53,6 @@ void HistoryWriter::Put(std::span<std::byte> packet, std::string_view prefix) {
 
     const std::scoped_lock lock{mutex_};
     LinkFreeUnusedHistory(queue_);
-    AwaitRoom(packet.size());
     if (LinkPutHistoryPacket(queue_, packet, LinkPutMode::Overwrite) >= 0) return;
     LogPrintf(kLogError, "%sUnable to add packet %.f to the HISTORY queue. Error code %d. %s\n", prefix,
               header.packetNo, _wingeterrno(), LastErrorText());

@@ -15,13 +15,15 @@ public:
     // `prefix` begins a message: "10.0.0.2: ".
     bool Open(int failureLevel, std::string_view prefix = {});
 
-    // Gives the packet this node's time, cycle, status and number, and keeps its node field. A full queue is given
-    // a cycle or two to be emptied, and then drops its oldest packets; a failure is journalled.
+    // Gives a full queue a cycle or two to be emptied, for a packet of `size` bytes: called before the put, with no
+    // lock held that the work step takes.
+    void AwaitRoom(std::size_t size);
+
+    // Gives the packet this node's time, cycle, status and number, and keeps its node field. A full queue drops its
+    // oldest packets; a failure is journalled.
     void Put(std::span<std::byte> packet, std::string_view prefix = {});
 
 private:
-    void AwaitRoom(std::size_t size);
-
     const TablePointers& tables_;
     std::mutex mutex_;
     LinkQueue queue_;

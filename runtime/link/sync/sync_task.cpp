@@ -205,6 +205,8 @@ bool SyncTask::Receive(int line, ByteView packet, Received what) {
         LogPrintf(kLogDebug, "%sPacket %.f is history: %d of its %d %s are older than those shown\n", prefix,
                   HeaderOf(admitted).packetNo, count - shown, count, kind.plural);
     }
+    // Publish holds what the work step takes, so the wait for room in HISTORY comes before it.
+    if (shown > 0) history_.AwaitRoom(current.size());
     Publish(line, current.empty() ? admitted : current, [&] {
         if (shown > 0) history_.Put(current, prefix);
     });

@@ -242,6 +242,8 @@ TEST_F(BusyOwner, AfterALongDowntimeOrBreakItShowsThePresentStateOfPointsAndEven
         EXPECT_TRUE(KeeperShowsHigh()) << keeper->Journal();
         EXPECT_TRUE(keeper->WaitForValue(level, 60)) << keeper->Journal();
         EXPECT_TRUE(keeper->WaitForGood(level)) << keeper->Journal();
+        // A line that waits for room in HISTORY holds up no turn, so no point it keeps is marked meanwhile.
+        EXPECT_EQ(keeper->Journal().find("is LATE"), std::string::npos) << keeper->Journal();
         value += 10;
         plc->Point(busyNo).status.Clear(PointStatus::Calibration);
     }
