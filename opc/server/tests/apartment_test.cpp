@@ -49,11 +49,12 @@ TEST(Apartment, AwayLetsOthersInAndTakesItBackAsDeepAsItWas) {
         }};
         EXPECT_TRUE(WaitUntil([&] { return entered.load(); }));
         other.join();
-        other = std::jthread{[&] {
-            const auto apartment = Apartment::Enter();
-            entered = false;
-        }};
     }
+    // Started once the apartment is back, so that it cannot slip in before.
+    other = std::jthread{[&] {
+        const auto apartment = Apartment::Enter();
+        entered = false;
+    }};
     // Back in at two levels: letting go of one keeps the other thread out.
     inner.unlock();
     std::this_thread::sleep_for(20ms);
