@@ -121,10 +121,7 @@ void TCustomBrowseDialog::Prepare() {
                 ? ParseBounds(std::string_view{found->second}.substr(found->second.find('=') + 1))
                 : std::nullopt;
         if (bounds) {
-            // The frame goes where it was: before the window is mapped its frame is not known, and the window
-            // manager places the frame, not the window, where it is asked to.
-            move(bounds->topLeft());
-            resize(bounds->size());
+            setGeometry(*bounds);
         } else if (const QWidget* const owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr) {
             // The first time, over the middle of the window that asks.
             QRect centred{QPoint{}, size()};
@@ -136,9 +133,10 @@ void TCustomBrowseDialog::Prepare() {
 
 void TCustomBrowseDialog::hideEvent(QHideEvent* event) {
     TExtendedForm::hideEvent(event);
-    // The frame's corner and the window's own size: a window moved to the corner of its own area would open a title
-    // bar lower each time.
-    RememberedBounds()[ClassName()] = BoundsEntry(ClassName(), QRect{frameGeometry().topLeft(), size()});
+    // The window's own area, not its frame: before the window is mapped its frame is not known, and the window
+    // manager places a window that has an owner by its own area, so bounds taken with the frame would open it a title
+    // bar higher each time.
+    RememberedBounds()[ClassName()] = BoundsEntry(ClassName(), geometry());
 }
 
 TCustomBrowseDialog2::TCustomBrowseDialog2(QWidget* parent)
