@@ -5,6 +5,8 @@
 #include "platform/base/format.h"
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
+#include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/image_list.h"
 
 namespace velmora {
 namespace {
@@ -65,6 +67,18 @@ TIecExecElement::TIecExecElement() {
     SetBorderStyle(TPenStyle::psSolid);
     SetParentColor(false);
     SetUseParentFont(true);
+    UpdateMarkBitmap();
+}
+
+void TIecExecElement::UpdateMarkBitmap() {
+    TFbdContainer* const diagram = FastCast<TFbdContainer>(Owner());
+    TImageList* const images = diagram != nullptr ? diagram->BreakPointImages() : nullptr;
+    markImages_ = images;
+    markBack_ = GetMarkBackColor();
+    markBitmap_.Fill(markBack_);
+    if (images == nullptr) return;
+    TBitmapCanvas canvas{markBitmap_};
+    for (int image = 0; image < 3; ++image) images->Draw(canvas, {image * kMarkSide, 0}, image);
 }
 
 // A new number or mark repaints only its field: renumbering a large diagram redraws no whole element.

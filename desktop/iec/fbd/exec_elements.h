@@ -5,8 +5,11 @@
 #include <string>
 
 #include "desktop/iec/fbd/fbd_element.h"
+#include "platform/controls/graphics/bitmap.h"
 
 namespace velmora {
+
+class TImageList;
 
 class TIecExecElement : public TIecPinnedElement {
     VELMORA_CLASS(TIecExecElement, TIecPinnedElement)
@@ -44,6 +47,11 @@ class TIecExecElement : public TIecPinnedElement {
     void ResetContent() override {}
     // The colour behind the breakpoint marks.
     virtual TColor GetMarkBackColor() const { return FillColor(); }
+    // Draws the diagram's three breakpoint marks side by side on the mark colour.
+    void UpdateMarkBitmap();
+    const TBitmap& MarkBitmap() const { return markBitmap_; }
+
+    static constexpr int kMarkSide = 16;
 
 protected:
     void Paint(TCanvas& canvas) override;
@@ -67,6 +75,10 @@ private:
     bool breakPoint_ = false;
     bool current_ = false;
     bool noCode_ = false;
+    TBitmap markBitmap_{3 * kMarkSide, kMarkSide};
+    // What the mark bitmap was drawn from.
+    Ref<TImageList> markImages_;
+    TColor markBack_ = clNone;
 };
 
 class TIecLabelElement : public TIecExecElement {

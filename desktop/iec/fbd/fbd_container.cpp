@@ -14,6 +14,7 @@
 #include "platform/base/strings.h"
 #include "platform/components/class_builder.h"
 #include "platform/components/component_text.h"
+#include "platform/controls/graphics/image_list.h"
 
 namespace velmora {
 namespace {
@@ -200,6 +201,18 @@ void TFbdContainer::ForEach(Action action) const {
     for (TControl* const control : TControlList{Controls()}) {
         if (auto* const element = FastCast<Element>(control)) action(*element);
     }
+}
+
+void TFbdContainer::SetBreakPointImages(TImageList* images) {
+    if (images == breakPointImages_.Get()) return;
+    if (breakPointImages_) breakPointImages_->UnregisterChanges(*this);
+    breakPointImages_ = images;
+    if (images != nullptr) images->RegisterChanges(*this, [this] { UpdateMarkBitmaps(); });
+    UpdateMarkBitmaps();
+}
+
+void TFbdContainer::UpdateMarkBitmaps() {
+    ForEach<TIecExecElement>([](TIecExecElement& element) { element.UpdateMarkBitmap(); });
 }
 
 std::vector<TIecExecElement*> TFbdContainer::CollectExecElements(bool sorted) const {

@@ -19,6 +19,7 @@ namespace velmora {
 
 class TIecBlockElement;
 class TIecLabelElement;
+class TImageList;
 
 VELMORA_ENUM(TFbdExecKind, feAutoTopLeft, feUser);
 
@@ -148,6 +149,9 @@ class TFbdContainer : public TVelDesignField, public IVelParamsTool, public IUni
 
     // Raised when an executable element's breakpoint is set or cleared.
     std::function<void(TIecExecElement& element)> OnBreakPointChanged;
+    // The three marks of a breakpoint: set, where the run stopped, and where no code runs. Not owned.
+    TImageList* BreakPointImages() const { return breakPointImages_; }
+    void SetBreakPointImages(TImageList* images);
 
     // IUnitDiagram
     TProgram* DiagramProgram() const override { return program_; }
@@ -177,7 +181,11 @@ private:
 
     Ref<TProgram> program_;
     Ref<TCustomUnitContainer> unit_;
+    // Every executable element draws its marks again.
+    void UpdateMarkBitmaps();
+
     IFbdDiagramEditor* editor_ = nullptr;
+    Ref<TImageList> breakPointImages_;
     TExecIndexes execIndexes_{this};
     TExecValues execValues_{this};
     bool showTypeName_ = true;

@@ -102,23 +102,6 @@ void DrawMark(TCanvas& canvas, int x, int y, bool mirrored, FbdPinMark mark, dou
     }
 }
 
-// The three breakpoint marks: set, set where the run stopped, and set where no code runs.
-void DrawBreakMark(TCanvas& canvas, const TRect& rect, int image) {
-    const TCanvas::InkScope ink{canvas};
-    const TColor fills[] = {TColor{0x0000C0}, TColor{0x0000C0}, TColor{0x808080}};
-    canvas.pen = TPen{.color = clBlack};
-    canvas.brush = TBrush{.color = fills[image]};
-    const TRect circle = rect.Inflated(-RoundOutward(rect.Width() / 8.0));
-    canvas.SmoothEllipse(ToFloat(circle));
-    if (image != 1) return;
-    const TPoint centre = circle.Center();
-    const int half = std::max(2, circle.Width() / 4);
-    const std::array<TPoint, 3> arrow{TPoint{centre.x - half, centre.y - half}, TPoint{centre.x + half, centre.y},
-                                      TPoint{centre.x - half, centre.y + half}};
-    canvas.brush = TBrush{.color = clYellow};
-    canvas.SmoothPolygon(std::span<const TPoint>{arrow});
-}
-
 // Drag outlines: every point of the element moved by the drag and mapped from the element's parent to the surface.
 struct OutlineMapper {
     TControl& element;
@@ -462,7 +445,15 @@ void TIecExecElement::DrawBody(TCanvas& canvas) {
 void TIecExecElement::DrawBreakPoint(TCanvas& canvas) {
     const TRect mark = ScaledRect(Face().markRect);
     if (!breakPoint_ || mark.Empty()) return;
-    DrawBreakMark(canvas, mark, noCode_ ? 2 : current_ ? 1 : 0);
+    // The marks follow the diagram's images and the element's colours however they changed since.
+    const TFbdContainer* const diagram = FastCast<TFbdContainer>(Owner());
+    const TImageList* const images = diagram != nullptr ? diagram->BreakPointImages() : nullptr;
+    if (images != markImages_.Get() || GetMarkBackColor() != markBack_) UpdateMarkBitmap();
+    const int image = noCode_ ? 2 : current_ ? 1 : 0;
+    const TCanvas::InkScope ink{canvas};
+    canvas.brush.style = TBrushStyle::bsClear;
+    canvas.StretchDraw(mark, markBitmap_.WithColorKey(GradientColor1()),
+                       TRect::At({image * kMarkSide, 0}, {kMarkSide, kMarkSide}));
 }
 
 void TIecExecElement::DrawExecIndex(TCanvas& canvas) {

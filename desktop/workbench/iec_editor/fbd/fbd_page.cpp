@@ -102,6 +102,7 @@ TFbdPageView::TFbdPageView(QWidget& host, TCustomUnitContainer& unit, bool readO
         if (TProgram* const program = ProgramOf(unit)) diagram_->SetProgram(program);
         if (dynamic_cast<TProgram*>(&unit) == nullptr) diagram_->SetUnit(&unit);
         diagram_->SetReadOnly(readOnly);
+        diagram_->SetBreakPointImages(events_.execImages);
         UpdateElementRefs();
         UpdateDiagramDocking(*diagram_);
         diagram_->UpdateExecOrder();

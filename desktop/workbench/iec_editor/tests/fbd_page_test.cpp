@@ -20,9 +20,11 @@
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/shell/editor_tab.h"
 #include "platform/base/scope_exit.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/graphics/painter_canvas.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
 
@@ -491,6 +493,45 @@ TEST_F(FbdPage, ControlF8WhileDebuggingReachesTheDebugger) {
     EXPECT_TRUE(debugger.HasBreakpoint(address));
     Key(Qt::Key_F8, Qt::ControlModifier);
     EXPECT_FALSE(debugger.HasBreakpoint(address));
+    answers = {TModalResult::mrYes};
+    EXPECT_TRUE(window_->QueryStopDebug());
+}
+
+// The mark of a breakpoint is the window's picture of the element's state, and follows a change of the pictures.
+TEST_F(FbdPage, ABreakpointMarkIsDrawnFromTheWindowsMarkImages) {
+    window_->StepOver();
+    ASSERT_TRUE(window_->IsDebugging());
+    TIecFunctionElement& add = Call("ADD_INT");
+    Designer().SelectComponent(&add);
+    Key(Qt::Key_F8, Qt::ControlModifier);
+    ASSERT_TRUE(add.BreakPoint());
+    TImageList* const images = Diagram().BreakPointImages();
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->Count(), 3);
+    const TPoint mark = add.ScaledRect(add.Face().markRect).TopLeft();
+    const auto markOf = [&] { return RenderControl(add).Copy(TRect::At(mark, images->Size())); };
+    const auto opaqueMatch = [](const TBitmap& drawn, const TBitmap& image) {
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                if ((image.Pixel(x, y) & kAlphaMask) == kAlphaMask && drawn.Pixel(x, y) != image.Pixel(x, y))
+                    return false;
+            }
+        }
+        return true;
+    };
+    EXPECT_TRUE(opaqueMatch(markOf(), images->Image(0)));
+    const TColor solid[] = {clLime, clAqua, clFuchsia};
+    for (int image = 0; image < 3; ++image) images->Replace(image, TBitmap{16, 16, solid[image]});
+    const struct {
+        bool current;
+        bool noCode;
+        int image;
+    } states[] = {{false, false, 0}, {true, false, 1}, {false, true, 2}, {true, true, 2}};
+    for (const auto& state : states) {
+        add.SetCurrent(state.current);
+        add.SetNoCode(state.noCode);
+        EXPECT_TRUE(markOf() == images->Image(state.image)) << state.image;
+    }
     answers = {TModalResult::mrYes};
     EXPECT_TRUE(window_->QueryStopDebug());
 }

@@ -1,11 +1,14 @@
 #include "desktop/workbench/iec_editor/window/editor_pictures.h"
 
 #include <QPixmap>
+#include <array>
 #include <map>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/os/embedded_file.h"
 
 namespace velmora {
@@ -79,6 +82,32 @@ QIcon EditorTabImage() {
 
 QIcon MousePositionImage() {
     return QIcon{IconPixmap("mouse_position")};
+}
+
+void DrawFbdExecImages(TImageList& images) {
+    constexpr int kSide = 16;
+    images.SetSize({kSide, kSide});
+    const TColor fills[] = {TColor{0x0000C0}, TColor{0x0000C0}, TColor{0x808080}};
+    for (int image = 0; image < 3; ++image) {
+        TBitmap mark{kSide, kSide, clNone};
+        {
+            TBitmapCanvas canvas{mark};
+            canvas.pen = TPen{.color = clBlack};
+            canvas.brush = TBrush{.color = fills[image]};
+            const TRect circle = mark.Rect().Inflated(-2);
+            canvas.SmoothEllipse(ToFloat(circle));
+            if (image == 1) {
+                const TPoint centre = circle.Center();
+                const int half = circle.Width() / 4;
+                const std::array<TPoint, 3> arrow{TPoint{centre.x - half, centre.y - half},
+                                                  TPoint{centre.x + half, centre.y},
+                                                  TPoint{centre.x - half, centre.y + half}};
+                canvas.brush = TBrush{.color = clYellow};
+                canvas.SmoothPolygon(std::span<const TPoint>{arrow});
+            }
+        }
+        images.Add(mark);
+    }
 }
 
 }  // namespace velmora

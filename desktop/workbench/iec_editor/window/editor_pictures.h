@@ -18,4 +18,8 @@ QIcon PaletteSelectNoneImage();
 QIcon EditorTabImage();
 QIcon MousePositionImage();
 
+class TImageList;
+// The three 16 x 16 breakpoint marks of a diagram's elements: set, set where the run stopped, set where no code runs.
+void DrawFbdExecImages(TImageList& images);
+
 }  // namespace velmora

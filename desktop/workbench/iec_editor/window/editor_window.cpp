@@ -76,6 +76,8 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
       execTimer_{new QTimer{this}},
       tabMenu_{new QMenu{this}} {
     setObjectName("fmCustomIecEditor");
+    fbdExecImages_.SetName("FBD_ExecImages");
+    DrawFbdExecImages(fbdExecImages_);
     back_->setObjectName("pBack");
     tabs_->setObjectName("EditToolbar");
     status_->setObjectName("EditStatusBar");
@@ -302,6 +304,7 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
             .onStateChange = [this] { UpdateState(); },
             .onSwitchView = [this](bool forward) { SwitchPage(forward); },
             .onBreakpointChange = [this](TExecInfo& info, int entry) { BreakPointChanged(info, entry); },
+            .execImages = &fbdExecImages_,
         };
         page->view = factory(*page->host, unit, readOnly_, std::move(events));
     } else {

@@ -24,6 +24,7 @@
 #include "desktop/workbench/iec_editor/window/program_item.h"
 #include "desktop/workbench/iec_editor/window/target_interfaces.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
+#include "platform/controls/graphics/image_list.h"
 
 class QMenu;
 
@@ -223,6 +224,8 @@ private:
     void ZoomKey(QKeyEvent& event);
 
     Ref<TProgram> program_;
+    // The breakpoint marks of the diagrams; kept past the pages that show them.
+    TImageList fbdExecImages_;
     std::vector<std::unique_ptr<EditorPage>> pages_;
     TUnitNotifyLink unitLink_;
     TDebugNotifyLink debugLink_;

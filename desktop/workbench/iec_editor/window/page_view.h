@@ -20,6 +20,7 @@ namespace velmora {
 class TBaseUndoRedo;
 class TCustomUnitContainer;
 class TElementItem;
+class TImageList;
 class TObject;
 
 // What the window needs of the Structured Text control. Lines are CP1251 without line breaks; caret lines and columns
@@ -138,6 +139,8 @@ struct TFbdViewEvents {
     std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
     // The user set or cleared the breakpoint of an element with an entry of the view's execution positions.
     std::function<void(TExecInfo& info, int entry)> onBreakpointChange;
+    // The diagram's breakpoint marks: set, where the run stopped, and where no code runs. Not owned.
+    TImageList* execImages = nullptr;
 };
 
 // The FBD editor registers how a diagram page is made. Without it a diagram cannot be opened.

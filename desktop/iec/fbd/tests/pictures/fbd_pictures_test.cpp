@@ -11,6 +11,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "platform/base/format.h"
 #include "platform/controls/graphics/canvas.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/controls/graphics/text_metrics.h"
 #include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
@@ -46,16 +47,26 @@ protected:
         diagram.Line({600, 420}, {760, 460}).SetName("Line");
         text_ = diagram.Text();
         diagram_ = LoadFbdDiagram(text_, built_.Program(), nullptr);
+        // A square of its own colour on a clear ground for each mark.
+        for (const TColor color : {clRed, clMaroon, clGray}) {
+            TBitmap mark{16, 16, clNone};
+            for (int y = 3; y < 13; ++y) {
+                for (int x = 3; x < 13; ++x) mark.SetPixel(x, y, ToPixel(color));
+            }
+            marks_.Add(mark);
+        }
         MarkBreakPoint(*diagram_);
     }
 
     // Breakpoints are never stored.
-    static void MarkBreakPoint(TFbdContainer& diagram) {
+    void MarkBreakPoint(TFbdContainer& diagram) {
+        diagram.SetBreakPointImages(&marks_);
         dynamic_cast<TIecExecElement&>(*diagram.FindComponent("Function")).SetBreakPoint(true);
     }
 
     static TBitmap Render(TControl& control) { return RenderControl(control); }
 
+    TImageList marks_;
     ProgramBuilder built_{"Main"};
     std::string text_;
     Owned<TFbdContainer> diagram_;
