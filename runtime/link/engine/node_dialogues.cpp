@@ -109,9 +109,10 @@ void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
         channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out", order.ticket);
         return Answer(order.ticket, NodeOrderResult::TooLate);
     }
-    NodeDirectPacket direct{.command = order.command};
-    direct.header.type = NodePacketType::Commit;
-    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(direct));
+    // The task gets the deadline too: one that passes the command on to its owner must not give it longer.
+    NodeOrderPacket committed = order;
+    committed.header.type = NodePacketType::Commit;
+    const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(committed));
     if (taken < 0) return;
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
 }

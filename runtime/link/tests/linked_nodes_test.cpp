@@ -376,6 +376,38 @@ TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped
     EXPECT_EQ(plc.Value(setpoint), 1);
 }
 
+// A node that takes a command for a point that it knows to be a third node's passes it on, and says "carried out" only
+// when the owner has: here the station still takes the point for the relay's.
+TEST_F(LinkedNodes, ACommandPassedOnToAThirdNodeIsReportedAsItsOwnerEndedIt) {
+    AddNodes(3, kNewNodeEnvironment);
+    const int pointNo = project.AddPoint("Setpoint").pointNo;
+    project.Get<PointRecord>(pointNo).nodeNo = 3;
+    NodeConfig stationView = project;
+    stationView.Get<PointRecord>(pointNo).nodeNo = 2;
+    const PointRecord& setpoint = project.Get<PointRecord>(pointNo);
+    TestNode owner{WithLinkTasks(project, 3), On(3)};
+    TestNode relay{WithLinkTasks(project, 2), On(2)};
+    TestNode station{WithLinkTasks(stationView, 1), On(1)};
+    ASSERT_TRUE(relay.WaitForJournal("controlmgr: Node \"Node3\" is online")) << relay.Journal();
+    ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node2\" is online")) << station.Journal();
+    const auto give = [&](int value) {
+        const ScopedVariable home = station.Enter();
+        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    };
+    const ProgramResult carried = give(1);
+    EXPECT_EQ(carried.exitCode, 0) << carried.output << relay.Journal();
+    EXPECT_TRUE(owner.WaitForValue(setpoint, 1)) << owner.Journal();
+    EXPECT_THAT(relay.Journal(), HasSubstr("point 1, value 1, type LEVEL: Redirected to node 3"));
+
+    owner.Administrator().Signal(SIGSTOP);
+    const ProgramResult held = give(2);
+    EXPECT_EQ(held.exitCode, 1) << held.output << relay.Journal();
+    EXPECT_THAT(held.output, HasSubstr("Command for point 1 failed: Refused by node 2"));
+    owner.Administrator().Signal(SIGCONT);
+    owner.WaitCycles(3);
+    EXPECT_EQ(owner.Value(setpoint), 1) << owner.Journal();
+}
+
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
     AddNodes(2, kNewNodeEnvironment);
     const PointRecord& level = project.AddPoint("Level");

@@ -32,6 +32,13 @@ struct [[gnu::packed]] PeerPacket {
     DirectCommand command;
 };
 
+// A commit comes with the ticket and the deadline of its order.
+struct [[gnu::packed]] PeerCommitPacket {
+    PeerPacket head;
+    std::uint32_t ticket = 0;
+    double deadline = 0;
+};
+
 int PlainMode(const DirectCommand& command) {
     return command.mode & ~kDirectFromMaster;
 }
@@ -103,14 +110,20 @@ bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byt
     switch (received.type) {
         case kDirectPacketType: return Dispatch({peerName, kLogRuntime, kNoReply}, command) != Intake::Refused;
         case kOrderPacketType: return Dispatch({peerName, kLogRuntime, kNoReply, true}, command) != Intake::Refused;
-        case kCommitPacketType: return FromCommit(peerName, command);
+        case kCommitPacketType: {
+            PeerCommitPacket commit{.head = received};
+            if (packet.size() >= sizeof commit) std::memcpy(&commit, packet.data(), sizeof commit);
+            return FromCommit(peerName, command, commit.deadline);
+        }
         default: return false;
     }
 }
 
 // The peer tells its operator "carried out" on this answer alone, so it waits for the turn that carries the command
-// out. A node whose cycle stands meanwhile, its administrator gone, gives it up, and no later turn carries it out.
-bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& command) const {
+// out. A node whose cycle stands meanwhile, its administrator gone, gives it up, and no later turn carries it out. One
+// for a point or event of a third node is passed on to it within the peer's deadline, and answered as its owner
+// answers.
+bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const {
     struct Answer {
         std::mutex mutex;
         std::condition_variable told;
@@ -122,8 +135,15 @@ bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& c
         answer->carriedOut = carriedOut;
         answer->told.notify_all();
     };
-    const Intake intake = Dispatch({peerName, kLogRuntime, kNoReply, false, done}, command);
-    if (intake != Intake::Posted) return intake != Intake::Refused;
+    const Reply passedOn = [&done](const DirectOutcome& outcome) { done(outcome.result == DirectResult::Confirmed); };
+    const Intake intake = Dispatch({peerName, kLogRuntime, passedOn, false, done, deadline}, command);
+    if (intake == Intake::Refused || intake == Intake::Taken) return intake == Intake::Taken;
+    if (intake == Intake::Redirected) {
+        // The owner's answer comes, at the latest, once the line to it has waited past the deadline.
+        std::unique_lock lock{answer->mutex};
+        answer->told.wait(lock, [&] { return answer->carriedOut.has_value(); });
+        return *answer->carriedOut;
+    }
 
     std::unique_lock lock{answer->mutex};
     while (!answer->told.wait_for(lock, kStandCheck, [&] { return answer->carriedOut.has_value(); })) {
@@ -254,7 +274,7 @@ CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_
                                               const DirectCommand& command) const {
     if (origin.checkOnly) return Intake::Taken;
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
-    redirect_(nodeNo, command, origin.reply);
+    redirect_(nodeNo, command, origin.reply, origin.deadline);
     return Intake::Redirected;
 }
 

@@ -13,7 +13,9 @@ class CommandIntake {
 public:
     // Told how a command has ended, when its sender has asked; perhaps later, and on another thread.
     using Reply = std::function<void(const DirectOutcome& outcome)>;
-    using Redirector = std::function<void(int nodeNo, const DirectCommand& command, Reply reply)>;
+    // Answers the reply it is given once, whatever becomes of the command. The deadline (UTC) is the sender's, or 0 for
+    // the usual lifetime from now.
+    using Redirector = std::function<void(int nodeNo, const DirectCommand& command, Reply reply, double deadline)>;
     using ClockSetter = std::function<int(double utc)>;  // as DtSetUtcTime
     // False while the node's work cycle stands still, when a command taken now would be carried out late or never.
     using CycleCheck = std::function<bool()>;
@@ -38,6 +40,7 @@ private:
         const Reply& reply;
         bool checkOnly = false;
         const PendingCommands::Done& done = kNoWaiter;  // told whether a posted command was carried out
+        double deadline = 0;                            // of a redirect, when the sender has set one
     };
 
     // Posted is taken, for a turn to carry it out.
@@ -46,7 +49,7 @@ private:
     static inline const PendingCommands::Done kNoWaiter;
     static inline const Reply kNoReply;
 
-    bool FromCommit(std::string_view peerName, const DirectCommand& command) const;
+    bool FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const;
     Intake Dispatch(const Origin& origin, const DirectCommand& command) const;
     Intake SetValue(const Origin& origin, const DirectCommand& command) const;
     Intake SetStatus(const Origin& origin, const DirectCommand& command) const;

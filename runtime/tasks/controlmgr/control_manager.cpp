@@ -33,8 +33,9 @@ bool ControlManager::Allocate() {
     if (!AllocateAtStart("COMMANDS buffer", [&] { pending_.emplace(tables); })) return false;
 
     // Not through `lines_`, which is empty already while the lines close and a peer's thread may still redirect.
-    const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command, CommandIntake::Reply reply) {
-        lines.Redirect(nodeNo, command, std::move(reply));
+    const auto redirect = [&lines = *lines_](int nodeNo, const DirectCommand& command, CommandIntake::Reply reply,
+                                             double deadline) {
+        lines.Redirect(nodeNo, command, std::move(reply), deadline);
     };
     intake_.emplace(tables, *pending_, redirect, DtSetUtcTime, [this] { return CycleRuns(); });
     return true;

@@ -81,9 +81,10 @@ void NodeLines::Poll() {
     peers_.Poll();
 }
 
-void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply) {
-    // Its time runs from now, however long it waits behind others for the same node.
-    const double deadline = DtIncDateTime(DtGetUtcTime(), kDirectLifetimeMs);
+void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply, double deadline) {
+    // Its time runs from now, however long it waits behind others for the same node; one passed on for a peer keeps the
+    // peer's, which gives up waiting for it then.
+    if (deadline == 0) deadline = DtIncDateTime(DtGetUtcTime(), kDirectLifetimeMs);
     {
         const std::shared_lock lock{peersMutex_};
         const Peers::Peer* peer = peers_.At(nodeNo);

@@ -26,7 +26,8 @@ public:
 
     // Hands the command to the line to its node, and waits for the node's confirmation on a thread of the node's own.
     // A command that fails is journalled and not tried again.
-    void Redirect(int nodeNo, const DirectCommand& command, Reply reply = {});
+    // A deadline (UTC) of 0 gives the command the usual lifetime from now.
+    void Redirect(int nodeNo, const DirectCommand& command, Reply reply = {}, double deadline = 0);
 
     void Dump() const;
 

@@ -22,7 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                .eventRuntime = eventRuntime};
 
     PendingCommands pending{tables};
-    const CommandIntake intake{tables, pending, [](int, const DirectCommand&, const CommandIntake::Reply&) {},
+    const CommandIntake intake{tables, pending,
+                               [](int, const DirectCommand&, const CommandIntake::Reply& reply, double) {
+                                   if (reply) reply({.result = DirectResult::NoConnection});
+                               },
                                [](double) { return 0; }};
     std::uint32_t tick = 0;
     for (auto rest = std::as_bytes(std::span{data, size}); !rest.empty();) {

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <atomic>
+#include <cstring>
 #include <future>
 #include <limits>
 
@@ -47,7 +48,7 @@ protected:
     CommandIntake::Reply redirectedReply;
     testing::MockFunction<int(double)> setClock;
     CommandIntake intake{node.Shm(), pending,
-                         [this](int nodeNo, DirectCommand command, CommandIntake::Reply reply) {
+                         [this](int nodeNo, DirectCommand command, CommandIntake::Reply reply, double) {
                              redirected.emplace_back(nodeNo, int{command.mode});
                              redirectedReply = std::move(reply);
                          },
@@ -218,6 +219,44 @@ TEST_F(Commands, APeersCommitIsAnsweredByTheTurnThatCarriesItOutOrWhenTheCycleSt
     EXPECT_FALSE(given.get());
     EXPECT_EQ(TurnAt(100), "1");
     EXPECT_THAT(log.Text(), HasSubstr("1 commands are not carried out, the work cycle does not run"));
+}
+
+// A peer's committed command for a point of a third node is passed on with the peer's own deadline, and the peer is
+// told "carried out" only when the owner has said so.
+TEST_F(Commands, APeersCommitForAThirdNodesPointIsAnsweredAsItsOwnerAnswers) {
+    node.Shm().points[2].nodeNo = 3;
+    struct Passed {
+        int nodeNo;
+        double deadline;
+        CommandIntake::Reply reply;
+    };
+    std::promise<Passed> passed;
+    const CommandIntake relay{node.Shm(),
+                              pending,
+                              [&](int nodeNo, const DirectCommand&, CommandIntake::Reply reply, double deadline) {
+                                  passed.set_value({nodeNo, deadline, std::move(reply)});
+                              },
+                              {}};
+    const double deadline = 46000.25;
+    const auto commit = [&] {
+        std::vector<std::byte> packet = Hex("E1070000 28000000 04040000 02000000 02000000 000000000000F03F 07000000");
+        packet.resize(packet.size() + sizeof deadline);
+        std::memcpy(packet.data() + packet.size() - sizeof deadline, &deadline, sizeof deadline);
+        return std::async(std::launch::async, [&relay, packet] { return relay.FromPeer("peer", packet); });
+    };
+    for (const auto& [owner, carriedOut] : {std::pair{DirectResult::NotConfirmed, false},
+                                            {DirectResult::RefusedByOwner, false},
+                                            {DirectResult::Handed, false},
+                                            {DirectResult::Confirmed, true}}) {
+        passed = {};
+        auto answered = commit();
+        const Passed seen = passed.get_future().get();
+        EXPECT_EQ(seen.nodeNo, 3);
+        EXPECT_EQ(seen.deadline, deadline);
+        seen.reply({.result = owner, .nodeNo = 3});
+        EXPECT_EQ(answered.get(), carriedOut) << Underlying(owner);
+    }
+    EXPECT_EQ(TurnAt(0), "0") << "nothing is carried out here";
 }
 
 TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
