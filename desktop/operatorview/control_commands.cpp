@@ -73,12 +73,18 @@ void ReportFailure(const FollowedCommand& command, const std::string& reason, bo
 }
 
 // The command is sent as a request on a handle of its own, so that its outcome can be looked for in later cycles.
-// Without a free handle it goes as before, and only its queueing is known.
+// Without a free handle it goes as before, and only its queueing is known: the operator is told that its outcome is
+// not.
 int SendFollowed(MqQueue& queue, const DirectCommand& command, std::string description) {
     const auto free = std::ranges::find(Followed(), false, &FollowedCommand::awaited);
     if (free == Followed().end() ||
         (!free->queue.IsOpen() && DirectOpenQueue(Station().Tables(), kMqVersion, free->queue) < 0)) {
-        return DirectSendMsg(queue, command);
+        const int result = DirectSendMsg(queue, command);
+        if (result > 0) {
+            ReportFailure({.description = std::move(description)},
+                          "исход неизвестен, ответ диспетчера команд не ожидается"_cp, true);
+        }
+        return result;
     }
     const int result = MqSend(free->queue, BytesOf(command), MqKind::Synchronous);
     if (result <= 0) return result;

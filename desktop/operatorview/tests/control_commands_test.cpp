@@ -119,4 +119,17 @@ TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeCo
     for (const std::string& text : shown) EXPECT_NE(log.Text().find(text), std::string::npos);
 }
 
+// A command that no handle is left to follow still goes, and the operator is told that its outcome is unknown.
+TEST_F(ControlCommands, ACommandWhoseOutcomeCannotBeFollowedIsShownAsNotConfirmed) {
+    CreateQueue();
+    for (int pointNo = 1; pointNo <= 9; ++pointNo) ASSERT_TRUE(SendSetValueCommand(pointNo, 2, pointNo));
+    EXPECT_EQ(Received().size(), 9U);
+    RunPostedCalls();
+    const std::string shown =
+        "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 9 не подтверждена: исход неизвестен, ответ диспетчера команд не "
+        "ожидается"_cp;
+    EXPECT_THAT(station.boxes, testing::ElementsAre(shown));
+    EXPECT_NE(log.Text().find(shown), std::string::npos);
+}
+
 }  // namespace
