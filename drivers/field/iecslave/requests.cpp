@@ -23,8 +23,12 @@ std::string_view ReceivedName(const TypeInfo& type) {
 
 class Processing {
 public:
-    Processing(ServedDevice& device, const Request& request)
-        : device_{device}, request_{request}, type_{TypeOf(request.head.typeId)}, log_{device.Peer().log} {}
+    Processing(ServedDevice& device, const Request& request, bool defersCommands)
+        : device_{device},
+          request_{request},
+          type_{TypeOf(request.head.typeId)},
+          log_{device.Peer().log},
+          defersCommands_{defersCommands} {}
 
     Reaction Run() {
         if (!IsServed(type_)) return Unsupported();
@@ -52,17 +56,17 @@ private:
             log_.Rejected("Invalid cause received %d, expected 6 or 8", ReceivedCause());
             return Confirm(-kUnknownCause);
         }
-        const Master& master = device_.Peer();
-        const auto set = master.procedures.setObject.Get();
-        if (!set) return Confirm(0);
-
-        const IecInfoObject command{.typeId = type_.id,
-                                    .commonAddress = request_.head.commonAddress,
-                                    .objectAddress = request_.objectAddress,
-                                    .time = CommandTime(),
-                                    .value = request_.element.value};
-        const int select = request_.element.select ? 1 : 0;
-        return Confirm(set(master.line, master.connection, ReceivedCause(), CommandQualifier(), select, command));
+        CommandCall call{.cause = ReceivedCause(),
+                         .qualifier = CommandQualifier(),
+                         .select = request_.element.select ? 1 : 0,
+                         .command = {.typeId = type_.id,
+                                     .commonAddress = request_.head.commonAddress,
+                                     .objectAddress = request_.objectAddress,
+                                     .time = CommandTime(),
+                                     .value = request_.element.value},
+                         .asdu = {request_.asdu.begin(), request_.asdu.end()}};
+        if (defersCommands_) return {.command = std::move(call)};
+        return {.answer = Decide(device_.Peer(), call)};
     }
 
     double CommandTime() const {
@@ -145,6 +149,7 @@ private:
     const Request& request_;
     const TypeInfo& type_;
     const LineLog& log_;
+    const bool defersCommands_;
 };
 
 }  // namespace
@@ -164,8 +169,20 @@ std::optional<Request> ParseRequest(ByteView asdu, IecFieldSizes sizes) {
     return in.Ok() ? std::optional{Request{asdu, head, objectAddress, element}} : std::nullopt;
 }
 
-Reaction Process(ServedDevice& device, const Request& request) {
-    return Processing{device, request}.Run();
+Reaction Process(ServedDevice& device, const Request& request, bool defersCommands) {
+    return Processing{device, request, defersCommands}.Run();
+}
+
+Bytes Decide(const Master& master, const CommandCall& call) {
+    const auto set = master.procedures.setObject.Get();
+    const int cause =
+        set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0;
+    const IecInfoObject& command = call.command;
+    master.log.Debug("Reply %s packet, type %d, cot %d, ca %d, ioa %d", IecTypeIdName(command.typeId), command.typeId,
+                     cause, command.commonAddress, command.objectAddress);
+    Bytes answer = call.asdu;
+    SetCause(answer, cause);
+    return answer;
 }
 
 }  // namespace velmora::iec60870

@@ -20,11 +20,25 @@ struct Request {
 // None for an ASDU that does not hold its whole first object.
 std::optional<Request> ParseRequest(ByteView asdu, IecFieldSizes sizes);
 
-struct Reaction {
-    Bytes answer{};        // empty when none is due now
-    bool refused = false;  // by the driver itself; a task's refusal of a command does not count
+// A command as the task's procedure is asked about it, with the request that its confirmation mirrors.
+struct CommandCall {
+    int cause = 0;
+    int qualifier = 0;
+    int select = 0;
+    IecInfoObject command;
+    Bytes asdu;
 };
 
-Reaction Process(ServedDevice& device, const Request& request);
+struct Reaction {
+    Bytes answer{};                        // empty when none is due now
+    bool refused = false;                  // by the driver itself; a task's refusal of a command does not count
+    std::optional<CommandCall> command{};  // left for the caller to decide, when it asked for that
+};
+
+// A caller that `defersCommands` gets a command back undecided, to decide it once its link has answered.
+Reaction Process(ServedDevice& device, const Request& request, bool defersCommands = false);
+
+// Asks the task's procedure, which may take long, and returns the confirmation it chose. Needs no lock.
+Bytes Decide(const Master& master, const CommandCall& call);
 
 }  // namespace velmora::iec60870

@@ -14,8 +14,13 @@ constexpr int kBroadcast = 255;
 // One request to one device.
 class Exchange {
 public:
-    Exchange(ServedDevice& device, const LinkFrame& request, IecFieldSizes sizes)
-        : device_{device}, link_{device.link}, request_{request}, sizes_{sizes}, log_{device.Peer().log} {}
+    Exchange(ServedDevice& device, const LinkFrame& request, IecFieldSizes sizes, std::vector<CommandCall>& undecided)
+        : device_{device},
+          link_{device.link},
+          request_{request},
+          sizes_{sizes},
+          log_{device.Peer().log},
+          undecided_{undecided} {}
 
     std::optional<Answer> Run() {
         switch (request_.function) {
@@ -76,7 +81,8 @@ private:
                           request->head.commonAddress, request_.address);
             return std::nullopt;
         }
-        Reaction reaction = Process(device_, *request);
+        Reaction reaction = Process(device_, *request, true);
+        if (reaction.command) undecided_.push_back(std::move(*reaction.command));
         if (!reaction.answer.empty()) {
             log_.Debug("USER DATA is ready to read by FC11 CLASS2 DATA request, data %d bytes", reaction.answer.size());
         }
@@ -111,6 +117,11 @@ private:
         }
         if (dataClass == 2 && !link_.pendingConfirmation.empty()) {
             return Data("USER", std::exchange(link_.pendingConfirmation, {}));
+        }
+        if (dataClass == 2 && !link_.decided.empty()) {
+            Bytes confirmation = std::move(link_.decided.front());
+            link_.decided.pop_front();
+            return Data("USER", std::move(confirmation));
         }
         Bytes asdu;
         if (!(dataClass == 1 ? Build(Class1, asdu) : BuildClass2(asdu))) return Reply(kNoData, "NO DATA");
@@ -156,22 +167,25 @@ private:
     const LinkFrame& request_;
     const IecFieldSizes sizes_;
     const LineLog& log_;
+    std::vector<CommandCall>& undecided_;
 };
 
-std::optional<Answer> Serve(Station& station, const LineLog& log, IecFieldSizes sizes, const LinkFrame& request) {
+std::optional<Answer> Serve(Station& station, const LineLog& log, IecFieldSizes sizes, const LinkFrame& request,
+                            std::vector<CommandCall>& undecided) {
     if (!request.primary) {
         log.Rejected("Response from slave %d, func %d, ignored", request.address, request.function);
         return std::nullopt;
     }
     const auto lock = station.Lock();
-    if (ServedDevice* device = station.Find(request.address)) return Exchange{*device, request, sizes}.Run();
+    if (ServedDevice* device = station.Find(request.address)) return Exchange{*device, request, sizes, undecided}.Run();
     log.Rejected("Unknown LPCI addr %d, func %d, request ignored", request.address, request.function);
     return std::nullopt;
 }
 
 }  // namespace
 
-Bytes AnswerLinkFrame(Station& station, const LineLog& log, IecFieldSizes sizes, ByteView frame) {
+Bytes AnswerLinkFrame(Station& station, const LineLog& log, IecFieldSizes sizes, ByteView frame,
+                      std::vector<CommandCall>& undecided) {
     DecodedFrame decoded{.fault = Ft12CheckFrame(frame, kQueryNoun)};
     if (decoded.fault.empty()) decoded = Ft12DecodeFrame(frame, sizes.commonAddress);
     if (!decoded.fault.empty()) {
@@ -180,7 +194,7 @@ Bytes AnswerLinkFrame(Station& station, const LineLog& log, IecFieldSizes sizes,
     }
     const LinkFrame& request = decoded.frame;
     log.Debug("Receive %s", FrameText(request));
-    const std::optional<Answer> answer = Serve(station, log, sizes, request);
+    const std::optional<Answer> answer = Serve(station, log, sizes, request, undecided);
     if (!answer || request.address == kBroadcast) return {};
 
     const LinkFrame reply{.function = answer->function,
@@ -190,6 +204,15 @@ Bytes AnswerLinkFrame(Station& station, const LineLog& log, IecFieldSizes sizes,
                           .asdu = answer->asdu};
     log.Debug("Reply %s", FrameText(reply, "acd", "dfc"));
     return Ft12EncodeFrame(reply, sizes.commonAddress);
+}
+
+void ConfirmLater(Station& station, int address, Bytes confirmation) {
+    const auto lock = station.Lock();
+    ServedDevice* device = station.Find(address);
+    if (!device) return;
+    station.Peer().log.Debug("USER DATA is ready to read by FC11 CLASS2 DATA request, data %d bytes",
+                             confirmation.size());
+    device->link.decided.push_back(std::move(confirmation));
 }
 
 }  // namespace velmora::iec60870

@@ -1,3 +1,7 @@
+#include <condition_variable>
+#include <deque>
+#include <thread>
+
 #include "drivers/common/line_loops.h"
 #include "drivers/common/shared_options.h"
 #include "drivers/field/iecslave/secondary_link.h"
@@ -7,6 +11,50 @@ namespace velmora::iec60870 {
 namespace {
 
 constexpr std::size_t kReadSize = 512;
+
+// Asks the task about the master's commands one after another, in their order, away from the line's thread, and
+// leaves each confirmation for the master's next class 2 request. Stopped, it drops what it has not begun.
+class CommandDesk {
+public:
+    explicit CommandDesk(Station& station) : station_{station}, thread_{[this](std::stop_token stop) { Run(stop); }} {}
+    ~CommandDesk() { Stop(); }
+
+    void Take(std::vector<CommandCall>& calls) {
+        if (calls.empty()) return;
+        {
+            const std::scoped_lock lock{mutex_};
+            std::ranges::move(calls, std::back_inserter(waiting_));
+        }
+        calls.clear();
+        wake_.notify_one();
+    }
+
+    // Returns once the command being decided, if any, has been.
+    void Stop() {
+        thread_.request_stop();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    void Run(const std::stop_token& stop) {
+        for (;;) {
+            CommandCall call;
+            {
+                std::unique_lock lock{mutex_};
+                if (!wake_.wait(lock, stop, [&] { return !waiting_.empty(); })) return;
+                call = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            ConfirmLater(station_, call.command.commonAddress, Decide(station_.Peer(), call));
+        }
+    }
+
+    Station& station_;
+    std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<CommandCall> waiting_;
+    std::jthread thread_;  // last: it uses the others
+};
 
 class SerialStation final : public StationLine, private RespondingLine {
 public:
@@ -24,9 +72,12 @@ public:
             log_, {"iecslave.com", kStationVersion}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
             [this] { port_.Close(); });
     }
-    ~SerialStation() override { worker_.Stop(); }
+    ~SerialStation() override { Stop(); }
 
-    void Stop() override { worker_.Stop(); }
+    void Stop() override {
+        worker_.Stop();
+        desk_.Stop();
+    }
     int State() const override { return worker_.LineState(port_.IsOpen()); }
 
     void SetOptions(const IecLineOptions& options) override {
@@ -47,14 +98,17 @@ private:
     }
 
     void Respond(std::span<std::byte> frame) override {
-        const Bytes answer = AnswerLinkFrame(station_, log_, sizes_, frame);
+        const Bytes answer = AnswerLinkFrame(station_, log_, sizes_, frame, undecided_);
         if (!answer.empty()) port_.Write(answer);
+        desk_.Take(undecided_);
     }
 
     LineLog log_;
     SharedOptions<IecLineOptions> options_;
     IecFieldSizes sizes_;
     Station station_;
+    CommandDesk desk_{station_};
+    std::vector<CommandCall> undecided_;
     Worker worker_;
     SerialPort port_;
     std::array<std::byte, kReadSize> received_{};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <deque>
 
 #include "drivers/common/callback.h"
 #include "drivers/common/line_log.h"
@@ -41,6 +42,7 @@ struct SecondaryState {
     int lastFunction = 0;
     Answer lastAnswer{};
     Bytes pendingConfirmation{};  // until the next class 2 request
+    std::deque<Bytes> decided{};  // confirmations of commands that the task decided later, in the order it did
 };
 
 class ServedDevice {

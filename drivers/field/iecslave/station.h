@@ -20,6 +20,7 @@ public:
     bool AddDevice(int address);  // false when it exists
     void DeleteDevice(int address);
     void AnnounceNewData() { announced_ = true; }
+    const Master& Peer() const { return master_; }
 
     // For the link layer, which takes the lock first. That also flags the queues for what has been announced.
     [[nodiscard]] std::unique_lock<std::mutex> Lock();

@@ -19,7 +19,10 @@ int GetObjects(int, int, int, int address, int, int, IecObjects* objects, int* n
 }
 
 void Ask(Station& station, const LineLog& log, ByteView frame) {
-    const Bytes answer = AnswerLinkFrame(station, log, kSizes, frame);
+    std::vector<CommandCall> undecided;
+    const Bytes answer = AnswerLinkFrame(station, log, kSizes, frame, undecided);
+    for (const CommandCall& call : undecided)
+        ConfirmLater(station, call.command.commonAddress, Decide(station.Peer(), call));
     if (answer.empty()) return;
     if (!Ft12CheckFrame(answer, kResponseNoun).empty() || !Ft12DecodeFrame(answer, 1).fault.empty()) std::abort();
 }

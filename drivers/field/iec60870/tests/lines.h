@@ -65,6 +65,7 @@ public:
     int line = -1;
     std::atomic<int> answer = kActivationConfirmed;
     std::atomic<double> commandTime = 0;
+    std::mutex deciding;  // held by a test, it keeps every command undecided
 
 private:
     static int Get(int, int, int, int address, int typeId, int, IecObjects* objects, int* newData, double*,
@@ -80,6 +81,7 @@ private:
 
     static int Set(int, int, int cause, int qualifier, int select, const IecInfoObject& command, void* user) {
         TestStation& self = *static_cast<TestStation*>(user);
+        { const std::scoped_lock decides{self.deciding}; }
         const std::scoped_lock lock{self.mutex_};
         self.commands_.push_back(StrPrintf("type %d at %d = %g, cause %d, qu %d, select %d", command.typeId,
                                            command.objectAddress, command.value, cause, qualifier, select));

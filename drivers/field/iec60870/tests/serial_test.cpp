@@ -60,7 +60,24 @@ TEST_F(IecSerialStation, CommandRunsOnceAndNeverFromADamagedFrame) {
 
     Expect(command, "00 01");
     Expect(command, "01 01");
+    ASSERT_TRUE(log.WaitFor("USER DATA is ready")) << log.Text();
     Expect("5B 01", "08 01 2D 01 07 01 05 00 01");
+    EXPECT_EQ(station.Commands().size(), 1U);
+}
+
+// The master waits for the link's answer only a first-byte time-out; the task may take much longer over a command.
+TEST_F(IecSerialStation, CommandIsAcknowledgedAtOnceAndConfirmedOnceDecided) {
+    Expect("40 01", "00 01");
+    station.answer = -kActivationConfirmed;
+    std::unique_lock undecided{station.deciding};
+    Expect("73 01 2D 01 06 01 05 00 01", "00 01");
+    Expect("5B 01", "09 01");
+    EXPECT_TRUE(log.Text().find("USER DATA is ready") == std::string::npos);
+    undecided.unlock();
+
+    ASSERT_TRUE(log.WaitFor("USER DATA is ready")) << log.Text();
+    Expect("7B 01", "08 01 2D 01 47 01 05 00 01");
+    Expect("5B 01", "09 01");
     EXPECT_EQ(station.Commands().size(), 1U);
 }
 
