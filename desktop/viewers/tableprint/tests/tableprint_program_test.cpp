@@ -16,6 +16,7 @@
 #include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
 #include "platform/base/date_time.h"
+#include "platform/base/scope_exit.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
@@ -38,6 +39,13 @@ constexpr int kQueryMenuX = 74, kQueryMenuY = 9;
 constexpr int kReadOnlyItemX = 128, kReadOnlyItemY = 123;
 constexpr int kNameCellX = 148, kFirstRowY = 213, kHeaderY = 194;
 
+// The options file of the folder, written beside it and renamed over it so that no program reads half of it.
+void WriteOptions(const std::filesystem::path& folder, std::string_view userName) {
+    std::ofstream{folder / "tableprint.ini.new"} << "[Options4]\r\nDateTimeFields=time_stamp\r\n"
+                                                 << (userName.empty() ? "" : "DefaultUserName=") << userName << "\r\n";
+    std::filesystem::rename(folder / "tableprint.ini.new", folder / "tableprint.ini");
+}
+
 // The installation's etc seen from the home's, with the options file beside it.
 // Made beside it and renamed, so that the project server never sees a home's etc without its files; once for the
 // process, whose tests share the home.
@@ -48,8 +56,7 @@ void MakeOptionsFile() {
     for (const auto& entry : std::filesystem::directory_iterator{InstallationFolder() / "etc"}) {
         std::filesystem::create_symlink(entry.path(), made / entry.path().filename());
     }
-    std::ofstream{made / "tableprint.ini"}
-        << "[Options4]\r\nDateTimeFields=time_stamp\r\nDefaultUserName=" << kDefaultDatabaseUser << "\r\n";
+    WriteOptions(made, kDefaultDatabaseUser);
     std::filesystem::rename(made, etc);
 }
 
@@ -327,6 +334,39 @@ TEST_F(TablePrintProgram, ANewResultStartsAtItsFirstColumn) {
     ASSERT_FALSE(editor.empty()) << program_->Errors();
     Screenshot("first-column");
     XServer::Xdotool({"windowfocus", "--sync", editor, "key", "Escape"});
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+// Without a user name in the options the login's name is empty and has the focus: the name typed there is the one
+// that the database sees.
+TEST_F(TablePrintProgram, WithoutAUserNameInTheOptionsTheLoginTakesTheTypedOne) {
+    const std::filesystem::path etc = *HomeFolder() / "etc";
+    WriteOptions(etc, {});
+    const ScopeExit restore{[&] { WriteOptions(etc, kDefaultDatabaseUser); }};
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string dialog = AwaitDialog([&] {
+        XServer::Xdotool({"windowfocus", "--sync", window_, "key", "ctrl+o"});
+    });
+    ASSERT_FALSE(dialog.empty()) << program_->Errors();
+    const std::string login = AwaitDialog([&] {
+        XServer::Xdotool({"windowfocus", "--sync", dialog, "type", "--delay", "10", archive.databaseName});
+        XServer::Xdotool({"key", "Return"});
+    });
+    ASSERT_EQ(TitleOf(login), ToUtf8("Вход в базу данных"_cp)) << program_->Errors();
+    Screenshot("login-without-user");
+    XServer::Xdotool({"windowfocus", "--sync", login, "type", "--delay", "10", "tester"});
+    XServer::Xdotool({"windowfocus", "--sync", login, "key", "Return"});
+    ASSERT_TRUE(Gone(Titled("Вход в базу данных"_cp)));
+    Execute("SELECT CURRENT_USER AS WHO FROM RDB$DATABASE");
+    Click(kNameCellX, kFirstRowY);
+    XServer::Xdotool({"key", "ctrl+a", "ctrl+c"});
+    std::string copied;
+    EXPECT_TRUE(WaitUntil([&] {
+        copied = RunProgram({"xclip", "-o", "-selection", "clipboard"}).output;
+        return copied.find("TESTER") != std::string::npos;
+    })) << copied
+        << program_->Errors();
+    EXPECT_EQ(copied.find(kDefaultDatabaseUser), std::string::npos) << copied;
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
 }
 
