@@ -6,8 +6,8 @@
 
 #include "core/log/log.h"
 #include "core/points/point_io.h"
+#include "core/queues/direct_queue.h"
 #include "core/text/ini.h"
-#include "platform/os/ticks.h"
 
 namespace velmora {
 
@@ -25,51 +25,68 @@ CommandTimes ReadCommandTimes(std::string_view options, int cycleSize) {
     };
 }
 
-PendingCommands::PendingCommands(const TablePointers& tables)
-    : tables_{tables}, pointEntries_(tables.points.size()), eventEntries_(tables.events.size()) {
+PendingCommands::PendingCommands(const TablePointers& tables, Clock clock)
+    : tables_{tables},
+      clock_{std::move(clock)},
+      pointEntries_(tables.points.size()),
+      eventEntries_(tables.events.size()) {
     pendingPoints_.reserve(pointEntries_.size());
     pendingEvents_.reserve(eventEntries_.size());
 }
 
 void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done) {
+    const std::uint32_t now = clock_();
     std::unique_lock lock{mutex_};
-    if (!Admit(done, false, pointNo)) {
+    if (!Admit(done, false, pointNo, now)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
     PointEntry& entry = ListPoint(pointNo);
     entry.valueMode = mode;
     entry.value = value;
+    entry.valueArrived = now;
 }
 
 void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done) {
+    const std::uint32_t now = clock_();
     std::unique_lock lock{mutex_};
-    if (!Admit(done, false, pointNo)) {
+    PointEntry& entry = pointEntries_[pointNo];
+    const bool combined = entry.listed && entry.statusMode != StatusMode::None;
+    const std::uint32_t arrived = combined ? entry.statusArrived : now;
+    if (!Admit(done, false, pointNo, arrived)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
-    PointEntry& entry = ListPoint(pointNo);
+    ListPoint(pointNo);
+    entry.statusArrived = arrived;
     entry.statusMode = mode;
     entry.setMask.Set(mask, mode == StatusMode::Set);
     entry.clearMask.Set(mask, mode == StatusMode::Clear);
 }
 
 void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done) {
+    const std::uint32_t now = clock_();
     std::unique_lock lock{mutex_};
-    if (!Admit(done, true, eventNo)) {
+    if (!Admit(done, true, eventNo, now)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
     EventEntry& entry = eventEntries_[eventNo];
     if (!entry.listed) pendingEvents_.push_back(eventNo);
-    entry = {.listed = true, .eventId = tables_.events[eventNo].eventId, .cookie = cookie, .userNo = userNo};
+    entry = {
+        .listed = true, .eventId = tables_.events[eventNo].eventId, .cookie = cookie, .userNo = userNo, .arrived = now};
 }
 
 // Under the lock. False once closed, when `done` is left to be told.
-bool PendingCommands::Admit(Done& done, bool event, int number) {
+bool PendingCommands::Admit(Done& done, bool event, int number, std::uint32_t arrived) {
     if (closed_) return false;
-    if (done) waiters_.push_back({.event = event, .number = number, .done = std::move(done)});
+    if (done) waiters_.push_back({.event = event, .number = number, .arrived = arrived, .done = std::move(done)});
     return true;
+}
+
+// Of a command, in the current turn.
+bool PendingCommands::Late(std::uint32_t arrived) const {
+    return TicksBetween(arrived, turnTick_) > std::uint32_t{kDirectLifetimeMs};
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
@@ -87,7 +104,8 @@ void PendingCommands::Execute(std::uint32_t now) {
     LogPrintf(kLogTrace, "%d commands are ready to execute\n", pendingPoints_.size() + pendingEvents_.size());
     turnTick_ = now;
 
-    for (const int pointNo : pendingPoints_) ExecuteForPoint(pointNo, pointEntries_[pointNo]);
+    int late = 0;
+    for (const int pointNo : pendingPoints_) late += ExecuteForPoint(pointNo, pointEntries_[pointNo]);
     std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
     if (pendingPoints_.empty() && !tables_.pointRuntime.empty()) {
         tables_.pointRuntime.front().status.Clear(kSystemPointImpulse);
@@ -95,15 +113,25 @@ void PendingCommands::Execute(std::uint32_t now) {
 
     std::vector<int> ignored;  // acknowledgements of an event that has fired again since
     for (const int eventNo : pendingEvents_) {
-        if (!Acknowledge(eventNo, std::exchange(eventEntries_[eventNo], {}))) ignored.push_back(eventNo);
+        const EventEntry entry = std::exchange(eventEntries_[eventNo], {});
+        if (Late(entry.arrived)) {
+            ++late;
+        } else if (!Acknowledge(eventNo, entry)) {
+            ignored.push_back(eventNo);
+        }
     }
     pendingEvents_.clear();
 
-    // Every command that was waiting has had its turn now.
+    // Every command that was waiting has had its turn now; one that came too late for it was not carried out.
     const Answers answers = TakeWaiters([&](const Waiter& waiter) -> std::optional<bool> {
+        if (Late(waiter.arrived)) return false;
         return !waiter.event || std::ranges::find(ignored, waiter.number) == ignored.end();
     });
     lock.unlock();
+    if (late > 0) {
+        LogPrintf(kLogError, "%d commands are not carried out, they waited for their turn longer than %d ms\n", late,
+                  kDirectLifetimeMs);
+    }
     Tell(answers);
 }
 
@@ -127,7 +155,19 @@ bool PendingCommands::CalibrationTimedOut() {
     return true;
 }
 
-void PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
+// Returns how many of the point's commands were given up as late. An impulse that has begun runs on.
+int PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
+    int late = 0;
+    const bool newValue = entry.valueMode == ValueMode::Level ||
+                          (entry.valueMode == ValueMode::Impulse && entry.impulse == Impulse::Idle);
+    if (newValue && Late(entry.valueArrived)) {
+        ++late;
+        entry.valueMode = entry.impulse == Impulse::Idle ? ValueMode::None : ValueMode::Impulse;
+    }
+    if (entry.statusMode != StatusMode::None && Late(entry.statusArrived)) {
+        ++late;
+        entry.statusMode = StatusMode::None;
+    }
     if (entry.valueMode == ValueMode::Level) {
         SetLevel(pointNo, entry);
     } else if (entry.valueMode == ValueMode::Impulse) {
@@ -138,6 +178,7 @@ void PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
     entry.statusMode = StatusMode::None;
     entry.setMask = entry.clearMask = {};
     if (entry.impulse == Impulse::Idle) entry = {};
+    return late;
 }
 
 void PendingCommands::SetLevel(int pointNo, PointEntry& entry) {

@@ -1,6 +1,8 @@
 // The commands for this node's points and events, from their arrival until the control manager's next turn, and the
 // impulses that run over several turns. Any thread may post; the tables are written only by Execute and DropStale.
-// A command's sender may ask to be told whether it was carried out: only the turn that carries it out says yes.
+// A command's sender may ask to be told whether it was carried out: only the turn that carries it out says yes. A
+// command lives for kDirectLifetimeMs from its arrival, less than any sender waits: a turn that comes later gives it
+// up, so that none is carried out once its sender has stopped waiting and called it failed.
 #pragma once
 
 #include <functional>
@@ -10,6 +12,7 @@
 
 #include "core/records/direct_command.h"
 #include "core/shm/segment.h"
+#include "platform/os/ticks.h"
 
 namespace velmora {
 
@@ -34,9 +37,10 @@ class PendingCommands {
 public:
     // Called once, outside the lock, on the thread that carries the command out or gives it up.
     using Done = std::function<void(bool carriedOut)>;
+    using Clock = std::function<std::uint32_t()>;  // the tick counter, read when a command arrives
 
     // Allocates all that it will need.
-    explicit PendingCommands(const TablePointers& tables);
+    explicit PendingCommands(const TablePointers& tables, Clock clock = TickCount);
 
     void SetTimes(const CommandTimes& times) { times_ = times; }
 
@@ -46,7 +50,7 @@ public:
     void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {});
     void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {});
 
-    // One turn; `now` is the tick counter.
+    // One turn; `now` is the tick counter. What has waited longer than its lifetime is given up and journalled.
     void Execute(std::uint32_t now);
 
     // Forgets the commands whose point or event a new configuration has deleted or replaced.
@@ -70,9 +74,11 @@ private:
         double value = 0;
         Impulse impulse = Impulse::Idle;
         std::uint32_t impulseStart = 0;
+        std::uint32_t valueArrived = 0;  // of the latest value, which replaces the earlier
         StatusMode statusMode = StatusMode::None;
         PointStatusWord setMask = {};
         PointStatusWord clearMask = {};
+        std::uint32_t statusArrived = 0;  // of the earliest status command that the masks combine
     };
 
     struct EventEntry {
@@ -80,21 +86,25 @@ private:
         std::int32_t eventId = 0;
         std::int32_t cookie = 0;
         std::int32_t userNo = 0;
+        std::uint32_t arrived = 0;
     };
 
-    // A sender that waits for its command, which lies in the entry of the point or event.
+    // A sender that waits for its command, which lies in the entry of the point or event. A status command that is
+    // combined with an earlier one lives as long as that.
     struct Waiter {
         bool event = false;
         int number = 0;
+        std::uint32_t arrived = 0;
         Done done;
     };
     using Answers = std::vector<std::pair<Done, bool>>;
 
-    bool Admit(Done& done, bool event, int number);
+    bool Admit(Done& done, bool event, int number, std::uint32_t arrived);
+    bool Late(std::uint32_t arrived) const;
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();
-    void ExecuteForPoint(int pointNo, PointEntry& entry);
+    int ExecuteForPoint(int pointNo, PointEntry& entry);
     void SetLevel(int pointNo, PointEntry& entry);
     Impulse StartImpulse(int pointNo, PointEntry& entry);
     Impulse AdvanceImpulse(int pointNo, const PointEntry& entry);
@@ -104,6 +114,7 @@ private:
     static void Tell(const Answers& answers);
 
     const TablePointers& tables_;
+    const Clock clock_;
     CommandTimes times_;
     std::uint32_t turnTick_ = 0;
     std::optional<std::uint32_t> calibrationStart_;  // of the point that entered calibration last

@@ -21,13 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                .pointRuntime = pointRuntime,
                                .eventRuntime = eventRuntime};
 
-    PendingCommands pending{tables};
+    std::uint32_t tick = 0;
+    PendingCommands pending{tables, [&tick] { return tick; }};
     const CommandIntake intake{tables, pending,
                                [](int, const DirectCommand&, const CommandIntake::Reply& reply, double) {
                                    if (reply) reply({.result = DirectResult::NoConnection});
                                },
                                [](double) { return 0; }};
-    std::uint32_t tick = 0;
     for (auto rest = std::as_bytes(std::span{data, size}); !rest.empty();) {
         const auto packet = rest.first(std::min(rest.size(), kPacketSize));
         intake.FromPeer("peer", packet);

@@ -43,7 +43,8 @@ protected:
 
     SteppedNode node;
     LogCapture log;
-    PendingCommands pending{node.Shm()};
+    std::uint32_t arrival = 0;  // the tick at which a command arrives
+    PendingCommands pending{node.Shm(), [this] { return arrival; }};
     std::vector<std::pair<int, int>> redirected;  // node and mode
     CommandIntake::Reply redirectedReply;
     testing::MockFunction<int(double)> setClock;
@@ -58,6 +59,7 @@ protected:
 TEST_F(Commands, AnImpulseHoldsItsValueAndThenTheStartValueAlsoAcrossTheWrapOfTheTicks) {
     pending.SetTimes(ReadCommandTimes("ImpulseTime=-4", 500));
     const std::uint32_t start = 0xFFFFFF00;
+    arrival = start;
     Value(1, 1, kDirectImpulse);
     EXPECT_EQ(double{node.Point(1).value}, 0);
     EXPECT_EQ(TurnAt(start), "1*");
@@ -197,6 +199,39 @@ TEST_F(Commands, ACommandGivenUpOrDroppedIsToldNotCarriedOutAndStaysSo) {
     pending.PostValue(1, ValueMode::Level, 8, waiter(7));
     EXPECT_THAT(told, ElementsAre(std::pair{1, true}, std::pair{2, false}, std::pair{3, false}, std::pair{4, false},
                                   std::pair{6, false}, std::pair{5, false}, std::pair{7, false}));
+}
+
+// A command lives 5 s from its arrival, less than its sender waits: a turn that comes later gives it up and tells its
+// sender so, and it is never carried out; an impulse that has begun runs on.
+TEST_F(Commands, ACommandThatWaitedLongerThanItsLifetimeIsGivenUpAndNeverCarriedOut) {
+    node.AddEvent(1, EventType::User, 1, {});
+    std::vector<std::pair<int, bool>> told;  // tag, carried out
+    const auto waiter = [&](int tag) { return [&told, tag](bool carriedOut) { told.emplace_back(tag, carriedOut); }; };
+
+    arrival = 1000;
+    pending.PostValue(1, ValueMode::Level, 5, waiter(1));
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Masked, waiter(2));
+    arrival = 2000;
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Test, waiter(3));  // lives as long as the one it joins
+    pending.PostAcknowledgement(1, 1, node.Shm().eventRuntime[1].ackCookie, waiter(4));
+    pending.PostValue(2, ValueMode::Impulse, 4, waiter(5));
+    pending.Execute(6001);
+    EXPECT_EQ(double{node.Point(1).value}, 0);
+    EXPECT_EQ(node.Point(2).status, kImpulseRunning);
+    EXPECT_EQ(double{node.Point(2).value}, 4) << "the impulse came 4001 ms ago";
+    EXPECT_TRUE(node.Shm().eventRuntime[1].state.Has(EventState::Acknowledged));
+    EXPECT_THAT(told, ElementsAre(std::pair{1, false}, std::pair{2, false}, std::pair{3, false}, std::pair{4, true},
+                                  std::pair{5, true}));
+    EXPECT_THAT(log.Text(),
+                HasSubstr("2 commands are not carried out, they waited for their turn longer than 5000 ms"));
+
+    told.clear();
+    pending.PostValue(2, ValueMode::Level, 9, waiter(6));  // into the running impulse
+    pending.Execute(7001);
+    EXPECT_THAT(told, ElementsAre(std::pair{6, false}));
+    for (const std::uint32_t tick : {20000U, 21000U}) pending.Execute(tick);
+    EXPECT_TRUE(node.Point(2).status.Empty());
+    EXPECT_EQ(double{node.Point(2).value}, 0) << "the impulse has ended, the late level is not set";
 }
 
 // A peer's committed command is answered when its turn has carried it out, or once the cycle is found standing.

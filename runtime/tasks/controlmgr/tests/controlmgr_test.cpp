@@ -102,6 +102,19 @@ TEST_F(ControlMgr, ACommandWhoseTurnNeverComesIsReportedNotCarriedOut) {
     EXPECT_EQ(double{node.Point(2).value}, 0);
 }
 
+// A slow cycle that stands for longer than the sender waits, yet not so long that it counts as stopped: the sender
+// stops waiting, and the turn that comes at last does not carry the command out.
+TEST_F(ControlMgr, ACommandWhoseSenderHasStoppedWaitingIsNotCarriedOutByALateTurn) {
+    node.Shm().header->cycleSize = 4000;
+    Turn();
+    auto waiting = Request(5);
+    ASSERT_TRUE(node.WaitForJournal("value 5, type LEVEL\n"));
+    EXPECT_EQ(waiting.get(), DirectResult{}) << "no outcome within the sender's wait";
+    Turn();
+    EXPECT_TRUE(node.WaitForJournal("1 commands are not carried out, they waited for their turn longer than 5000 ms"));
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+}
+
 TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
     const auto table = std::as_bytes(node.Shm().pointRuntime);
     const std::vector before(table.begin(), table.end());
