@@ -262,8 +262,9 @@ void RunChooseVar(TEditor& editor) {
     std::string name = first->VarName();
     TVarClass varClass = first->VarClass();
     if (!SelectVarDlg(ProgramOf(editor), EditedUnit(editor), name, varClass)) return;
-    if (AllAlready<TIecVarElement>(editor,
-                                   [&](const auto& e) { return e.VarName() == name && e.VarClass() == varClass; }))
+    // An element that lost its declaration keeps the name: choosing it binds the element again.
+    if (AllAlready<TIecVarElement>(
+            editor, [&](const auto& e) { return e.VarName() == name && e.VarClass() == varClass && !e.Unresolved(); }))
         return;
     UndoStep(editor,
              [&] { ForEach<TIecVarElement>(editor, [&](auto& e) { AssignVarElementName(e, name, varClass); }); });
@@ -312,7 +313,10 @@ void RunChooseBlock(TEditor& editor) {
     if (first == nullptr) return;
     std::string name = first->GetFnName();
     if (!SelectBlockDlg(ProgramOf(editor), name)) return;
-    if (AllAlready<TIecBlockElement>(editor, [&](const auto& e) { return e.GetFnName() == name; })) return;
+    // A call of an instance of that type takes the type, and so leaves the instance.
+    if (AllAlready<TIecBlockElement>(editor,
+                                     [&](const auto& e) { return e.GetFnName() == name && !e.HasInstanceName(); }))
+        return;
     UndoStep(editor, [&] { ForEach<TIecBlockElement>(editor, [&](auto& e) { e.SetBlockName(name); }); });
 }
 

@@ -79,6 +79,27 @@ protected:
         return found;
     }
 
+    // Runs the element's verb whose chooser takes the row of that name, or OK on what it opened with.
+    void Choose(TComponent& element, std::string_view verb, std::string_view other) {
+        QTimer::singleShot(0, [other] {
+            auto* const dialog = dynamic_cast<TfmSelectObjectDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            if (!other.empty()) {
+                auto* const tree = dialog->findChild<QTreeWidget*>();
+                const QList<QTreeWidgetItem*> rows =
+                    tree->findItems(ToQt(other), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_FALSE(rows.isEmpty());
+                tree->setCurrentItem(rows.front());
+            }
+            dialog->Confirm();
+        });
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(element, &designer_);
+        for (int i = 0; i < editor->GetVerbCount(); ++i) {
+            if (editor->GetVerb(i) == verb) return editor->ExecuteVerb(i);
+        }
+        ADD_FAILURE() << "no verb " << verb;
+    }
+
     std::vector<std::string> Values(TVelPropertyEditor& editor) {
         std::vector<std::string> values;
         editor.GetValues([&](const std::string& value) { values.push_back(value); });
@@ -330,7 +351,6 @@ TEST_F(FbdEditing, MenusListTheVerbsInTheCommonOrder) {
         (std::vector<std::string>{"Порядок исполнения..."_cp, "-", "Индексы исполнения"_cp, "Отладочные значения"_cp}));
 }
 
-// "Продолжить линию" on a diagram's line picks the program editor's line tool, not the scheme palette's.
 // The chooser opens on the element's own variable: OK on it changes nothing, another one is one step.
 TEST_F(FbdEditing, ChoosingTheSameVariableAgainLeavesTheDiagramUnchanged) {
     DiagramBuilder& diagram = NewDiagram();
@@ -339,34 +359,30 @@ TEST_F(FbdEditing, ChoosingTheSameVariableAgainLeavesTheDiagramUnchanged) {
     int modified = 0;
     designer_.OnModified = [&](TVelDesigner&) { ++modified; };
     const int before = UndoSteps();
-    const auto choose = [&](std::string_view other) {
-        QTimer::singleShot(0, [&, other] {
-            auto* const dialog = dynamic_cast<TfmSelectObjectDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            if (!other.empty()) {
-                const QList<QTreeWidgetItem*> rows =
-                    dialog->findChild<QTreeWidget*>()->findItems(ToQt(other), Qt::MatchExactly | Qt::MatchRecursive);
-                ASSERT_FALSE(rows.isEmpty());
-                dialog->findChild<QTreeWidget*>()->setCurrentItem(rows.front());
-            }
-            dialog->Confirm();
-        });
-        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(variable, &designer_);
-        for (int i = 0; i < editor->GetVerbCount(); ++i) {
-            if (editor->GetVerb(i) == "Выбрать переменную..."_cp) return editor->ExecuteVerb(i);
-        }
-        ADD_FAILURE() << "no verb";
-    };
-    choose({});
+    Choose(variable, "Выбрать переменную..."_cp, {});
     EXPECT_EQ(variable.VarName(), "a");
     EXPECT_EQ(UndoSteps(), before);
     EXPECT_EQ(modified, 0);
-    choose("b");
+    Choose(variable, "Выбрать переменную..."_cp, "b");
     EXPECT_EQ(variable.VarName(), "b");
     EXPECT_EQ(UndoSteps(), before + 1);
     EXPECT_GT(modified, 0);
 }
 
+// A call of an instance that is given its own block type again calls the type and no longer the instance.
+TEST_F(FbdEditing, ChoosingTheBlockOfAnInstanceCallUnbindsTheInstance) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& block = diagram.Block({}, "timer", {0, 0});
+    Design(diagram).SelectComponent(&block);
+    ASSERT_EQ(block.GetFnName(), "TON");
+    const int before = UndoSteps();
+    Choose(block, "Выбрать блок..."_cp, {});
+    EXPECT_EQ(block.GetFnName(), "TON");
+    EXPECT_EQ(block.BlockVarName(), "");
+    EXPECT_EQ(UndoSteps(), before + 1);
+}
+
+// "Продолжить линию" on a diagram's line picks the program editor's line tool, not the scheme palette's.
 TEST_F(FbdEditing, ContinuingALineChoosesTheDiagramsLineTool) {
     DiagramBuilder& diagram = NewDiagram();
     auto& line = diagram.Line({40, 40}, {200, 40});
