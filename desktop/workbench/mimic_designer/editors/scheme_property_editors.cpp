@@ -3,6 +3,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "desktop/common/grid/grid_columns.h"
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/mimic/actions/action_item.h"
 #include "desktop/mimic/actions/event_executor.h"
@@ -579,16 +580,13 @@ std::string NumberedCaption(std::string_view format, const TCollectionItem& item
     return Format(format, item.Index() + 1);
 }
 
+// A column's caption comes from its field and is not published: it is read from the column itself.
 std::string ColumnValue(const TCollectionItem& item) {
-    const TPersistent& column = item;
-    const ClassInfo& cls = column.Class();
-    const auto text = [&](std::string_view name) {
-        const PropertyInfo* const property = cls.FindProperty(name);
-        return property != nullptr ? property->GetText(column) : std::string{};
-    };
-    std::string value = text("Caption") + "; " + text("OrigWidth");
-    const PropertyInfo* const visible = cls.FindProperty("Visible");
-    if (visible != nullptr && visible->GetOrdinal(column) == 0) value += "; "_cp + std::string{" скрыт"_cp};
+    const auto* const column = dynamic_cast<const TCustomGridColumn*>(&item);
+    if (column == nullptr) return {};
+    const PropertyInfo* const width = column->Class().FindProperty("OrigWidth");
+    std::string value = column->Caption() + "; " + (width != nullptr ? width->GetText(*column) : std::string{});
+    if (!column->Visible()) value += "; "_cp + std::string{" скрыт"_cp};
     return value;
 }
 

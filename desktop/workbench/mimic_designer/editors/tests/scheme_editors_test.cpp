@@ -489,6 +489,43 @@ TEST_F(SchemeEditorsTest, ColumnCountsRebuildTheRowsAndColumnRowsDoNot) {
     }
 }
 
+// What the rows of a collection's entries say: a hidden legend column, the default condition among numbered ones,
+// channels bound to nothing.
+TEST_F(SchemeEditorsTest, EntryRowsSayWhatTheirEntriesAre) {
+    using Shown = std::vector<std::pair<std::string, std::string>>;
+    const auto entries = [](TPersistent& owner, std::string_view collection) {
+        auto rows = Rows({&owner});
+        TVelPropertyEditor* const row = Row(rows, collection);
+        Shown shown;
+        if (row == nullptr) return shown;
+        row->GetProperties([&](std::unique_ptr<TVelPropertyEditor> entry) {
+            if (entry->GetPropInfo() == nullptr) shown.emplace_back(entry->GetName(), entry->GetValue());
+        });
+        return shown;
+    };
+
+    const Owned<TComponent> trend{FindClass("TMsTrend").CreateComponent(nullptr)};
+    auto& view = dynamic_cast<TMsTrend&>(*trend);
+    TTrendLegendColumn2& column = view.Legend()->Column(0);
+    column.SetCaption("Канал"_cp);
+    column.SetOrigWidth(120);
+    column.SetVisible(false);
+    const Shown columns = entries(*view.Legend(), "Columns");
+    ASSERT_FALSE(columns.empty());
+    EXPECT_EQ(columns.front(), (std::pair<std::string, std::string>{"Столбец 1"_cp, "Канал; 120;  скрыт"_cp}));
+
+    view.Channels().SetChannelCount(2);
+    dynamic_cast<TTrendViewChannel&>(view.Channels().Item(1)).ValueSource().SetKind(TTrendValueKind::tsVar);
+    EXPECT_EQ(entries(view, "Channels"), (Shown{{"Канал 1"_cp, "Канал не связан с точкой"_cp},
+                                                {"Канал 2"_cp, "Канал не связан с переменной"_cp}}));
+
+    const Owned<TComponent> animation{FindClass("TMsAnimation").CreateComponent(nullptr)};
+    auto& items = dynamic_cast<TMsCustomAnimation&>(*animation).AniItems();
+    items.SetItemCount(3);  // the default condition stays last
+    EXPECT_EQ(entries(*animation, "AniItems"),
+              (Shown{{"Условие 1"_cp, ""}, {"Условие 2"_cp, ""}, {"Условие по умолчанию"_cp, ""}}));
+}
+
 // The verbs come in the menu's order, whatever order the element lists its kinds in, with the default kind's verb
 // as the default; an element without a default kind has none.
 TEST_F(SchemeEditorsTest, ElementVerbsFollowTheMenuOrderAndTheDefaultKind) {
