@@ -63,10 +63,7 @@ struct Figures {
 
 class Plant {
 public:
-    Plant()
-        : project_{Project()},
-          station_{WithLinkTasks(project_, 2), Options()},
-          plc_{WithLinkTasks(project_, 1), Options()} {
+    Plant() : project_{Project()}, station_{WithLinkTasks(project_, 2)}, plc_{WithLinkTasks(project_, 1)} {
         Require(WaitForControlLines(), "the station's command line to node 1 did not come up");
     }
 
@@ -119,8 +116,6 @@ public:
     }
 
 private:
-    static TestNodeOptions Options() { return {.environment = {"VELMORA_RETRY_MS=100"}}; }
-
     static void Require(bool done, const char* what) {
         if (!done) throw std::runtime_error{what};
     }
