@@ -22,6 +22,8 @@ constexpr int kRepetitions = 5;
 constexpr int kCycleMs = 100;
 constexpr int kKeepAliveMs = 3000;
 constexpr bench::Seconds kCommandLifetime{5};
+// A connection that the keep-alive has dropped is tried again after this pause.
+constexpr int kRetryPauseMs = 10'000;
 constexpr bench::Seconds kLongest{60};  // the longest a figure is waited for before it counts as this much
 
 // Two nodes on one host, so each has ports of its own. Node 1 owns the points; node 2 watches them.
@@ -175,7 +177,7 @@ int main() {
     Print(report, "killed peer's points marked NET_ERROR", figures.killedMarked, std::chrono::seconds{1});
     Print(report, "silent peer's points marked NET_ERROR", figures.silentMarked, milliseconds{kKeepAliveMs + 1000});
     Print(report, "silent peer's points live again after it goes on", figures.resumedLive,
-          milliseconds{2000 + 2 * kCycleMs});
+          milliseconds{kRetryPauseMs + 2 * kCycleMs + 1000});
     Print(report, "restarted peer's points live again", figures.restartedLive, std::chrono::seconds{15});
     Print(report, "command for a silent peer's point ended", figures.commandEnded,
           kCommandLifetime + std::chrono::seconds{1});
