@@ -696,6 +696,17 @@ const TCollectionConfig kEventColumnsConfig{
     "%d столбцов"_cp, [](const TCollectionItem& i) { return NumberedCaption("Столбец %d"_cp, i); }, &ColumnValue, false,
     false};
 
+// Runs a dialog with the inspector's rows kept until it is over, however it ends.
+template <class Dialog>
+bool WithInspectorLocked(TVelPropertyEditor& editor, Dialog dialog) {
+    editor.SetInspectorLock(true);
+    const struct Unlock {
+        TVelPropertyEditor& editor;
+        ~Unlock() { editor.SetInspectorLock(false); }
+    } unlock{editor};
+    return dialog();
+}
+
 // One entry of a collection; it edits the entry's own properties. The entry is found by its place each time, since a
 // dialog may replace or take the collection's entries while the row still shows.
 class TSchemeCollectionEntryProperty : public TVelClassProperty {
@@ -717,15 +728,7 @@ class TSchemeCollectionEntryProperty : public TVelClassProperty {
     void Edit() override {
         TCollectionItem* const entry = Entry();
         if (config_->editEntry == nullptr || entry == nullptr) return;
-        SetInspectorLock(true);
-        bool done = false;
-        try {
-            done = config_->editEntry(*entry);
-        } catch (...) {
-            SetInspectorLock(false);
-            throw;
-        }
-        SetInspectorLock(false);
+        const bool done = WithInspectorLocked(*this, [&] { return config_->editEntry(*entry); });
         if (!done) return;
         // The dialog may have added or taken entries: the rows of the whole collection are made again.
         if (config_->rebuild && Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
@@ -787,15 +790,7 @@ class TSchemeCollectionProperty : public TVelClassProperty {
     }
     void Edit() override {
         if (config_->edit == nullptr) return;
-        SetInspectorLock(true);
-        bool done = false;
-        try {
-            done = config_->edit(*this);
-        } catch (...) {
-            SetInspectorLock(false);
-            throw;
-        }
-        SetInspectorLock(false);
+        const bool done = WithInspectorLocked(*this, [&] { return config_->edit(*this); });
         if (!done) return;
         ValueChanged();
         Modified();
@@ -825,15 +820,7 @@ class TMsMenuExecItemProperty : public TVelClassProperty {
     }
     void Edit() override {
         if (!HasDialog()) return;
-        SetInspectorLock(true);
-        bool done = false;
-        try {
-            done = EditExecItem(*action_, menu_);
-        } catch (...) {
-            SetInspectorLock(false);
-            throw;
-        }
-        SetInspectorLock(false);
+        const bool done = WithInspectorLocked(*this, [&] { return EditExecItem(*action_, menu_); });
         if (done) Modified();
     }
     void GetProperties(const TPropertyEditorProc& proc) override {
