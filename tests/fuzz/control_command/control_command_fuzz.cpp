@@ -27,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                [](int, const DirectCommand&, const CommandIntake::Reply& reply, double) {
                                    if (reply) reply({.result = DirectResult::NoConnection});
                                },
-                               [](double) { return 0; }};
+                               [](double) { return 0; },
+                               // A peer's commit waits for the turn that carries it out; here the turns run on this
+                               // thread, so the wait itself gives the turn.
+                               [&] {
+                                   pending.Execute(tick += kCycleMs);
+                                   return true;
+                               }};
     for (auto rest = std::as_bytes(std::span{data, size}); !rest.empty();) {
         const auto packet = rest.first(std::min(rest.size(), kPacketSize));
         intake.FromPeer("peer", packet);
