@@ -135,7 +135,8 @@ bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& c
         answer->carriedOut = carriedOut;
         answer->told.notify_all();
     };
-    const Reply passedOn = [&done](const DirectOutcome& outcome) { done(outcome.result == DirectResult::Confirmed); };
+    // By value: the line's thread may still be in it when this function has returned.
+    const Reply passedOn = [done](const DirectOutcome& outcome) { done(outcome.result == DirectResult::Confirmed); };
     const Intake intake = Dispatch({peerName, kLogRuntime, passedOn, false, done, deadline}, command);
     if (intake == Intake::Refused || intake == Intake::Taken) return intake == Intake::Taken;
     if (intake == Intake::Redirected) {

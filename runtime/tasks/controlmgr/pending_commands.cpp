@@ -84,9 +84,10 @@ bool PendingCommands::Admit(Done& done, bool event, int number, std::uint32_t ar
     return true;
 }
 
-// Of a command, in the current turn.
+// Of a command, in the current turn. One posted after the turn read its clock arrived later than the turn, and has not
+// waited at all.
 bool PendingCommands::Late(std::uint32_t arrived) const {
-    return TicksBetween(arrived, turnTick_) > std::uint32_t{kDirectLifetimeMs};
+    return static_cast<std::int32_t>(turnTick_ - arrived) > std::int32_t{kDirectLifetimeMs};
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
