@@ -4,41 +4,13 @@
 #include <chrono>
 #include <thread>
 
-#include "runtime/link/testing/linked_nodes.h"
-#include "tests/support/virtual_network.h"
+#include "runtime/link/tests/linked_pair.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::string_view kEnvironment = "KeepAliveTimeout=3000\nConnectTimeout=500";
-
 // The keeper, which shows the plc's point and event, archives or not.
-class RestartedPeer : public testing::TestWithParam<std::string_view> {
-protected:
-    void SetUp() override {
-        SKIP_UNLESS_ISOLATED();
-        network.emplace();
-        for (const int nodeId : {1, 2}) {
-            hosts.push_back(&network->AddHost());
-            NodeRecord& node = nodeId == 1 ? project.OwnNode() : project.AddNode(nodeId);
-            node.tcpA1 = hosts.back()->Address().Text();
-            node.environment = kEnvironment;
-        }
-        level.flags = PointFlags::Archive;
-        high.flags = EventFlags::Archive;
-        project.AddCondition(high, ConditionType::GE, 50);
-    }
-
-    TestNodeOptions On(int nodeId) const {
-        return {.environment = {"VELMORA_RETRY_MS=100"}, .host = hosts[nodeId - 1]};
-    }
-
-    std::optional<VirtualNetwork> network;
-    std::vector<const VirtualHost*> hosts;
-    NodeConfig project;
-    PointRecord& level = project.AddPoint("Level");
-    EventRecord& high = project.AddEvent("High", EventType::Analog, level);
-};
+class RestartedPeer : public LinkedPair<testing::TestWithParam<std::string_view>> {};
 
 // The new run finds its event inactive as configured, with no change to put into its history.
 TEST_P(RestartedPeer, ItsEventIsShownAsTheNewRunFoundIt) {
