@@ -1,9 +1,6 @@
-#include <condition_variable>
-#include <deque>
-#include <thread>
-
 #include "drivers/common/line_loops.h"
 #include "drivers/common/shared_options.h"
+#include "drivers/field/iecslave/command_desk.h"
 #include "drivers/field/iecslave/secondary_link.h"
 #include "drivers/field/iecslave/station_line.h"
 
@@ -11,50 +8,6 @@ namespace velmora::iec60870 {
 namespace {
 
 constexpr std::size_t kReadSize = 512;
-
-// Asks the task about the master's commands one after another, in their order, away from the line's thread, and
-// leaves each confirmation for the master's next class 2 request. Stopped, it drops what it has not begun.
-class CommandDesk {
-public:
-    explicit CommandDesk(Station& station) : station_{station}, thread_{[this](std::stop_token stop) { Run(stop); }} {}
-    ~CommandDesk() { Stop(); }
-
-    void Take(std::vector<CommandCall>& calls) {
-        if (calls.empty()) return;
-        {
-            const std::scoped_lock lock{mutex_};
-            std::ranges::move(calls, std::back_inserter(waiting_));
-        }
-        calls.clear();
-        wake_.notify_one();
-    }
-
-    // Returns once the command being decided, if any, has been.
-    void Stop() {
-        thread_.request_stop();
-        if (thread_.joinable()) thread_.join();
-    }
-
-private:
-    void Run(const std::stop_token& stop) {
-        for (;;) {
-            CommandCall call;
-            {
-                std::unique_lock lock{mutex_};
-                if (!wake_.wait(lock, stop, [&] { return !waiting_.empty(); })) return;
-                call = std::move(waiting_.front());
-                waiting_.pop_front();
-            }
-            ConfirmLater(station_, call.command.commonAddress, Decide(station_.Peer(), call));
-        }
-    }
-
-    Station& station_;
-    std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<CommandCall> waiting_;
-    std::jthread thread_;  // last: it uses the others
-};
 
 class SerialStation final : public StationLine, private RespondingLine {
 public:
@@ -107,7 +60,10 @@ private:
     SharedOptions<IecLineOptions> options_;
     IecFieldSizes sizes_;
     Station station_;
-    CommandDesk desk_{station_};
+    // Each confirmation is left for the master's next class 2 request.
+    CommandDesk desk_{station_.Peer(), [this](const CommandCall& call, Bytes confirmation) {
+                          ConfirmLater(station_, call.command.commonAddress, std::move(confirmation));
+                      }};
     std::vector<CommandCall> undecided_;
     Worker worker_;
     SerialPort port_;

@@ -21,7 +21,8 @@ StationSession::StationSession(ServedClient& client, Station& station, const Sha
       station_{station},
       lineOptions_{options},
       options_{options.Get()},
-      link_{client.connection, log_, options_, kWording} {}
+      link_{client.connection, log_, options_, kWording},
+      desk_{station.Peer(), [this](const CommandCall&, Bytes confirmation) { Confirm(std::move(confirmation)); }} {}
 
 CloseCause StationSession::Run() {
     try {
@@ -35,6 +36,7 @@ void StationSession::RunPass() {
     const Deadline wait = moreToSend_ && MaySend() ? kNoWait : std::min(confirmation_.End(), acknowledgement_.End());
     const std::optional<Apdu> apdu = link_.Receive(worker_, wait);
     options_ = lineOptions_.Get();
+    TakeConfirmations();
     if (apdu) apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
     link_.Supervise();
     if (MaySend()) SendData();
@@ -68,23 +70,53 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
     const std::optional<Request> request = ParseRequest(apdu.asdu, options_.sizes);
     if (!request) return log_.Rejected("Packet is too short (%d bytes), ignored", apdu.asdu.size());
 
-    const auto lock = station_.Lock();
-    ServedDevice* device = station_.Find(request->head.commonAddress);
-    if (!device) {
-        log_.Debug("Unknown common ASDU addr %d, object type %d, rejected", request->head.commonAddress,
-                   request->head.typeId);
-        log_.Debug("Reply NEGATIVE packet, cot %d", kUnknownCommonAddress);
-        return Queue(request->Mirror(-kUnknownCommonAddress));
+    Reaction reaction;
+    {
+        const auto lock = station_.Lock();
+        ServedDevice* device = station_.Find(request->head.commonAddress);
+        if (!device) {
+            log_.Debug("Unknown common ASDU addr %d, object type %d, rejected", request->head.commonAddress,
+                       request->head.typeId);
+            log_.Debug("Reply NEGATIVE packet, cot %d", kUnknownCommonAddress);
+            return Queue(request->Mirror(-kUnknownCommonAddress));
+        }
+        reaction = Process(*device, *request, true);
     }
-    if (Reaction reaction = Process(*device, *request); !reaction.answer.empty()) Queue(std::move(reaction.answer));
+    if (!reaction.answer.empty()) Queue(std::move(reaction.answer));
+    if (!reaction.command) return;
+    CheckRoom();
+    desk_.Take(std::move(*reaction.command));
+}
+
+// A command still being decided counts as an answer already.
+void StationSession::CheckRoom() const {
+    const std::size_t waiting = answers_.size() + desk_.Undecided();
+    if (waiting < kMostWaitingAnswers) return;
+    log_.Print(kLogWarning, "Too many answers wait for the window (%d)", waiting);
+    throw ConnectionEnded{};
 }
 
 void StationSession::Queue(Bytes answer) {
-    if (answers_.size() == kMostWaitingAnswers) {
-        log_.Print(kLogWarning, "Too many answers wait for the window (%d)", answers_.size());
-        throw ConnectionEnded{};
-    }
+    CheckRoom();
     answers_.push_back(std::move(answer));
+}
+
+void StationSession::Confirm(Bytes confirmation) {
+    {
+        const std::scoped_lock lock{decidedMutex_};
+        decided_.push_back(std::move(confirmation));
+    }
+    worker_.Wake();
+}
+
+// A confirmation takes its place among the answers when it is decided, so those of later requests may go first.
+void StationSession::TakeConfirmations() {
+    std::deque<Bytes> decided;
+    {
+        const std::scoped_lock lock{decidedMutex_};
+        decided.swap(decided_);
+    }
+    for (Bytes& confirmation : decided) answers_.push_back(std::move(confirmation));
 }
 
 // A confirmation may only move on through the frames we sent; one that goes back or beyond them would leave the

@@ -1,13 +1,16 @@
 // The conversation of a controlled station with one IEC 60870-5-104 master: start and stop, requests, and the window
 // of k frames, which answers wait for in turn as data do. Its own I-frames confirm what it received, and an S-frame
-// does when w frames or t2 have gone by without one. It runs on the connection's thread.
+// does when w frames or t2 have gone by without one. It runs on the connection's thread; the task decides commands
+// on a desk of their own, and a confirmation goes out when it is known, while everything else goes on.
 #pragma once
 
 #include <deque>
+#include <mutex>
 
 #include "drivers/common/shared_options.h"
 #include "drivers/common/tcp_server.h"
 #include "drivers/field/iec60870/apci_link.h"
+#include "drivers/field/iecslave/command_desk.h"
 #include "drivers/field/iecslave/station.h"
 
 namespace velmora::iec60870 {
@@ -24,6 +27,9 @@ private:
     void TakeControl(const Apdu& apdu);
     void TakeAsdu(const Apdu& apdu);
     void Queue(Bytes answer);
+    void Confirm(Bytes confirmation);  // on the desk's thread
+    void TakeConfirmations();
+    void CheckRoom() const;
     void TakeConfirmation(SequenceNumber confirmed);
     void SendData();
     void SendAnswers();
@@ -47,6 +53,9 @@ private:
     bool moreToSend_ = false;
     Bytes asdu_;
     std::deque<Bytes> answers_;  // in the order of their requests, for when the window opens
+    std::mutex decidedMutex_;
+    std::deque<Bytes> decided_;  // confirmations of commands, from the desk
+    CommandDesk desk_;           // last: it delivers into the others
 };
 
 }  // namespace velmora::iec60870

@@ -66,6 +66,7 @@ public:
     std::atomic<int> answer = kActivationConfirmed;
     std::atomic<double> commandTime = 0;
     std::mutex deciding;  // held by a test, it keeps every command undecided
+    std::atomic<int> asked = 0;
 
 private:
     static int Get(int, int, int, int address, int typeId, int, IecObjects* objects, int* newData, double*,
@@ -81,6 +82,7 @@ private:
 
     static int Set(int, int, int cause, int qualifier, int select, const IecInfoObject& command, void* user) {
         TestStation& self = *static_cast<TestStation*>(user);
+        ++self.asked;
         { const std::scoped_lock decides{self.deciding}; }
         const std::scoped_lock lock{self.mutex_};
         self.commands_.push_back(StrPrintf("type %d at %d = %g, cause %d, qu %d, select %d", command.typeId,

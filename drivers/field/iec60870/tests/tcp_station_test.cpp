@@ -84,10 +84,13 @@ TEST_F(IecTcpStation, SendsKFramesAndDropsAMasterThatStopsConfirming) {
 TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
     Set(&IecLineOptions::k, 2);
     Set(&IecLineOptions::w, 2);
+    std::unique_lock undecided{station.deciding};
     for (const char address : {'1', '2', '3', '4'}) wire.SendAsdu(StrPrintf("2D 01 06 00 01 00 0%c 00 00 01", address));
+    EXPECT_EQ(wire.Next(), "68 04 01 00 04 00") << "the frames that no answer confirms while they are decided";
+    EXPECT_EQ(wire.Next(), "68 04 01 00 08 00");
+    undecided.unlock();
     EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 01 00 00 01");
     EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 02 00 00 01");
-    EXPECT_EQ(wire.Next(), "68 04 01 00 08 00") << "the two frames that no answer could confirm";
     station.Announce(Floats(1));
     EXPECT_TRUE(wire.IsQuiet());
 
@@ -103,11 +106,19 @@ TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
 TEST_F(IecTcpStation, MasterThatConfirmsNothingCannotPileUpAnswers) {
     Set(&IecLineOptions::k, 1);
     for (int command = 0; command < 4098; ++command) wire.SendAsdu(kSwitchOn);
-    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 05 00 00 01");
+    // Frames are confirmed by S-frames, and the one answer that the window admits goes out when it is decided.
+    int answers = 0;
     std::string frame;
-    for (int frames = 0; frames < 1000 && (frame = wire.Next()).starts_with("68 04 01 00"); ++frames) {
+    for (int frames = 0; frames < 1000; ++frames) {
+        frame = wire.Next();
+        if (frame == "2D 01 07 00 01 00 05 00 00 01") {
+            ++answers;
+        } else if (!frame.starts_with("68 04 01 00")) {
+            break;
+        }
     }
     EXPECT_EQ(frame, Wire::kClosed);
+    EXPECT_LE(answers, 1);
     EXPECT_TRUE(log.WaitFor("Too many answers wait for the window (4096)"));
 }
 
@@ -155,6 +166,50 @@ TEST_F(IecTcpStation, CommandsReachTheTaskAndItsAnswerIsMirrored) {
                             "type 103 at 0 = 0, cause 6, qu 0, select 0"));
 }
 
+// The task may take seconds over a command (one for another node's point waits for its owner). Meanwhile the master
+// is served as ever, and the confirmation goes out once the task has decided; a second command waits its turn.
+TEST_F(IecTcpStation, ConnectionIsServedWhileACommandIsDecided) {
+    station.Hold(Floats(1));
+    station.answer = -kActivationConfirmed;
+    std::unique_lock undecided{station.deciding};
+    wire.SendAsdu(kSwitchOn);
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00 00");
+
+    EXPECT_EQ(wire.Ask(kInterrogate), "64 01 07 00 01 00 00 00 00 14");
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 01 00 00 00 00 80 3F 00");
+    EXPECT_EQ(wire.Next(), "64 01 0A 00 01 00 00 00 00 14");
+    station.Announce(Floats(1, 2));
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 01 00 00 00 00 00 40 00");
+    EXPECT_TRUE(wire.IsQuiet()) << "a test frame is confirmed";
+    EXPECT_THAT(station.Commands(), testing::IsEmpty());
+
+    undecided.unlock();
+    EXPECT_EQ(wire.Next(), "2D 01 47 00 01 00 05 00 00 01");
+    EXPECT_EQ(wire.Next(), "2D 01 47 00 01 00 05 00 00 00");
+    EXPECT_THAT(station.Commands(),
+                ElementsAre("type 45 at 5 = 1, cause 6, qu 0, select 0", "type 45 at 5 = 0, cause 6, qu 0, select 0"));
+}
+
+// A command still waiting for its turn when its connection ends is never carried out: its master cannot hear of it.
+TEST_F(IecTcpStation, CommandsNotYetDecidedEndWithTheirConnection) {
+    LogSetLevel(kLogDebug);
+    std::optional<Wire> other{std::in_place};
+    ASSERT_TRUE(other->Start());
+    std::unique_lock undecided{station.deciding};
+    other->SendAsdu(kSwitchOn);
+    other->SendAsdu("2D 01 06 00 01 00 05 00 00 00");
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string text = log.Text();
+        return station.asked == 1 && text.find("Receive C_SC_NA_1") != text.rfind("Receive C_SC_NA_1");
+    }));
+    other.reset();
+    ASSERT_TRUE(log.WaitFor("Commands dropped before they were carried out: 1"));
+    undecided.unlock();
+
+    ASSERT_TRUE(log.WaitFor("Connection closed by client"));
+    EXPECT_THAT(station.Commands(), ElementsAre("type 45 at 5 = 1, cause 6, qu 0, select 0"));
+}
+
 TEST_F(IecTcpStation, FaultyRequestsAreRefusedAndRunNothing) {
     const std::pair<std::string_view, std::string_view> refusals[] = {
         {"2D 01 07 00 01 00 05 00 00 01", "2D 01 6D"}, {"2D 01 06 00 02 00 05 00 00 01", "2D 01 6E"},
@@ -197,7 +252,12 @@ TEST_F(IecTcpStation, SequenceNumbersWrapInBothDirections) {
     constexpr int kBatch = 10;  // within the window, which the answers' own numbers reopen
     for (int sent = 0; sent < 33000; sent += kBatch) {
         for (int i = 0; i < kBatch; ++i) wire.SendAsdu(kSwitchOn);
-        for (int i = 0; i < kBatch; ++i) ASSERT_EQ(ByteReader{wire.NextFrame()}.U32Le() >> 16, (sent + i) * 2U % 65536);
+        for (int i = 0; i < kBatch; ++i) {
+            constexpr std::uint32_t kSFrame = 0x01;
+            std::uint32_t control = kSFrame;
+            while (control == kSFrame) control = ByteReader{wire.NextFrame()}.U32Le() >> 16;
+            ASSERT_EQ(control, (sent + i) * 2U % 65536);
+        }
     }
     wire.Confirm();
     station.Announce(Floats(1));

@@ -176,6 +176,35 @@ TEST(IecGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     }
 }
 
+// Nor does it hold up its master: while it waits, an interrogation is answered and a test frame confirmed, and the
+// negative confirmation goes out once the wait has ended.
+TEST(IecGate, AMasterIsServedWhileItsCommandWaitsForTheOutcome) {
+    const Chain station{{9}, {2504, "Server"}};
+    NodeConfig config = ServerConfig();
+    config.AddInput("Pump", TBasicType::Bool, Object(config, station, 45, 5));
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, station, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
+        &manager};
+
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
+    ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
+    EXPECT_THAT(wire.Ask("64 01 06 00 01 00 00 00 00 14"), StartsWith("64 01 07")) << node.Journal();
+    EXPECT_EQ(wire.Next(), "0D 01 14 00 01 00 07 00 00 00 00 C0 3F 00");
+    EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
+    EXPECT_TRUE(wire.IsQuiet());
+    EXPECT_EQ(wire.Next(), "2D 01 47 00 01 00 05 00 00 01") << node.Journal();
+}
+
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
 TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) {
     NodeConfig config = ServerConfig(false);

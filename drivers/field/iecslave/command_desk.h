@@ -1,0 +1,47 @@
+// Asks the task about a master's commands one after another, in the order they came, on a thread of its own: the
+// task may take seconds over one (a command for another node's point waits for its owner), and meanwhile the link
+// goes on serving the master. Each confirmation is handed to `deliver` as soon as it is decided.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "drivers/field/iecslave/requests.h"
+
+namespace velmora::iec60870 {
+
+class CommandDesk {
+public:
+    // Called on the desk's thread with no lock of the desk held.
+    using Delivery = std::function<void(const CommandCall& call, Bytes confirmation)>;
+
+    CommandDesk(const Master& master, Delivery deliver);
+    ~CommandDesk() { Stop(); }
+    CommandDesk(const CommandDesk&) = delete;
+    CommandDesk& operator=(const CommandDesk&) = delete;
+
+    void Take(std::vector<CommandCall>& calls);
+    void Take(CommandCall call);
+
+    // Commands taken and not yet delivered.
+    std::size_t Undecided() const;
+
+    // Returns once the command being decided, if any, has been; those not begun are dropped, never decided.
+    void Stop();
+
+private:
+    void Run(const std::stop_token& stop);
+
+    const Master& master_;
+    const Delivery deliver_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<CommandCall> waiting_;
+    bool deciding_ = false;
+    std::jthread thread_;  // last: it uses the others
+};
+
+}  // namespace velmora::iec60870
