@@ -86,10 +86,8 @@ std::optional<FbdPinAt> PinAtPoint(TIecPinnedElement& element, TPoint point) {
         const TPoint end = element.GetDockPoint(*element.PinToDock(pin, side)) - origin;
         const int x = size.ScaleValue(end.x);
         const int y = size.ScaleValue(end.y);
-        // The band runs from the body to the pin's end and as far past it as the element menu's hit square, which
-        // offers the verb there.
-        const TRect rect = side == FbdPinSide::Input ? TRect{x - kBandReach, y, body.left, y}
-                                                     : TRect{body.right, y, x + kBandReach, y};
+        // The stub from its end to the body, widened up and down only.
+        const TRect rect = side == FbdPinSide::Input ? TRect{x, y, body.left, y} : TRect{body.right, y, x, y};
         return rect.Inflated(0, kBandReach);
     };
     for (const auto& [side, count] : {std::pair{FbdPinSide::Input, element.GetInputCount()},

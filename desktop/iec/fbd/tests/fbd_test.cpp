@@ -523,24 +523,28 @@ TEST_F(Diagrams, FreePinsAreLinkedToNewVariablesOrConstantsBesideTheElement) {
     EXPECT_EQ(dynamic_cast<TIecConstElement&>(*made[0]).TypeNo(), kIntType) << "the type of the pin";
 }
 
-// The element menu offers "Связать выход с переменной" for the pin that FindPinAt finds under the mouse; the verb
-// itself links the pin that PinAtPoint finds there, so both must find the same pin.
-TEST_F(Diagrams, TheLinkVerbFindsThePinThatItsMenuFoundUnderTheMouse) {
+// The element menu and the link verb find a pin by its stub: from the pin's end to the body, 4 pixels up and down,
+// and nothing beyond the end.
+TEST_F(Diagrams, APinIsFoundOnItsStubAndNotBeyondItsEnd) {
     DiagramBuilder builder{program_.Program()};
     auto& add = builder.Function("ADD_INT", {2, 0});
-    for (const auto& [side, count] :
-         {std::pair{FbdPinSide::Input, add.GetInputCount()}, std::pair{FbdPinSide::Output, add.GetOutputCount()}}) {
+    const struct {
+        FbdPinSide side;
+        int dx, dy;
+        bool found;
+    } kCases[] = {
+        {FbdPinSide::Input, 0, 0, true},   {FbdPinSide::Input, 5, 3, true},   {FbdPinSide::Input, 5, -5, false},
+        {FbdPinSide::Input, -3, 0, false}, {FbdPinSide::Output, -5, 0, true}, {FbdPinSide::Output, 3, 0, false},
+    };
+    for (const auto& probe : kCases) {
+        const int count = probe.side == FbdPinSide::Input ? add.GetInputCount() : add.GetOutputCount();
         for (int pin = 1; pin <= count; ++pin) {
-            const TPoint dock = add.GetDockPoint(*add.PinToDock(pin, side)) - add.OrigTopLeft();
-            for (const int dx : {-3, 0, 3}) {
-                const TPoint point{dock.x + dx, dock.y};
-                const std::optional<FbdPinAt> offered = FindPinAt(add, point);
-                ASSERT_TRUE(offered) << "pin " << pin << " at " << dx << " from its end";
-                const std::optional<FbdPinAt> linked = PinAtPoint(add, point);
-                ASSERT_TRUE(linked) << "pin " << pin << (side == FbdPinSide::Input ? " in" : " out") << " at " << dx;
-                EXPECT_EQ(linked->pin, offered->pin);
-                EXPECT_EQ(linked->side, offered->side);
-            }
+            const TPoint end = add.GetDockPoint(*add.PinToDock(pin, probe.side)) - add.OrigTopLeft();
+            const std::optional<FbdPinAt> hit = PinAtPoint(add, {end.x + probe.dx, end.y + probe.dy});
+            ASSERT_EQ(hit.has_value(), probe.found) << "pin " << pin << " at " << probe.dx << ", " << probe.dy;
+            if (!hit) continue;
+            EXPECT_EQ(hit->pin, pin);
+            EXPECT_EQ(hit->side, probe.side);
         }
     }
 }

@@ -6,11 +6,11 @@
 
 #include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/common/messages/message_boxes.h"
-#include "desktop/designer/base/design_utils.h"
 #include "desktop/designer/model/designer_undo_data.h"
 #include "desktop/iec/fbd/data_elements.h"
 #include "desktop/iec/fbd/exec_elements.h"
 #include "desktop/iec/fbd/line_elements.h"
+#include "desktop/iec/fbd/link_pins.h"
 #include "desktop/iec/fbd/unit_elements.h"
 #include "desktop/iec/model/language/identifiers.h"
 #include "desktop/iec/model/types/type_lookup.h"
@@ -42,11 +42,9 @@ struct PinUnder {
     bool free = false;
 };
 
+// The same hit test as the link verb's, so that a verb offered for a pin links that pin.
 std::optional<PinUnder> PinAtElementPoint(TIecPinnedElement& element, TPoint clientPoint) {
-    const TFbdContainer* const diagram = element.Diagram();
-    const double scale = diagram != nullptr ? const_cast<TFbdContainer*>(diagram)->GetScale() : 1.0;
-    const TPoint unscaled{RoundOutward(clientPoint.x / scale), RoundOutward(clientPoint.y / scale)};
-    const std::optional<FbdPinAt> pin = FindPinAt(element, unscaled);
+    const std::optional<FbdPinAt> pin = PinAtPoint(element, clientPoint);
     if (!pin) return std::nullopt;
     return PinUnder{*pin, IsPinUnconnected(element, pin->pin, pin->side)};
 }

@@ -314,12 +314,16 @@ TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
     EXPECT_NE(std::ranges::find(onPin, "Связать вход с константой"_cp), onPin.end());
     EXPECT_EQ(std::ranges::find(onPin, "Выбрать функцию..."_cp), onPin.end());
 
+    const auto linkVerb = [](const std::string& caption) { return caption.find("Связать"_cp) == 0; };
+    const std::vector<std::string> beyondEnd = captions(freeInput - TPoint{3, 0}, 1);
+    EXPECT_TRUE(std::ranges::none_of(beyondEnd, linkVerb)) << "a pin ends where its stub ends";
+
     const std::vector<std::string> onWire = captions(call.Face().GetInputPoint(1), 1);
     EXPECT_NE(std::ranges::find(onWire, "Связать вход с переменной (disabled)"_cp), onWire.end());
 
     const std::vector<std::string> byKeys = captions(freeInput, 0);
     EXPECT_NE(std::ranges::find(byKeys, "Выбрать функцию..."_cp), byKeys.end());
-    EXPECT_TRUE(std::ranges::none_of(byKeys, [](const std::string& c) { return c.find("Связать"_cp) == 0; }));
+    EXPECT_TRUE(std::ranges::none_of(byKeys, linkVerb));
 }
 
 // The naming and navigation verbs come first, then the breakpoint between separators, the condition verbs and last
