@@ -16,6 +16,7 @@ constexpr int kThemedSelectionShift = 8;
 constexpr int kGridLineShift = 64;
 constexpr int kThemedLineShift = 24;
 constexpr TPoint kGridHintOffset{3, 4};
+constexpr int kFixedEmptyOverhang = 2;
 
 bool IsDotPattern(const TBrush& brush) {
     return brush.pattern != nullptr;
@@ -718,7 +719,8 @@ void TCustomGridView::RenderEmptyArea(TCanvas& canvas) {
         canvas.FillRect({fixedRight, bottom, grid.right, grid.bottom}, Color());
         const bool listView = gridStyle_.Has(TGridStyle::gsListViewLike);
         if (fixed_->Count() > 0)
-            canvas.FillRect({grid.left, bottom, fixedRight, grid.bottom}, listView ? fixed_->Color() : Color());
+            canvas.FillRect({grid.left, bottom, fixedRight, grid.bottom + kFixedEmptyOverhang},
+                            listView ? fixed_->Color() : Color());
     }
 }
 

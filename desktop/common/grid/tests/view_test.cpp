@@ -250,6 +250,42 @@ TEST(GridArea, ABarAboveTheHeaderMovesHeaderAndCellsDown) {
     EXPECT_EQ(grid->VertScrollBar().PageSize(), std::min(rowsThatFit, grid->Rows().Count()));
 }
 
+// A bar below the cells, as the grids with a footer have.
+class FootedGrid : public TGridView {
+public:
+    static constexpr int kBar = 10;
+
+protected:
+    TRect GetClientArea() const override {
+        TRect area = TGridView::GetClientArea();
+        area.bottom -= kBar;
+        return area;
+    }
+};
+
+class GridFooter : public testing::Test, public UiTestBed {};
+
+// Below the rows the fixed part takes the fixed colour in a list-like grid, two pixels past the cells' bottom.
+TEST_F(GridFooter, TheFixedPartBelowTheRowsReachesTwoPixelsPastTheCells) {
+    auto grid = NewOwned<FootedGrid>();
+    grid->SetSize({200, 150});
+    grid->Columns().Add();
+    grid->Columns().Add();
+    grid->Fixed().SetCount(1);
+    grid->Fixed().SetColor(clAqua);
+    TGridStyles style = grid->GridStyle();
+    style.Include(TGridStyle::gsListViewLike);
+    grid->SetGridStyle(style);
+    grid->Rows().SetCount(2);
+    const TBitmap picture = RenderControl(*grid);
+    // The picture holds the grid's frame around its client area.
+    const int frame = (grid->Height() - grid->ClientHeight()) / 2;
+    const int x = frame + grid->GetFixedArea().left + 4;
+    const int bottom = frame + grid->GetCellsArea().bottom;
+    EXPECT_EQ(picture.ColorAt(x, bottom - 1), clAqua);
+    EXPECT_EQ(picture.ColorAt(x, bottom + 1), clAqua);
+    EXPECT_NE(picture.ColorAt(x, bottom + 2), clAqua);
+}
 }  // namespace
 }  // namespace velmora
 
