@@ -9,8 +9,12 @@
 #include "desktop/workbench/iec_editor/window/editor_plugin.h"
 #include "desktop/workbench/iec_editor/window/editor_window.h"
 #include "desktop/workbench/iec_editor/window/st_text_view.h"
+#include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
 #include "desktop/workbench/shell/editor_tab.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/os/cp1251.h"
+#include "platform/ui/control_host.h"
+#include "platform/ui/graphics/painter_canvas.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora::test {
@@ -271,6 +275,29 @@ TEST_F(EditorWindowWithTextView, TypedTextMarksTheProgramAndIsStoredWithItsPlace
     PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl});
     window_->FlushViews();
     EXPECT_EQ(window_->Unit()->SourceText()[1], "x := 1") << "one undo step a character";
+}
+
+// A text page's gutter shows the window's marks, one breakpoint and one bookmark wide, and a bookmark set on a line
+// draws the window's picture of it there.
+TEST_F(EditorWindowWithTextView, TheTextPageShowsTheWindowsGutterMarks) {
+    auto* const host = dynamic_cast<ControlHost*>(&window_->PageView(0).Widget());
+    ASSERT_NE(host, nullptr);
+    auto* const memo = dynamic_cast<TIecSyntaxMemo*>(host->Control());
+    ASSERT_NE(memo, nullptr);
+    ASSERT_NE(memo->ExecImages, nullptr);
+    ASSERT_NE(memo->BookmarkImages, nullptr);
+    EXPECT_EQ(memo->ExecImages->Name(), "Memo_ExecImages");
+    EXPECT_EQ(memo->ExecImages->Count(), 5);
+    EXPECT_EQ(memo->BookmarkImages->Name(), "Memo_BookmarkImages");
+    EXPECT_EQ(memo->BookmarkImages->Count(), 10);
+    EXPECT_EQ(memo->GutterWidth(), 2 * memo->ExecImages->Width() + 4);
+
+    memo->BookmarkCommand('1', false);
+    const TBitmap picture = RenderControl(*memo);
+    const TImageList& marks = *memo->BookmarkImages;
+    const TPoint at{memo->GutterWidth() - marks.Width() - 2, memo->LineHeight() / 2 - marks.Height() / 2};
+    const TBitmap drawn = picture.Copy(TRect::At(at, {marks.Width(), marks.Height()}));
+    EXPECT_EQ(drawn.ColorAt(marks.Width() / 2, 2), marks.Image(0).ColorAt(marks.Width() / 2, 2));
 }
 
 TEST_F(EditorWindowWithTextView, ARenamedBlocksOpenPageTakesTheNewHeader) {

@@ -9,6 +9,7 @@
 
 #include "platform/controls/graphics/canvas.h"
 #include "platform/controls/graphics/image_list.h"
+#include "platform/controls/graphics/text_block.h"
 #include "platform/os/embedded_file.h"
 
 namespace velmora {
@@ -16,6 +17,20 @@ namespace velmora {
 std::span<const EmbeddedFile> IecEditorIconFiles();
 
 namespace {
+
+constexpr int kStMarkSide = 14;  // twice that and 4 is the gutter: the text control's own width
+constexpr TColor kBreakpointFill{0x0000C0};
+constexpr TColor kSwitchedOffFill{0x808080};
+
+// A disc with a black rim, `inset` pixels inside the picture.
+TBitmap Disc(int side, int inset, TColor fill) {
+    TBitmap mark{side, side, clNone};
+    TBitmapCanvas canvas{mark};
+    canvas.pen = TPen{.color = clBlack};
+    canvas.brush = TBrush{.color = fill};
+    canvas.SmoothEllipse(ToFloat(mark.Rect().Inflated(-inset)));
+    return mark;
+}
 
 // The palette's image list: folders of the pages, library, host and program units, and the FBD elements; the
 // Structured Text statements share the text element's picture.
@@ -87,7 +102,7 @@ QIcon MousePositionImage() {
 void DrawFbdExecImages(TImageList& images) {
     constexpr int kSide = 16;
     images.SetSize({kSide, kSide});
-    const TColor fills[] = {TColor{0x0000C0}, TColor{0x0000C0}, TColor{0x808080}};
+    const TColor fills[] = {kBreakpointFill, kBreakpointFill, kSwitchedOffFill};
     for (int image = 0; image < 3; ++image) {
         TBitmap mark{kSide, kSide, clNone};
         {
@@ -105,6 +120,55 @@ void DrawFbdExecImages(TImageList& images) {
                 canvas.brush = TBrush{.color = clYellow};
                 canvas.SmoothPolygon(std::span<const TPoint>{arrow});
             }
+        }
+        images.Add(mark);
+    }
+}
+
+void DrawStExecImages(TImageList& images) {
+    images.SetSize({kStMarkSide, kStMarkSide});
+    TBitmap point{kStMarkSide, kStMarkSide, clNone};
+    {
+        TBitmapCanvas canvas{point};
+        canvas.pen = TPen{.color = clGreen};
+        canvas.brush = TBrush{.color = clLime};
+        canvas.SmoothEllipse(ToFloat(point.Rect().Inflated(-4)));
+    }
+    TBitmap current{kStMarkSide, kStMarkSide, clNone};
+    {
+        TBitmapCanvas canvas{current};
+        canvas.pen = TPen{.color = clBlack};
+        canvas.brush = TBrush{.color = clYellow};
+        constexpr int kMiddle = kStMarkSide / 2;
+        const std::array<TPoint, 7> arrow{
+            TPoint{1, kMiddle - 2},     TPoint{6, kMiddle - 2}, TPoint{6, 2},          TPoint{kStMarkSide - 2, kMiddle},
+            TPoint{6, kStMarkSide - 2}, TPoint{6, kMiddle + 2}, TPoint{1, kMiddle + 2}};
+        canvas.SmoothPolygon(std::span<const TPoint>{arrow});
+    }
+    images.Add(point);
+    images.Add(Disc(kStMarkSide, 2, kBreakpointFill));
+    images.Add(Disc(kStMarkSide, 2, kSwitchedOffFill));
+    images.Add(TBitmap{kStMarkSide, kStMarkSide, clNone});
+    images.Add(current);
+}
+
+void DrawStBookmarkImages(TImageList& images) {
+    constexpr int kBookmarks = 10;
+    images.SetSize({kStMarkSide, kStMarkSide});
+    for (int number = 1; number <= kBookmarks; ++number) {
+        TBitmap mark{kStMarkSide, kStMarkSide, clNone};
+        {
+            TBitmapCanvas canvas{mark};
+            canvas.pen = TPen{.color = clNavy};
+            canvas.brush = TBrush{.color = clBlue};
+            canvas.SmoothRoundRect(ToFloat(mark.Rect().Inflated(-1)), {4, 4});
+            canvas.font.name = "Liberation Sans";
+            canvas.font.height = -10;
+            canvas.font.style = {TFontStyle::fsBold};
+            canvas.font.color = clWhite;
+            canvas.brush.style = TBrushStyle::bsClear;
+            DrawText(canvas, mark.Rect(), std::to_string(number % kBookmarks),
+                     {.alignment = TAlignment::taCenter, .layout = TTextLayout::tlCenter});
         }
         images.Add(mark);
     }

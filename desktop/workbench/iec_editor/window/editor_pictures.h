@@ -21,5 +21,10 @@ QIcon MousePositionImage();
 class TImageList;
 // The three 16 x 16 breakpoint marks of a diagram's elements: set, set where the run stopped, set where no code runs.
 void DrawFbdExecImages(TImageList& images);
+// The five marks of a text page's gutter, in the order of the text control's: a line with a debug point, a breakpoint,
+// a breakpoint switched off, none, the current line. Their width sets the gutter's.
+void DrawStExecImages(TImageList& images);
+// The ten bookmarks of a text page, numbered 1 to 9 and 0.
+void DrawStBookmarkImages(TImageList& images);
 
 }  // namespace velmora

@@ -76,6 +76,10 @@ TfmCustomIecEditor::TfmCustomIecEditor(QWidget* parent)
       execTimer_{new QTimer{this}},
       tabMenu_{new QMenu{this}} {
     setObjectName("fmCustomIecEditor");
+    memoExecImages_.SetName("Memo_ExecImages");
+    DrawStExecImages(memoExecImages_);
+    memoBookmarkImages_.SetName("Memo_BookmarkImages");
+    DrawStBookmarkImages(memoBookmarkImages_);
     fbdExecImages_.SetName("FBD_ExecImages");
     DrawFbdExecImages(fbdExecImages_);
     back_->setObjectName("pBack");
@@ -327,6 +331,8 @@ int TfmCustomIecEditor::OpenPage(TCustomUnitContainer& unit) {
             .onCaretChange = [this] { UpdateState(); },
             .onSwitchView = [this](bool forward) { SwitchPage(forward); },
             .onBreakpointChange = [this](TExecInfo& info, int entry) { BreakPointChanged(info, entry); },
+            .execImages = &memoExecImages_,
+            .bookmarkImages = &memoBookmarkImages_,
         };
         page->view = MakeStPageView(*page->host, unit, *page->undo, readOnly_, std::move(events));
     }

@@ -224,7 +224,9 @@ private:
     void ZoomKey(QKeyEvent& event);
 
     Ref<TProgram> program_;
-    // The breakpoint marks of the diagrams; kept past the pages that show them.
+    // The gutter marks of the text pages and the breakpoint marks of the diagrams; kept past the pages that show them.
+    TImageList memoExecImages_;
+    TImageList memoBookmarkImages_;
     TImageList fbdExecImages_;
     std::vector<std::unique_ptr<EditorPage>> pages_;
     TUnitNotifyLink unitLink_;

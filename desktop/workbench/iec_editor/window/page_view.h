@@ -67,6 +67,10 @@ struct TStViewEvents {
     std::function<void(bool forward)> onSwitchView;  // Ctrl+Tab, Ctrl+Shift+Tab
     // The user set or cleared the breakpoint of an entry of the view's execution positions.
     std::function<void(TExecInfo& info, int entry)> onBreakpointChange;
+    // The gutter's marks: a debug point, a breakpoint, one switched off, none, the current line; and the ten
+    // bookmarks. Not owned; the view's own when null.
+    TImageList* execImages = nullptr;
+    TImageList* bookmarkImages = nullptr;
 };
 
 // The view goes into `host`, which lays it out; it shows `unit`.

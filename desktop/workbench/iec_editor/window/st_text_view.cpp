@@ -8,11 +8,14 @@
 #include "desktop/workbench/iec_editor/declarations/unit_list_actions.h"
 #include "desktop/workbench/iec_editor/window/page_view.h"
 #include "desktop/workbench/iec_editor/window/st_view/iec_syntax_memo.h"
+#include "platform/controls/graphics/image_list.h"
 #include "platform/controls/services/desktop_services.h"
 #include "platform/ui/control_host.h"
 
 namespace velmora {
 namespace {
+
+constexpr int kGutterMargin = 4;
 
 class TStTextView : public IIecStView {
 public:
@@ -50,6 +53,12 @@ public:
             actions->MemoPopup().popup(QCursor::pos());
             return true;
         };
+        // The gutter holds a breakpoint mark and a bookmark side by side.
+        if (events_.execImages != nullptr) {
+            memo_->ExecImages = events_.execImages;
+            memo_->SetGutterWidth(2 * events_.execImages->Width() + kGutterMargin);
+        }
+        memo_->BookmarkImages = events_.bookmarkImages;
         host_ = new ControlHost{*memo_, &host};
         host_->setObjectName("StView");
     }
