@@ -1,6 +1,5 @@
 // The restore wizards of a project and of an archive: the backup file, checked as it is chosen, and the reason; then
 // the job's course.
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "desktop/workbench/wizards/wizard_form.h"
 #include "platform/base/strings.h"
 #include "platform/base/wait_cursor.h"
+#include "platform/controls/services/desktop_services.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 
@@ -106,11 +106,13 @@ public:
         });
         QObject::connect(commentMemo_, &QPlainTextEdit::textChanged, this, [this] { UpdateActions(); });
         QObject::connect(browse, &QPushButton::clicked, this, [this] {
-            const QString chosen =
-                QFileDialog::getOpenFileName(this, QString{}, fileEdit_->text(),
-                                             ToQt(kArchive ? "Резервные копии архивов (*.zip);;Все файлы (*)"_cp
-                                                           : "Резервные копии проектов (*.zip);;Все файлы (*)"_cp));
-            if (!chosen.isEmpty()) fileEdit_->setText(chosen);
+            // A name typed without an extension is looked for as a ZIP file.
+            TFileDialog dialog{.kind = TFileDialog::Kind::Open,
+                               .filter = kArchive ? "Резервные копии архивов (*.zip)|*.zip|Все файлы (*.*)|*.*"_cp
+                                                  : "Резервные копии проектов (*.zip)|*.zip|Все файлы (*.*)|*.*"_cp,
+                               .defaultExt = "zip",
+                               .fileName = fileEdit_->text().toStdString()};
+            if (Dialogs().ChooseFile(dialog)) fileEdit_->setText(QString::fromStdString(dialog.fileName.string()));
         });
         // A file dropped from a file manager is taken as if chosen; the check tells what it is.
         SetAcceptFiles(true);
