@@ -448,7 +448,7 @@ bool TTrendViewChannel::RoundAutoRange() {
 // --- channel collection ---
 
 VELMORA_DESCRIBE(TTrendViewChannels) {
-    c.Property("ChannelCount", &TTrendViewChannels::ChannelCount).Stored(false);
+    c.Property("ChannelCount", &TTrendViewChannels::ChannelCount, &TTrendViewChannels::SetChannelCount).Stored(false);
 }
 
 TTrendViewChannels::TTrendViewChannels(TCustomTrendView* view, const ClassInfo& itemClass)

@@ -450,6 +450,14 @@ TEST_F(SchemeEditorsTest, TrendChannelRowsAreShownReadOnly) {
     ASSERT_EQ(sub.back()->GetName(), "Канал 1"_cp);
     EXPECT_NE(sub.back()->GetAttributes() & attrDisplayReadOnly, 0);
 
+    // The count opens the same dialog, and a number typed into it adds the channels at once.
+    TVelPropertyEditor* const count = Row(sub, "ChannelCount");
+    ASSERT_NE(count, nullptr) << "the count is one of the channels' rows";
+    EXPECT_NE(count->GetAttributes() & attrDialog, 0);
+    count->SetValue("3");
+    EXPECT_EQ(view.Channels().ChannelCount(), 3);
+    EXPECT_EQ(inspector.rebuilds, 1);
+
     auto indicatorRows = Rows({&indicator}, &inspector);
     EXPECT_EQ(Row(indicatorRows, "Zones")->GetAttributes() & attrDisplayReadOnly, 0);
 }
