@@ -22,6 +22,9 @@ using FreePacketProc = int (*)(int line, int client, std::byte* packet, void* us
 using FindPacketProc = double (*)(int line, int client, double utc, void* user);
 // A negative result refuses the packet and drops the connection. The bytes last only as long as the call.
 using PacketProc = int (*)(int line, int client, ByteView packet, void* user);
+// What a control task returns for a COMMIT that it has passed on and cannot say is carried out or not: the COMMIT is
+// left unanswered, and the client tells its user just that once its wait runs out.
+constexpr int kCommitOutcomeUnknown = 2;
 // A client's connection has taken the server's STATE and asks for packets; `sameRun` says that the server has not
 // restarted since the last connection of the line.
 using StartedProc = void (*)(int line, bool sameRun, void* user);

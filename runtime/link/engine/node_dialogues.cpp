@@ -114,6 +114,12 @@ void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
     committed.header.type = NodePacketType::Commit;
     const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(committed));
     if (taken < 0) return;
+    if (taken == kCommitOutcomeUnknown) {
+        // Neither answer would be true: the client's wait runs out, and it says that the end is not known.
+        channel.Log().Print(kLogWarning, "Command %u may or may not have been carried out, left unanswered",
+                            order.ticket);
+        return;
+    }
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
 }
 

@@ -15,6 +15,8 @@
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
 #include "drivers/field/iec60870/tests/wire.h"
+#include "runtime/link/protocol/node_packets.h"
+#include "runtime/link/testing/bare_peer.h"
 #include "tests/support/child_process.h"
 #include "tests/support/virtual_network.h"
 
@@ -406,6 +408,41 @@ TEST_F(LinkedNodes, ACommandPassedOnToAThirdNodeIsReportedAsItsOwnerEndedIt) {
     owner.Administrator().Signal(SIGCONT);
     owner.WaitCycles(3);
     EXPECT_EQ(owner.Value(setpoint), 1) << owner.Journal();
+}
+
+// A node that passes a command on to an owner of the previous generation, which confirms nothing, cannot tell the
+// station how it ended: the station says so, and does not say that it was refused.
+TEST_F(LinkedNodes, ACommandPassedOnToAnOwnerThatConfirmsNothingIsReportedNotConfirmed) {
+    AddNodes(3, kNewNodeEnvironment);
+    // The serving node's keep-alive, which the bare owner never sends.
+    project.Get<NodeRecord>(3).environment = "DirectPort=8712\nKeepAliveTimeout=60000";
+    const int pointNo = project.AddPoint("Setpoint").pointNo;
+    project.Get<PointRecord>(pointNo).nodeNo = 3;
+    NodeConfig stationView = project;
+    stationView.Get<PointRecord>(pointNo).nodeNo = 2;
+    const ListeningSocket listener = [&] {
+        const HostVisit visit = hosts[2]->Enter();
+        return ListeningSocket::Listen({hosts[2]->Address(), 8712});
+    }();
+    TestNode relay{WithLinkTasks(project, 2), On(2)};
+    TestNode station{WithLinkTasks(stationView, 1), On(1)};
+    const BarePeer owner = BarePeer::CalledAt(listener);
+    EXPECT_EQ(owner.Receive(12), "3C 00 00 00 0C 00 00 00 09 00 00 00");
+    owner.Send(BytesOf(NodeStatePacket{.protocol = 8, .startTime = 1, .project = project.projectGuid}));
+    ASSERT_TRUE(relay.WaitForJournal("controlmgr: Node \"Node3\" is online")) << relay.Journal();
+    ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node2\" is online")) << station.Journal();
+
+    const ProgramResult given = [&] {
+        const ScopedVariable home = station.Enter();
+        return RunProgram({"pointview", station.AdmOption(), "-L", "5", "Setpoint"});
+    }();
+    EXPECT_EQ(HexText(BytesOf(owner.Receive<NodeDirectPacket>().command)),
+              HexText(BytesOf(DirectCommand{
+                  .code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = pointNo, .value = 5})));
+    EXPECT_EQ(given.exitCode, 1) << given.output << relay.Journal();
+    EXPECT_THAT(given.output, HasSubstr("Command for point 1 failed: Not confirmed: node 2 did not answer in time "
+                                        "whether it carried it out"));
+    EXPECT_THAT(relay.Journal(), HasSubstr("may or may not have been carried out, left unanswered"));
 }
 
 TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {

@@ -1,5 +1,6 @@
 #include "runtime/tasks/controlmgr/command_intake.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -64,6 +65,27 @@ void RefuseMode(std::string_view summary, int mode) {
     LogPrintf(kLogWarning, "%s: Ignored, unsupported set type (%d)\n", summary, mode);
 }
 
+// What a peer is told of a command that this node has passed on to its owner. Where the owner's end of it is not known
+// (its answer was lost once it had been told to go ahead, or it is of the previous generation and confirms nothing),
+// the peer is told nothing: a refusal would be false if the owner carries it out.
+PeerIntake PassedOnEnd(DirectResult owners) {
+    switch (owners) {
+        case DirectResult::Confirmed: return PeerIntake::Taken;
+        case DirectResult::Unanswered:
+        case DirectResult::Handed: return PeerIntake::Unknown;
+        default: return PeerIntake::Refused;
+    }
+}
+
+// What is left of a peer's deadline, in milliseconds on this node's clock. The link carries no other time of day, so
+// the clocks are taken to agree; the sender waits a second beyond the deadline, which covers a clock here that is
+// behind by less than that second less the way back of the answer. A deadline lies no more than the usual lifetime
+// after its sender took the command, so no clock here stretches the command's life beyond that.
+int LifetimeBefore(double deadline) {
+    const double left = DtDiffDateTime(deadline, DtGetUtcTime());
+    return static_cast<int>(std::clamp(left, -1.0, double{kDirectLifetimeMs}));
+}
+
 }  // namespace
 
 CommandIntake::CommandIntake(const TablePointers& tables, PendingCommands& pending, Redirector redirect,
@@ -102,57 +124,71 @@ bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) 
     return intake != Intake::Refused;
 }
 
-bool CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byte> packet) const {
+PeerIntake CommandIntake::FromPeer(std::string_view peerName, std::span<const std::byte> packet) const {
     PeerPacket received;
-    if (packet.size() < sizeof received) return false;
+    if (packet.size() < sizeof received) return PeerIntake::Refused;
     std::memcpy(&received, packet.data(), sizeof received);
     const DirectCommand& command = received.command;
+    const auto taken = [](Intake intake) {
+        return intake != Intake::Refused ? PeerIntake::Taken : PeerIntake::Refused;
+    };
     switch (received.type) {
-        case kDirectPacketType: return Dispatch({peerName, kLogRuntime, kNoReply}, command) != Intake::Refused;
-        case kOrderPacketType: return Dispatch({peerName, kLogRuntime, kNoReply, true}, command) != Intake::Refused;
+        case kDirectPacketType: return taken(Dispatch({peerName, kLogRuntime, kNoReply}, command));
+        case kOrderPacketType: return taken(Dispatch({peerName, kLogRuntime, kNoReply, true}, command));
         case kCommitPacketType: {
             PeerCommitPacket commit{.head = received};
             if (packet.size() >= sizeof commit) std::memcpy(&commit, packet.data(), sizeof commit);
             return FromCommit(peerName, command, commit.deadline);
         }
-        default: return false;
+        default: return PeerIntake::Refused;
     }
 }
 
 // The peer tells its operator "carried out" on this answer alone, so it waits for the turn that carries the command
-// out. A node whose cycle stands meanwhile, its administrator gone, gives it up, and no later turn carries it out. One
-// for a point or event of a third node is passed on to it within the peer's deadline, and answered as its owner
-// answers.
-bool CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const {
+// out. A node whose cycle stands meanwhile, its administrator gone, gives it up, and no later turn carries it out; nor
+// does a turn that comes after the peer's deadline, when the peer is about to give up waiting. One for a point or
+// event of a third node is passed on to it within the peer's deadline, and answered as its owner answers.
+PeerIntake CommandIntake::FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const {
     struct Answer {
         std::mutex mutex;
         std::condition_variable told;
-        std::optional<bool> carriedOut;
+        std::optional<PeerIntake> end;
     };
     const auto answer = std::make_shared<Answer>();
-    const PendingCommands::Done done = [answer](bool carriedOut) {
+    const auto tell = [answer](PeerIntake end) {
         const std::scoped_lock lock{answer->mutex};
-        answer->carriedOut = carriedOut;
+        answer->end = end;
         answer->told.notify_all();
     };
+    const PendingCommands::Done done = [tell](bool carriedOut) {
+        tell(carriedOut ? PeerIntake::Taken : PeerIntake::Refused);
+    };
     // By value: the line's thread may still be in it when this function has returned.
-    const Reply passedOn = [done](const DirectOutcome& outcome) { done(outcome.result == DirectResult::Confirmed); };
-    const Intake intake = Dispatch({peerName, kLogRuntime, passedOn, false, done, deadline}, command);
-    if (intake == Intake::Refused || intake == Intake::Taken) return intake == Intake::Taken;
+    const Reply passedOn = [tell](const DirectOutcome& outcome) { tell(PassedOnEnd(outcome.result)); };
+    const Origin origin{peerName,
+                        kLogRuntime,
+                        passedOn,
+                        false,
+                        done,
+                        deadline,
+                        deadline == 0 ? kDirectLifetimeMs : LifetimeBefore(deadline)};
+    const Intake intake = Dispatch(origin, command);
+    if (intake == Intake::Refused) return PeerIntake::Refused;
+    if (intake == Intake::Taken) return PeerIntake::Taken;
     if (intake == Intake::Redirected) {
         // The owner's answer comes, at the latest, once the line to it has waited past the deadline.
         std::unique_lock lock{answer->mutex};
-        answer->told.wait(lock, [&] { return answer->carriedOut.has_value(); });
-        return *answer->carriedOut;
+        answer->told.wait(lock, [&] { return answer->end.has_value(); });
+        return *answer->end;
     }
 
     std::unique_lock lock{answer->mutex};
-    while (!answer->told.wait_for(lock, kStandCheck, [&] { return answer->carriedOut.has_value(); })) {
+    while (!answer->told.wait_for(lock, kStandCheck, [&] { return answer->end.has_value(); })) {
         lock.unlock();
         if (cycleRuns_ && !cycleRuns_()) WithdrawAll();
         lock.lock();
     }
-    return *answer->carriedOut;
+    return *answer->end;
 }
 
 void CommandIntake::WithdrawAll() const {
@@ -185,7 +221,7 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
     const std::string summary = StrPrintf("%s: control command SET VALUE, point %d, value %g, type %s", origin.label,
                                           pointNo, value, ValueModeName(command));
     if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
-    if (CycleStands(summary)) return Intake::Refused;
+    if (CycleStands(summary) || Expired(origin, summary)) return Intake::Refused;
     if ((command.mode & kDirectFromMaster) && tables_.pointRuntime[pointNo].status.Has(PointStatus::Simulated)) {
         LogPrintf(kLogRuntime, "%s: Ignored due to EMUL point mode\n", summary);
         return Intake::Refused;
@@ -204,7 +240,8 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
         return Intake::Refused;
     }
     if (origin.checkOnly) return Intake::Taken;
-    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held, origin.done);
+    pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held, origin.done,
+                       origin.lifetimeMs);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -221,7 +258,7 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
     const std::string summary = StrPrintf("%s: control command SET STATUS, point %d, mask 0x%08X, type %s",
                                           origin.label, pointNo, mask.Bits(), StatusModeName(command));
     if (!IsOwnNode(*tables_.header, point->nodeNo)) return Redirect(origin, summary, point->nodeNo, command);
-    if (CycleStands(summary)) return Intake::Refused;
+    if (CycleStands(summary) || Expired(origin, summary)) return Intake::Refused;
 
     const int mode = PlainMode(command);
     if (mode != kDirectStatusSet && mode != kDirectStatusClear) {
@@ -229,7 +266,8 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
         return Intake::Refused;
     }
     if (origin.checkOnly) return Intake::Taken;
-    pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask, origin.done);
+    pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask, origin.done,
+                        origin.lifetimeMs);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -243,8 +281,10 @@ CommandIntake::Intake CommandIntake::SetTime(const Origin& origin, const DirectC
     }
 
     if (origin.checkOnly) return Intake::Taken;
-    LogPrintf(origin.logLevel, "%s: control command SET TIME, time %s (UTC)\n", origin.label,
-              FmtDateTimeToStr("ddddd tt.zzz", utc));
+    const std::string summary =
+        StrPrintf("%s: control command SET TIME, time %s (UTC)", origin.label, FmtDateTimeToStr("ddddd tt.zzz", utc));
+    if (Expired(origin, summary)) return Intake::Refused;
+    LogPrintf(origin.logLevel, "%s\n", summary);
     if (setClock_(utc) >= 0) return Intake::Taken;
     LogPrintf(kLogError, "Unable to change time. Error code %d. %s.\n", _wingeterrno(), LastErrorText());
     return Intake::Refused;
@@ -262,11 +302,11 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
     const std::string summary =
         StrPrintf("%s: control command ACK EVENT, event %d, cookie %d", origin.label, eventNo, cookie);
     if (!IsOwnNode(*tables_.header, event->nodeNo)) return Redirect(origin, summary, event->nodeNo, command);
-    if (CycleStands(summary)) return Intake::Refused;
+    if (CycleStands(summary) || Expired(origin, summary)) return Intake::Refused;
 
     if (origin.checkOnly) return Intake::Taken;
     const int userNo = command.mode;
-    pending_.PostAcknowledgement(eventNo, userNo, cookie, origin.done);
+    pending_.PostAcknowledgement(eventNo, userNo, cookie, origin.done, origin.lifetimeMs);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -274,9 +314,17 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
 CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_view summary, int nodeNo,
                                               const DirectCommand& command) const {
     if (origin.checkOnly) return Intake::Taken;
+    if (Expired(origin, summary)) return Intake::Refused;
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
     redirect_(nodeNo, command, origin.reply, origin.deadline);
     return Intake::Redirected;
+}
+
+// A command that reaches this node after its sender's deadline would be carried out once the sender has given up.
+bool CommandIntake::Expired(const Origin& origin, std::string_view summary) {
+    if (origin.checkOnly || origin.lifetimeMs > 0) return false;
+    LogPrintf(kLogError, "%s: Ignored, it came after its deadline\n", summary);
+    return true;
 }
 
 bool CommandIntake::CycleStands(std::string_view summary) const {

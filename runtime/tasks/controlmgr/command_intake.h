@@ -5,6 +5,8 @@
 #include <functional>
 #include <span>
 
+#include "core/queues/direct_queue.h"
+#include "runtime/tasks/controlmgr/control_link.h"
 #include "runtime/tasks/controlmgr/pending_commands.h"
 
 namespace velmora {
@@ -25,11 +27,11 @@ public:
 
     // Both tell whether the command was taken. A peer's packet is the head of the control protocol and one command; one
     // of the type of an order is only checked, and one of the type of a commit is taken as DIRECT and answered only
-    // once it is carried out, or given up because the work cycle stands.
+    // once it is carried out, or given up because the work cycle stands or its deadline has passed.
     // `reply` learns the outcome: for this node's own points and events once the turn that carries the command out
     // has come (a clock set, or a refusal, at once), for others from their owner.
     bool FromQueue(const DirectCommand& command, const Reply& reply = {}) const;
-    bool FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
+    PeerIntake FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
 
 private:
     // How the journal names the sender, and at which level it shows a command that is taken. A check goes as far as
@@ -40,7 +42,8 @@ private:
         const Reply& reply;
         bool checkOnly = false;
         const PendingCommands::Done& done = kNoWaiter;  // told whether a posted command was carried out
-        double deadline = 0;                            // of a redirect, when the sender has set one
+        double deadline = 0;                            // UTC, when the sender has set one
+        int lifetimeMs = kDirectLifetimeMs;             // of a posted command, cut short by the deadline
     };
 
     // Posted is taken, for a turn to carry it out.
@@ -49,7 +52,7 @@ private:
     static inline const PendingCommands::Done kNoWaiter;
     static inline const Reply kNoReply;
 
-    bool FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const;
+    PeerIntake FromCommit(std::string_view peerName, const DirectCommand& command, double deadline) const;
     Intake Dispatch(const Origin& origin, const DirectCommand& command) const;
     Intake SetValue(const Origin& origin, const DirectCommand& command) const;
     Intake SetStatus(const Origin& origin, const DirectCommand& command) const;
@@ -57,6 +60,7 @@ private:
     Intake AckEvent(const Origin& origin, const DirectCommand& command) const;
     Intake Redirect(const Origin& origin, std::string_view summary, int nodeNo, const DirectCommand& command) const;
     bool CycleStands(std::string_view summary) const;
+    static bool Expired(const Origin& origin, std::string_view summary);
     void WithdrawAll() const;
 
     const TablePointers& tables_;

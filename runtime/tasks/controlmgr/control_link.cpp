@@ -38,7 +38,12 @@ public:
 private:
     static int OnPacket(int line, int client, ByteView packet, void* self) {
         // An ignored command is answered as such, and leaves the connection open for the next.
-        return static_cast<ServerLine*>(self)->handler_(Steer4sGetLineName(line, client), packet) ? 1 : 0;
+        switch (static_cast<ServerLine*>(self)->handler_(Steer4sGetLineName(line, client), packet)) {
+            case PeerIntake::Taken: return 1;
+            case PeerIntake::Unknown: return kCommitOutcomeUnknown;
+            case PeerIntake::Refused: break;
+        }
+        return 0;
     }
 
     const ControlLink::PacketHandler handler_;

@@ -38,10 +38,15 @@ public:
     virtual SendResult Send(const DirectCommand& command, double deadline) = 0;
 };
 
+// What the task tells a peer of its command. Unknown is only for one that it has passed on to a third node, when the
+// owner's end of it did not come back: the peer is left without an answer, and tells its user that the end is not
+// known.
+enum class PeerIntake { Refused, Taken, Unknown };
+
 class ControlLink {
 public:
-    // Runs on the threads of the listening line, and tells whether the command was taken.
-    using PacketHandler = std::function<bool(std::string_view peerName, std::span<const std::byte> packet)>;
+    // Runs on the threads of the listening line.
+    using PacketHandler = std::function<PeerIntake(std::string_view peerName, std::span<const std::byte> packet)>;
 
     virtual ~ControlLink() = default;
 

@@ -34,60 +34,76 @@ PendingCommands::PendingCommands(const TablePointers& tables, Clock clock)
     pendingEvents_.reserve(eventEntries_.size());
 }
 
-void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done) {
-    const std::uint32_t now = clock_();
+std::uint32_t PendingCommands::ExpiryFromNow(int lifetimeMs) const {
+    return clock_() + static_cast<std::uint32_t>(std::clamp(lifetimeMs, 0, kDirectLifetimeMs));
+}
+
+namespace {
+
+// Of two expiry ticks, the sooner, across the wrap of the ticks.
+std::uint32_t Sooner(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::int32_t>(a - b) < 0 ? a : b;
+}
+
+}  // namespace
+
+void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done, int lifetimeMs) {
+    const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
     std::unique_lock lock{mutex_};
-    if (!Admit(done, false, pointNo, now)) {
+    if (!Admit(done, false, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
     PointEntry& entry = ListPoint(pointNo);
     entry.valueMode = mode;
     entry.value = value;
-    entry.valueArrived = now;
+    entry.valueExpires = expires;
 }
 
-void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done) {
-    const std::uint32_t now = clock_();
+void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done, int lifetimeMs) {
+    const std::uint32_t own = ExpiryFromNow(lifetimeMs);
     std::unique_lock lock{mutex_};
     PointEntry& entry = pointEntries_[pointNo];
     const bool combined = entry.listed && entry.statusMode != StatusMode::None;
-    const std::uint32_t arrived = combined ? entry.statusArrived : now;
-    if (!Admit(done, false, pointNo, arrived)) {
+    const std::uint32_t expires = combined ? Sooner(entry.statusExpires, own) : own;
+    if (!Admit(done, false, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
     ListPoint(pointNo);
-    entry.statusArrived = arrived;
+    entry.statusExpires = expires;
     entry.statusMode = mode;
     entry.setMask.Set(mask, mode == StatusMode::Set);
     entry.clearMask.Set(mask, mode == StatusMode::Clear);
 }
 
-void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done) {
-    const std::uint32_t now = clock_();
+void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done, int lifetimeMs) {
+    const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
     std::unique_lock lock{mutex_};
-    if (!Admit(done, true, eventNo, now)) {
+    if (!Admit(done, true, eventNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
     EventEntry& entry = eventEntries_[eventNo];
     if (!entry.listed) pendingEvents_.push_back(eventNo);
-    entry = {
-        .listed = true, .eventId = tables_.events[eventNo].eventId, .cookie = cookie, .userNo = userNo, .arrived = now};
+    entry = {.listed = true,
+             .eventId = tables_.events[eventNo].eventId,
+             .cookie = cookie,
+             .userNo = userNo,
+             .expires = expires};
 }
 
 // Under the lock. False once closed, when `done` is left to be told.
-bool PendingCommands::Admit(Done& done, bool event, int number, std::uint32_t arrived) {
+bool PendingCommands::Admit(Done& done, bool event, int number, std::uint32_t expires) {
     if (closed_) return false;
-    if (done) waiters_.push_back({.event = event, .number = number, .arrived = arrived, .done = std::move(done)});
+    if (done) waiters_.push_back({.event = event, .number = number, .expires = expires, .done = std::move(done)});
     return true;
 }
 
-// Of a command, in the current turn. One posted after the turn read its clock arrived later than the turn, and has not
-// waited at all.
-bool PendingCommands::Late(std::uint32_t arrived) const {
-    return static_cast<std::int32_t>(turnTick_ - arrived) > std::int32_t{kDirectLifetimeMs};
+// Of a command, in the current turn. One posted after the turn read its clock arrived later than the turn, and is not
+// late for it.
+bool PendingCommands::Late(std::uint32_t expires) const {
+    return static_cast<std::int32_t>(turnTick_ - expires) > 0;
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
@@ -115,7 +131,7 @@ void PendingCommands::Execute(std::uint32_t now) {
     std::vector<int> ignored;  // acknowledgements of an event that has fired again since
     for (const int eventNo : pendingEvents_) {
         const EventEntry entry = std::exchange(eventEntries_[eventNo], {});
-        if (Late(entry.arrived)) {
+        if (Late(entry.expires)) {
             ++late;
         } else if (!Acknowledge(eventNo, entry)) {
             ignored.push_back(eventNo);
@@ -125,13 +141,15 @@ void PendingCommands::Execute(std::uint32_t now) {
 
     // Every command that was waiting has had its turn now; one that came too late for it was not carried out.
     const Answers answers = TakeWaiters([&](const Waiter& waiter) -> std::optional<bool> {
-        if (Late(waiter.arrived)) return false;
+        if (Late(waiter.expires)) return false;
         return !waiter.event || std::ranges::find(ignored, waiter.number) == ignored.end();
     });
     lock.unlock();
     if (late > 0) {
-        LogPrintf(kLogError, "%d commands are not carried out, they waited for their turn longer than %d ms\n", late,
-                  kDirectLifetimeMs);
+        LogPrintf(kLogError,
+                  "%d commands are not carried out, they waited for their turn longer than %d ms or past their "
+                  "sender's deadline\n",
+                  late, kDirectLifetimeMs);
     }
     Tell(answers);
 }
@@ -161,11 +179,11 @@ int PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
     int late = 0;
     const bool newValue = entry.valueMode == ValueMode::Level ||
                           (entry.valueMode == ValueMode::Impulse && entry.impulse == Impulse::Idle);
-    if (newValue && Late(entry.valueArrived)) {
+    if (newValue && Late(entry.valueExpires)) {
         ++late;
         entry.valueMode = entry.impulse == Impulse::Idle ? ValueMode::None : ValueMode::Impulse;
     }
-    if (entry.statusMode != StatusMode::None && Late(entry.statusArrived)) {
+    if (entry.statusMode != StatusMode::None && Late(entry.statusExpires)) {
         ++late;
         entry.statusMode = StatusMode::None;
     }

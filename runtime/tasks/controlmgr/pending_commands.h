@@ -1,8 +1,9 @@
 // The commands for this node's points and events, from their arrival until the control manager's next turn, and the
 // impulses that run over several turns. Any thread may post; the tables are written only by Execute and DropStale.
 // A command's sender may ask to be told whether it was carried out: only the turn that carries it out says yes. A
-// command lives for kDirectLifetimeMs from its arrival, less than any sender waits: a turn that comes later gives it
-// up, so that none is carried out once its sender has stopped waiting and called it failed.
+// command lives for kDirectLifetimeMs from its arrival, less than any sender waits, or less where its sender's deadline
+// comes sooner: a turn that comes later gives it up, so that none is carried out once its sender has stopped waiting
+// and called it failed.
 #pragma once
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/queues/direct_queue.h"
 #include "core/records/direct_command.h"
 #include "core/shm/segment.h"
 #include "platform/os/ticks.h"
@@ -45,10 +47,12 @@ public:
     void SetTimes(const CommandTimes& times) { times_ = times; }
 
     // The numbers must lie inside their tables. A later command replaces an earlier one, for status bit by bit, and
-    // both are carried out in the same turn. Once closed, a command is not taken and `done` hears so at once.
-    void PostValue(int pointNo, ValueMode mode, double value, Done done = {});
-    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {});
-    void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {});
+    // both are carried out in the same turn. Once closed, a command is not taken and `done` hears so at once. A
+    // lifetime (ms from now) over kDirectLifetimeMs counts as that.
+    void PostValue(int pointNo, ValueMode mode, double value, Done done = {}, int lifetimeMs = kDirectLifetimeMs);
+    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {},
+                    int lifetimeMs = kDirectLifetimeMs);
+    void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {}, int lifetimeMs = kDirectLifetimeMs);
 
     // One turn; `now` is the tick counter. What has waited longer than its lifetime is given up and journalled.
     void Execute(std::uint32_t now);
@@ -74,11 +78,11 @@ private:
         double value = 0;
         Impulse impulse = Impulse::Idle;
         std::uint32_t impulseStart = 0;
-        std::uint32_t valueArrived = 0;  // of the latest value, which replaces the earlier
+        std::uint32_t valueExpires = 0;  // the tick after which the latest value, which replaces the earlier, is late
         StatusMode statusMode = StatusMode::None;
         PointStatusWord setMask = {};
         PointStatusWord clearMask = {};
-        std::uint32_t statusArrived = 0;  // of the earliest status command that the masks combine
+        std::uint32_t statusExpires = 0;  // the soonest of the status commands that the masks combine
     };
 
     struct EventEntry {
@@ -86,21 +90,22 @@ private:
         std::int32_t eventId = 0;
         std::int32_t cookie = 0;
         std::int32_t userNo = 0;
-        std::uint32_t arrived = 0;
+        std::uint32_t expires = 0;
     };
 
-    // A sender that waits for its command, which lies in the entry of the point or event. A status command that is
-    // combined with an earlier one lives as long as that.
+    // A sender that waits for its command, which lies in the entry of the point or event. Status commands that are
+    // combined live as long as the one that expires first.
     struct Waiter {
         bool event = false;
         int number = 0;
-        std::uint32_t arrived = 0;
+        std::uint32_t expires = 0;
         Done done;
     };
     using Answers = std::vector<std::pair<Done, bool>>;
 
-    bool Admit(Done& done, bool event, int number, std::uint32_t arrived);
-    bool Late(std::uint32_t arrived) const;
+    std::uint32_t ExpiryFromNow(int lifetimeMs) const;
+    bool Admit(Done& done, bool event, int number, std::uint32_t expires);
+    bool Late(std::uint32_t expires) const;
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();

@@ -17,6 +17,8 @@ VELMORA_API std::string Steer4sGetLineName(int line, int client);
 VELMORA_API void Steer4sSetProjectGuid(std::string_view guid);
 VELMORA_API int Steer4sSetStartTime(int startTime);
 
+// The procedure returns 1 for a command that it takes, 0 for one that it refuses, -1 to end the connection, and for a
+// COMMIT perhaps kCommitOutcomeUnknown.
 VELMORA_API PacketProc Steer4sSetPacketProc(PacketProc procedure, void* user);
 
 VELMORA_DECLARE_LOG_EXPORTS(Steer4s);

@@ -144,7 +144,7 @@ TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
 // An older client is told protocol 8 and gets nothing back for its commands; one that announces 9 is told 9, and gets
 // an OUTCOME for each ORDER: ready, ignored by the task's check, or refused unseen once its deadline has passed. Only
 // the COMMIT of a ready one hands it to the task to be carried out, and is answered again: taken, or too late for one
-// that is not held (any more).
+// that is not held (any more); not at all when the task cannot say how it ended.
 TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCommitted) {
     struct Seen {
         std::atomic<int> checked = 0, carried = 0;
@@ -152,7 +152,9 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCo
     const auto take = [](int, int, ByteView packet, void* counts) -> int {
         const auto direct = ByteReader{packet}.Read<NodeDirectPacket>();
         Seen& seen = *static_cast<Seen*>(counts);
-        ++(direct.header.type == NodePacketType::Order ? seen.checked : seen.carried);
+        const bool check = direct.header.type == NodePacketType::Order;
+        ++(check ? seen.checked : seen.carried);
+        if (direct.command.value == 3) return check ? 1 : kCommitOutcomeUnknown;
         return direct.command.value == 1 ? 1 : 0;
     };
     Steer4sSetPacketProc(take, &seen);
@@ -185,6 +187,20 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCo
         EXPECT_EQ(peer.Receive(16), HexText(Hex(StrPrintf("E0070000 10000000 %02X000000 %s", committed, outcome))));
     }
     EXPECT_EQ(seen.carried, 1) << "a commit is carried out once, and only for a ready order";
+
+    // The next OUTCOME on the connection is that of the next order.
+    const auto order = [&](double value, std::uint32_t number) {
+        return NodeOrderPacket{
+            .command = {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 7, .value = value},
+            .ticket = number,
+            .deadline = DtGetUtcTime() + 1};
+    };
+    peer.Send(BytesOf(order(3, 50)));
+    EXPECT_EQ(peer.Receive(16), HexText(Hex("E0070000 10000000 32000000 03000000")));
+    peer.Send(BytesOf(NodeCommitPacket{.ticket = 50}));
+    peer.Send(BytesOf(order(2, 51)));
+    EXPECT_EQ(peer.Receive(16), HexText(Hex("E0070000 10000000 33000000 00000000")));
+    EXPECT_EQ(seen.carried, 2);
 }
 
 TEST(LegacyControlServer, TakesACommandAndAnswersWithBlocking) {

@@ -6,6 +6,8 @@
 #include <future>
 #include <limits>
 
+#include "core/time/date_time.h"
+#include "runtime/link/protocol/node_packets.h"
 #include "runtime/tasks/controlmgr/command_intake.h"
 #include "runtime/tasks/testing/stepped_node.h"
 #include "tests/support/hex_bytes.h"
@@ -246,18 +248,19 @@ TEST_F(Commands, APeersCommitIsAnsweredByTheTurnThatCarriesItOutOrWhenTheCycleSt
     auto carried = commit("000000000000F03F");
     ASSERT_TRUE(log.WaitFor("value 1, type LEVEL"));
     EXPECT_EQ(TurnAt(0), "1");
-    EXPECT_TRUE(carried.get());
+    EXPECT_EQ(carried.get(), PeerIntake::Taken);
 
     auto given = commit("0000000000000040");
     ASSERT_TRUE(log.WaitFor("value 2, type LEVEL"));
     runs = false;
-    EXPECT_FALSE(given.get());
+    EXPECT_EQ(given.get(), PeerIntake::Refused);
     EXPECT_EQ(TurnAt(100), "1");
     EXPECT_THAT(log.Text(), HasSubstr("1 commands are not carried out, the work cycle does not run"));
 }
 
 // A peer's committed command for a point of a third node is passed on with the peer's own deadline, and the peer is
-// told "carried out" only when the owner has said so.
+// told "carried out" only when the owner has said so, "not carried out" only when it is known not to be, and nothing
+// when the owner's end is not known: its answer was lost once it was told to go ahead, or it confirms nothing.
 TEST_F(Commands, APeersCommitForAThirdNodesPointIsAnsweredAsItsOwnerAnswers) {
     node.Shm().points[2].nodeNo = 3;
     struct Passed {
@@ -272,26 +275,76 @@ TEST_F(Commands, APeersCommitForAThirdNodesPointIsAnsweredAsItsOwnerAnswers) {
                                   passed.set_value({nodeNo, deadline, std::move(reply)});
                               },
                               {}};
-    const double deadline = 46000.25;
+    const double deadline = DtIncDateTime(DtGetUtcTime(), 60'000);
     const auto commit = [&] {
         std::vector<std::byte> packet = Hex("E1070000 28000000 04040000 02000000 02000000 000000000000F03F 07000000");
         packet.resize(packet.size() + sizeof deadline);
         std::memcpy(packet.data() + packet.size() - sizeof deadline, &deadline, sizeof deadline);
         return std::async(std::launch::async, [&relay, packet] { return relay.FromPeer("peer", packet); });
     };
-    for (const auto& [owner, carriedOut] : {std::pair{DirectResult::NotConfirmed, false},
-                                            {DirectResult::RefusedByOwner, false},
-                                            {DirectResult::Handed, false},
-                                            {DirectResult::Confirmed, true}}) {
+    for (const auto& [owner, told] : {std::pair{DirectResult::NotConfirmed, PeerIntake::Refused},
+                                      {DirectResult::RefusedByOwner, PeerIntake::Refused},
+                                      {DirectResult::TooLate, PeerIntake::Refused},
+                                      {DirectResult::NoConnection, PeerIntake::Refused},
+                                      {DirectResult::Handed, PeerIntake::Unknown},
+                                      {DirectResult::Unanswered, PeerIntake::Unknown},
+                                      {DirectResult::Confirmed, PeerIntake::Taken}}) {
         passed = {};
         auto answered = commit();
         const Passed seen = passed.get_future().get();
         EXPECT_EQ(seen.nodeNo, 3);
         EXPECT_EQ(seen.deadline, deadline);
         seen.reply({.result = owner, .nodeNo = 3});
-        EXPECT_EQ(answered.get(), carriedOut) << Underlying(owner);
+        EXPECT_EQ(answered.get(), told) << Underlying(owner);
     }
     EXPECT_EQ(TurnAt(0), "0") << "nothing is carried out here";
+
+    // One whose deadline has passed is not passed on.
+    passed = {};
+    std::vector<std::byte> late = Hex("E1070000 28000000 04040000 02000000 02000000 000000000000F03F 07000000");
+    const double past = DtIncDateTime(DtGetUtcTime(), -1000);
+    late.resize(late.size() + sizeof past);
+    std::memcpy(late.data() + late.size() - sizeof past, &past, sizeof past);
+    EXPECT_EQ(relay.FromPeer("peer", late), PeerIntake::Refused);
+    EXPECT_THAT(log.Text(), HasSubstr("point 2, value 1, type LEVEL: Ignored, it came after its deadline"));
+}
+
+// A peer's committed command lives until the peer's deadline where that comes first, since the peer gives up waiting
+// for it a second later: a turn after the deadline gives it up, and it is refused at once when it comes after it.
+TEST_F(Commands, APeersCommitIsNotCarriedOutAfterItsDeadline) {
+    const auto commit = [&](double value, double deadlineMs) {
+        const NodeOrderPacket packet{
+            .header = {NodePacketType::Commit, sizeof(NodeOrderPacket)},
+            .command = {.code = Code::SetValue, .mode = kDirectLevel, .number = 1, .value = value},
+            .ticket = 7,
+            .deadline = DtIncDateTime(DtGetUtcTime(), deadlineMs)};
+        const std::vector<std::byte> bytes{BytesOf(packet).begin(), BytesOf(packet).end()};
+        return std::async(std::launch::async, [this, bytes] { return intake.FromPeer("peer", bytes); });
+    };
+    const struct {
+        double deadlineMs;
+        std::uint32_t turnAfter;  // the arrival
+        PeerIntake told;
+    } cases[] = {
+        {3000, 1000, PeerIntake::Taken},
+        {3000, 3500, PeerIntake::Refused},
+        {60000, 5500, PeerIntake::Refused},  // the usual lifetime still bounds it
+    };
+    double value = 0;
+    for (const auto& [deadlineMs, turnAfter, told] : cases) {
+        arrival += 10'000;
+        auto answered = commit(++value, deadlineMs);
+        ASSERT_TRUE(log.WaitFor(StrPrintf("value %g, type LEVEL", value)));
+        pending.Execute(arrival + turnAfter);
+        EXPECT_EQ(answered.get(), told) << deadlineMs << " " << turnAfter;
+        EXPECT_EQ(double{node.Point(1).value}, told == PeerIntake::Taken ? value : 1);
+    }
+
+    auto late = commit(9, -1);
+    ASSERT_EQ(late.wait_for(std::chrono::seconds{10}), std::future_status::ready) << "waits for no turn";
+    EXPECT_EQ(late.get(), PeerIntake::Refused);
+    EXPECT_THAT(log.Text(), HasSubstr("point 1, value 9, type LEVEL: Ignored, it came after its deadline"));
+    EXPECT_THAT(log.Text(), HasSubstr("or past their sender's deadline"));
 }
 
 TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
@@ -304,13 +357,14 @@ TEST_F(Commands, SetTimeActsAtOnceOnAValidTimeOnly) {
 }
 
 TEST_F(Commands, APeerSendsWholePacketsWithoutTheCodesOfAMaster) {
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 0E040000 02000000 01000000 0000000000000040")));
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("E2070000 1C000000 04040000 02000000 01000000 0000000000000040")));
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 00000000000000")));
-    EXPECT_TRUE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
-    EXPECT_FALSE(intake.FromPeer("peer", Hex("DF070000 1C000000 04040000 02000000 63000000 000000000000F03F")));
+    const auto taken = [&](std::string_view hex) { return intake.FromPeer("peer", Hex(hex)) == PeerIntake::Taken; };
+    EXPECT_FALSE(taken("DE070000 1C000000 0E040000 02000000 01000000 0000000000000040"));
+    EXPECT_FALSE(taken("E2070000 1C000000 04040000 02000000 01000000 0000000000000040"));
+    EXPECT_FALSE(taken("DE070000 1C000000 04040000 02000000 01000000 00000000000000"));
+    EXPECT_TRUE(taken("DF070000 1C000000 04040000 02000000 01000000 000000000000F03F"));
+    EXPECT_FALSE(taken("DF070000 1C000000 04040000 02000000 63000000 000000000000F03F"));
     EXPECT_EQ(TurnAt(0), "0") << "a check takes nothing";
-    EXPECT_TRUE(intake.FromPeer("peer", Hex("DE070000 1C000000 04040000 02000000 01000000 000000000000F03F")));
+    EXPECT_TRUE(taken("DE070000 1C000000 04040000 02000000 01000000 000000000000F03F"));
     EXPECT_EQ(TurnAt(0), "1");
     EXPECT_EQ(log.Text(),
               "peer: Unknown DIRECT command 0x040E from node, ignored\n"
