@@ -70,6 +70,10 @@ private:
     std::optional<Answer> TakeUserData() {
         log_.Debug("FC3 USER DATA request, addr %d, data %d bytes", request_.address, request_.asdu.size());
         if (IsOldFcb()) return Remember(RefuseFcb());
+        if (link_.confirmations.size() >= SecondaryState::kMaxConfirmations) {
+            log_.Rejected("%d confirmations are not fetched yet, request refused", link_.confirmations.size());
+            return Reply(kNack, "NACK");
+        }
 
         const auto request = ParseRequest(request_.asdu, sizes_);
         if (!request) {
@@ -85,8 +89,8 @@ private:
         if (reaction.command) undecided_.push_back(std::move(*reaction.command));
         if (!reaction.answer.empty()) {
             log_.Debug("USER DATA is ready to read by FC11 CLASS2 DATA request, data %d bytes", reaction.answer.size());
+            link_.confirmations.push_back(std::move(reaction.answer));
         }
-        link_.pendingConfirmation = std::move(reaction.answer);
         return Remember(reaction.refused ? Reply(kNack, "NACK") : Reply(kAck, "ACK"));
     }
 
@@ -115,12 +119,9 @@ private:
             log_.Debug("Repeat last RESPOND frame");
             return link_.lastAnswer;
         }
-        if (dataClass == 2 && !link_.pendingConfirmation.empty()) {
-            return Data("USER", std::exchange(link_.pendingConfirmation, {}));
-        }
-        if (dataClass == 2 && !link_.decided.empty()) {
-            Bytes confirmation = std::move(link_.decided.front());
-            link_.decided.pop_front();
+        if (dataClass == 2 && !link_.confirmations.empty()) {
+            Bytes confirmation = std::move(link_.confirmations.front());
+            link_.confirmations.pop_front();
             return Data("USER", std::move(confirmation));
         }
         Bytes asdu;
@@ -212,7 +213,7 @@ void ConfirmLater(Station& station, int address, Bytes confirmation) {
     if (!device) return;
     station.Peer().log.Debug("USER DATA is ready to read by FC11 CLASS2 DATA request, data %d bytes",
                              confirmation.size());
-    device->link.decided.push_back(std::move(confirmation));
+    device->link.confirmations.push_back(std::move(confirmation));
 }
 
 }  // namespace velmora::iec60870

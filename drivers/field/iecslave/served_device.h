@@ -41,8 +41,11 @@ struct SecondaryState {
     bool lastFcb = false;
     int lastFunction = 0;
     Answer lastAnswer{};
-    Bytes pendingConfirmation{};  // until the next class 2 request
-    std::deque<Bytes> decided{};  // confirmations of commands that the task decided later, in the order it did
+    // Each until a class 2 request fetches it, in the order they were made: answers to requests at once, and those
+    // of commands once the task has decided them. A master that sends more without fetching them is told the link
+    // is busy.
+    std::deque<Bytes> confirmations{};
+    static constexpr std::size_t kMaxConfirmations = 64;
 };
 
 class ServedDevice {

@@ -12,6 +12,12 @@ std::string Framed(std::string_view body) {
     return StrPrintf("%s %s %02X 16", start, body, Ft12Checksum(octets));
 }
 
+std::size_t Occurrences(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 struct IecSerialStation : testing::Test {
     void Expect(std::string_view request, std::string_view answer) {
         pty.Write(Hex(Framed(request)));
@@ -79,6 +85,21 @@ TEST_F(IecSerialStation, CommandIsAcknowledgedAtOnceAndConfirmedOnceDecided) {
     Expect("7B 01", "08 01 2D 01 47 01 05 00 01");
     Expect("5B 01", "09 01");
     EXPECT_EQ(station.Commands().size(), 1U);
+}
+
+// Two answers made at once and one decided later each wait for a class 2 request of their own, in that order.
+TEST_F(IecSerialStation, EveryConfirmationWaitsForAClass2RequestOfItsOwn) {
+    station.Hold({{1, 1, 5, 0, 1}});
+    Expect("40 01", "00 01");
+    Expect("73 01 2D 01 07 01 05 00 01", "00 01");
+    Expect("53 01 64 01 06 01 00 00 14", "00 01");
+    Expect("73 01 2D 01 06 01 06 00 01", "00 01");
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(log.Text(), "USER DATA is ready") == 3; })) << log.Text();
+
+    Expect("5B 01", "08 01 2D 01 6D 01 05 00 01");
+    Expect("7B 01", "08 01 64 01 07 01 00 00 14");
+    Expect("5B 01", "08 01 2D 01 07 01 06 00 01");
+    Expect("7B 01", "08 01 01 01 14 01 05 00 01");
 }
 
 struct IecSerialMaster : testing::Test {
