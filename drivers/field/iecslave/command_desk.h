@@ -1,8 +1,12 @@
 // Asks the task about a master's commands one after another, in the order they came, on a thread of its own: the
 // task may take seconds over one (a command for another node's point waits for its owner), and meanwhile the link
 // goes on serving the master. Each confirmation is handed to `deliver` as soon as it is decided.
+// A command that has not been put to the task within kCommandWait of its arrival is refused (a negative confirmation)
+// and never put to it later: the master's own time-out for the confirmation runs from the moment it sent the command,
+// and one held up before it must not make it carried out after the master has called it failed.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,6 +16,8 @@
 #include "drivers/field/iecslave/requests.h"
 
 namespace velmora::iec60870 {
+
+inline constexpr std::chrono::milliseconds kCommandWait{5000};
 
 class CommandDesk {
 public:
@@ -26,6 +32,10 @@ public:
     void Take(std::vector<CommandCall>& calls);
     void Take(CommandCall call);
 
+    // Refuses at once the commands that have waited kCommandWait behind one that the task is still deciding, so that
+    // the master hears of them with its next request.
+    void RefuseLate();
+
     // Commands taken and not yet delivered.
     std::size_t Undecided() const;
 
@@ -34,6 +44,7 @@ public:
 
 private:
     void Run(const std::stop_token& stop);
+    void GiveUp(const CommandCall& call);
 
     const Master& master_;
     const Delivery deliver_;

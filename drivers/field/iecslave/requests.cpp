@@ -64,7 +64,8 @@ private:
                                      .objectAddress = request_.objectAddress,
                                      .time = CommandTime(),
                                      .value = request_.element.value},
-                         .asdu = {request_.asdu.begin(), request_.asdu.end()}};
+                         .asdu = {request_.asdu.begin(), request_.asdu.end()},
+                         .arrived = std::chrono::steady_clock::now()};
         if (defersCommands_) return {.command = std::move(call)};
         return {.answer = Decide(device_.Peer(), call)};
     }
@@ -173,16 +174,28 @@ Reaction Process(ServedDevice& device, const Request& request, bool defersComman
     return Processing{device, request, defersCommands}.Run();
 }
 
-Bytes Decide(const Master& master, const CommandCall& call) {
-    const auto set = master.procedures.setObject.Get();
-    const int cause =
-        set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0;
+namespace {
+
+Bytes ConfirmWith(const Master& master, const CommandCall& call, int cause) {
     const IecInfoObject& command = call.command;
     master.log.Debug("Reply %s packet, type %d, cot %d, ca %d, ioa %d", IecTypeIdName(command.typeId), command.typeId,
                      cause, command.commonAddress, command.objectAddress);
     Bytes answer = call.asdu;
     SetCause(answer, cause);
     return answer;
+}
+
+}  // namespace
+
+Bytes Decide(const Master& master, const CommandCall& call) {
+    const auto set = master.procedures.setObject.Get();
+    return ConfirmWith(
+        master, call,
+        set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0);
+}
+
+Bytes Refuse(const Master& master, const CommandCall& call) {
+    return ConfirmWith(master, call, call.cause == kActivation ? -kActivationConfirmed : -kDeactivationConfirmed);
 }
 
 }  // namespace velmora::iec60870

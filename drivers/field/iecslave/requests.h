@@ -2,6 +2,7 @@
 // Only the first object counts, and every answer is the whole ASDU again with another cause.
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include "drivers/field/iecslave/served_device.h"
@@ -27,6 +28,7 @@ struct CommandCall {
     int select = 0;
     IecInfoObject command;
     Bytes asdu;
+    std::chrono::steady_clock::time_point arrived{};  // on the line
 };
 
 struct Reaction {
@@ -40,5 +42,8 @@ Reaction Process(ServedDevice& device, const Request& request, bool defersComman
 
 // Asks the task's procedure, which may take long, and returns the confirmation it chose. Needs no lock.
 Bytes Decide(const Master& master, const CommandCall& call);
+
+// The negative confirmation of a command that is not put to the task at all.
+Bytes Refuse(const Master& master, const CommandCall& call);
 
 }  // namespace velmora::iec60870

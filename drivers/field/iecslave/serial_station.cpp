@@ -51,6 +51,7 @@ private:
     }
 
     void Respond(std::span<std::byte> frame) override {
+        desk_.RefuseLate();
         const Bytes answer = AnswerLinkFrame(station_, log_, sizes_, frame, undecided_);
         if (!answer.empty()) port_.Write(answer);
         desk_.Take(undecided_);

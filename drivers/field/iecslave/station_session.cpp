@@ -36,6 +36,7 @@ void StationSession::RunPass() {
     const Deadline wait = moreToSend_ && MaySend() ? kNoWait : std::min(confirmation_.End(), acknowledgement_.End());
     const std::optional<Apdu> apdu = link_.Receive(worker_, wait);
     options_ = lineOptions_.Get();
+    desk_.RefuseLate();
     TakeConfirmations();
     if (apdu) apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
     link_.Supervise();

@@ -21,8 +21,11 @@ int GetObjects(int, int, int, int address, int, int, IecObjects* objects, int* n
 void Ask(Station& station, const LineLog& log, ByteView frame) {
     std::vector<CommandCall> undecided;
     const Bytes answer = AnswerLinkFrame(station, log, kSizes, frame, undecided);
-    for (const CommandCall& call : undecided)
-        ConfirmLater(station, call.command.commonAddress, Decide(station.Peer(), call));
+    for (const CommandCall& call : undecided) {
+        const bool late = call.command.objectAddress % 2 != 0;  // as a line refuses one that waited too long
+        ConfirmLater(station, call.command.commonAddress,
+                     late ? Refuse(station.Peer(), call) : Decide(station.Peer(), call));
+    }
     if (answer.empty()) return;
     if (!Ft12CheckFrame(answer, kResponseNoun).empty() || !Ft12DecodeFrame(answer, 1).fault.empty()) std::abort();
 }

@@ -102,6 +102,30 @@ TEST_F(IecSerialStation, EveryConfirmationWaitsForAClass2RequestOfItsOwn) {
     Expect("7B 01", "08 01 01 01 14 01 05 00 01");
 }
 
+// Behind a command that the task is slow over, the others are refused once they have waited 5 s since they came,
+// and never put to the task afterwards, so that none is carried out after its master was told it failed.
+TEST_F(IecSerialStation, CommandsThatWaitTooLongForTheirTurnAreRefusedAndNeverCarriedOut) {
+    Expect("40 01", "00 01");
+    std::unique_lock undecided{station.deciding};
+    Expect("73 01 2D 01 06 01 05 00 01", "00 01");
+    const auto sent = std::chrono::steady_clock::now();
+    Expect("53 01 2D 01 06 01 06 00 01", "00 01");
+    Expect("73 01 2E 01 08 01 07 00 01", "00 01");
+    Expect("5B 01", "09 01");
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() - sent > std::chrono::milliseconds{5100}; }));
+
+    Expect("7B 01", "08 01 2D 01 47 01 06 00 01");
+    Expect("5B 01", "08 01 2E 01 49 01 07 00 01");
+    Expect("7B 01", "09 01");
+    EXPECT_TRUE(log.WaitFor("ca 1, ioa 7 refused: not begun within 5000 ms")) << log.Text();
+    undecided.unlock();
+
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(log.Text(), "USER DATA is ready") == 3; })) << log.Text();
+    Expect("5B 01", "08 01 2D 01 07 01 05 00 01");
+    Expect("7B 01", "09 01");
+    EXPECT_THAT(station.Commands(), testing::ElementsAre(testing::HasSubstr("at 5 ")));
+}
+
 struct IecSerialMaster : testing::Test {
     void Expect(std::string_view request, std::string_view answer) {
         ASSERT_EQ(HexText(pty.Read(Hex(Framed(request)).size())), Framed(request));
