@@ -1,16 +1,9 @@
-#include "drivers/field/iec60870/ft12.h"
+#include "drivers/field/iec60870/tests/ft12_text.h"
 #include "drivers/field/iec60870/tests/lines.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora::iec60870 {
 namespace {
-
-// Around control field, address and ASDU.
-std::string Framed(std::string_view body) {
-    const Bytes octets = Hex(body);
-    const std::string start = octets.size() == 2 ? "10" : StrPrintf("68 %02X %02X 68", octets.size(), octets.size());
-    return StrPrintf("%s %s %02X 16", start, body, Ft12Checksum(octets));
-}
 
 std::size_t Occurrences(std::string_view text, std::string_view part) {
     std::size_t count = 0;

@@ -5,6 +5,7 @@
 
 #include "core/points/point_io.h"
 #include "core/time/date_time.h"
+#include "drivers/field/iec60870/tests/ft12_text.h"
 #include "drivers/field/iec60870/tests/wire.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
@@ -203,6 +204,97 @@ TEST(IecGate, AMasterIsServedWhileItsCommandWaitsForTheOutcome) {
     EXPECT_THAT(wire.Next(), StartsWith("64 01 0A"));
     EXPECT_TRUE(wire.IsQuiet());
     EXPECT_EQ(wire.Next(), "2D 01 47 00 01 00 05 00 00 01") << node.Journal();
+}
+
+// A 101 master by hand: the frames it was answered, as hexadecimal text.
+class SerialMaster {
+public:
+    explicit SerialMaster(const Pty& pty) : pty_{pty} {}
+
+    // Once the station listens: it drops what comes before.
+    bool Reset() {
+        const bool listens = WaitUntil([&] {
+            pty_.Write(Hex(Framed("49 01")));
+            return HexText(pty_.Read(5, Deadline{std::chrono::seconds{1}})) == Framed("0B 01");
+        });
+        return listens && Ask("40 01") == Framed("00 01");
+    }
+
+    std::string Ask(std::string_view body) {
+        pty_.Write(Hex(Framed(body)));
+        std::vector<std::byte> frame = pty_.Read(1);
+        if (frame == Hex("68")) {
+            const std::vector<std::byte> head = pty_.Read(3);
+            frame.insert(frame.end(), head.begin(), head.end());
+            const std::vector<std::byte> rest = pty_.Read(std::to_integer<std::size_t>(head.front()) + 2);
+            frame.insert(frame.end(), rest.begin(), rest.end());
+        } else {
+            const std::vector<std::byte> rest = pty_.Read(4);
+            frame.insert(frame.end(), rest.begin(), rest.end());
+        }
+        return HexText(frame);
+    }
+
+    // Frame count bit toggled.
+    std::string Send(std::string_view function, std::string_view rest = {}) {
+        fcb_ = !fcb_;
+        return Ask(StrPrintf("%X%s 01%s%s", fcb_ ? 7 : 5, function, rest.empty() ? "" : " ", rest));
+    }
+
+private:
+    const Pty& pty_;
+    bool fcb_ = false;
+};
+
+// Commands for points whose owner holds them up, here a control manager held still: each is acknowledged at once; the
+// first is refused when the node gives up waiting for it, those behind it once they have waited 5 s for their turn,
+// and none is carried out afterwards.
+TEST(IecGate, SerialCommandsBehindOneHeldUpAreRefusedInTimeAndNeverCarriedOut) {
+    const Pty pty;
+    const Chain station{{2, pty.Path()}, {2501, 1}};
+    NodeConfig config = ServerConfig();
+    config.OwnNode().environment = "HangTime=60000";
+    std::vector<const PointRecord*> pumps;
+    for (const int address : {5, 6, 7}) {
+        pumps.push_back(
+            &config.AddInput(StrPrintf("Pump%d", address), TBasicType::Bool, Object(config, station, 45, address)));
+    }
+    TestNode node{config};
+    SerialMaster master{pty};
+    ASSERT_TRUE(master.Reset()) << node.Journal();
+    const int manager = ProgramOfHome("controlmgr", node.Home());
+    ASSERT_NE(manager, 0);
+    ASSERT_TRUE(StopProcess(manager));
+    std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resume{&manager};
+
+    const auto given = std::chrono::steady_clock::now();
+    for (const char* address : {"05", "06", "07"}) {
+        EXPECT_EQ(master.Send("3", StrPrintf("2D 01 06 01 %s 00 01", address)), Framed("00 01"));
+    }
+    std::vector<std::string> confirmations;
+    std::vector<double> seconds;  // since the commands were given
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::string answer = master.Send("B");
+        if (answer == Framed("09 01")) return false;
+        confirmations.push_back(answer);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - given).count());
+        return confirmations.size() == 3;
+    })) << testing::PrintToString(confirmations);
+    EXPECT_THAT(confirmations,
+                testing::ElementsAre(Framed("08 01 2D 01 47 01 06 00 01"), Framed("08 01 2D 01 47 01 07 00 01"),
+                                     Framed("08 01 2D 01 47 01 05 00 01")));
+    // The node waits 10 s for a command's outcome.
+    EXPECT_THAT(seconds, testing::ElementsAre(testing::AllOf(testing::Ge(5), testing::Lt(8)),
+                                              testing::AllOf(testing::Ge(5), testing::Lt(8)),
+                                              testing::AllOf(testing::Ge(9.5), testing::Lt(15))));
+
+    resume.reset();
+    node.WaitCycles(3);
+    for (const PointRecord* pump : pumps) EXPECT_EQ(node.Value(*pump), 0);
+    const std::string journal = node.Journal();
+    EXPECT_EQ(journal.find("control command SET VALUE, point"), journal.rfind("control command SET VALUE, point"))
+        << journal;
+    EXPECT_NE(journal.find("ioa 7 refused: not begun within 5000 ms"), std::string::npos) << journal;
 }
 
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
