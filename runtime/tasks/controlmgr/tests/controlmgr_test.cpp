@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/queues/direct_queue.h"
+#include "core/time/date_time.h"
+#include "runtime/link/protocol/node_packets.h"
+#include "runtime/link/testing/bare_peer.h"
 #include "runtime/tasks/testing/stepped_node.h"
 
 namespace velmora {
@@ -113,6 +116,31 @@ TEST_F(ControlMgr, ACommandWhoseSenderHasStoppedWaitingIsNotCarriedOutByALateTur
     Turn();
     EXPECT_TRUE(node.WaitForJournal("1 commands are not carried out, they waited for their turn longer than 5000 ms"));
     EXPECT_EQ(double{node.Point(2).value}, 0);
+}
+
+// A peer's command that reaches its turn late lives only until the peer's deadline, as the peer gives up waiting a
+// second later: the turn after the deadline does not carry it out, and tells the peer so.
+TEST_F(ControlMgr, APeersCommandIsNotCarriedOutByATurnAfterThePeersDeadline) {
+    node.Shm().header->cycleSize = 4000;
+    Turn();
+    const BarePeer peer = BarePeer::Calling(8712);
+    peer.Send("3C000000 0C000000 09000000");
+    EXPECT_EQ(int{peer.Receive<NodeStatePacket>().protocol}, 9);
+    const double deadline = DtIncDateTime(DtGetUtcTime(), 2000);
+    peer.Send(BytesOf(
+        NodeOrderPacket{.command = {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 2, .value = 6},
+                        .ticket = 1,
+                        .deadline = deadline}));
+    EXPECT_EQ(peer.Receive(16), "E0 07 00 00 10 00 00 00 01 00 00 00 03 00 00 00");
+    peer.Send(BytesOf(NodeCommitPacket{.ticket = 1}));
+    ASSERT_TRUE(node.WaitForJournal("value 6, type LEVEL\n"));
+    ASSERT_TRUE(WaitUntil([&] { return DtGetUtcTime() > deadline; }));
+    Turn();
+    EXPECT_EQ(peer.Receive(16), "E0 07 00 00 10 00 00 00 01 00 00 00 00 00 00 00");
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+    EXPECT_TRUE(
+        node.WaitForJournal("1 commands are not carried out, they waited for their turn longer than 5000 ms or "
+                            "past their sender's deadline"));
 }
 
 TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
