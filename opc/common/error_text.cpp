@@ -152,23 +152,24 @@ std::string OpcErrorText(HRESULT code, std::uint32_t locale) {
     return TrimTail(SystemText(code, russian));
 }
 
-std::string OpcServerErrorText(HRESULT code, IOPCServer* server) {
+std::string OpcServerErrorText(HRESULT code, IOPCServer* server, std::uint32_t locale) {
     if (server != nullptr) {
-        for (const std::uint32_t locale : {ThreadLocale(), kLocaleNeutral}) {
+        for (const std::uint32_t asked : {locale, kLocaleNeutral}) {
             try {
                 std::u16string text;
-                if (Succeeded(server->GetErrorString(code, locale, text)) && !text.empty()) return FromUtf16(text);
+                if (Succeeded(server->GetErrorString(code, asked, text)) && !text.empty()) return FromUtf16(text);
             } catch (const std::exception&) {
                 // A server that cannot answer has no text for us.
             }
         }
     }
-    return OpcErrorText(code, ThreadLocale());
+    return OpcErrorText(code, locale);
 }
 
-void RaiseOpcError(HRESULT code, IOPCServer* server) {
+void RaiseOpcError(HRESULT code, IOPCServer* server, std::uint32_t locale) {
     throw EOpcError(
-        Format("Код ошибки 0x%.8x. %s"_cp, static_cast<std::uint32_t>(code), OpcServerErrorText(code, server)), code);
+        Format("Код ошибки 0x%.8x. %s"_cp, static_cast<std::uint32_t>(code), OpcServerErrorText(code, server, locale)),
+        code);
 }
 
 }  // namespace velmora

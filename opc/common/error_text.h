@@ -34,12 +34,13 @@ private:
     HRESULT code_;
 };
 
-// CP1251 texts without a trailing full stop.
+// CP1251 texts without a trailing full stop. A server is asked in the locale given, then in the neutral one; a program
+// whose own texts are in one language passes that language's locale.
 std::string OpcErrorText(HRESULT code, std::uint32_t locale);
-std::string OpcServerErrorText(HRESULT code, IOPCServer* server);
-[[noreturn]] void RaiseOpcError(HRESULT code, IOPCServer* server);
-inline void OpcCheck(HRESULT code, IOPCServer* server = nullptr) {
-    if (Failed(code)) RaiseOpcError(code, server);
+std::string OpcServerErrorText(HRESULT code, IOPCServer* server, std::uint32_t locale = ThreadLocale());
+[[noreturn]] void RaiseOpcError(HRESULT code, IOPCServer* server, std::uint32_t locale = ThreadLocale());
+inline void OpcCheck(HRESULT code, IOPCServer* server = nullptr, std::uint32_t locale = ThreadLocale()) {
+    if (Failed(code)) RaiseOpcError(code, server, locale);
 }
 
 }  // namespace velmora

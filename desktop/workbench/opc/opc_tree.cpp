@@ -202,7 +202,8 @@ void TOpcServerItem::LoadItems(bool mode, bool loaded, bool recursive) {
         if (!browse) {
             HRESULT result = S_OK;
             addressSpace = QueryAs<IOPCBrowseServerAddressSpace>(*link.server, &result);
-            if (!addressSpace) RaiseOpcError(Failed(result) ? result : E_NOINTERFACE, link.server.get());
+            if (!addressSpace)
+                RaiseOpcError(Failed(result) ? result : E_NOINTERFACE, link.server.get(), kWorkbenchLocale);
         }
     } catch (const std::exception& error) {
         ReportTo(*this, kEnumeratorFailure, error);
@@ -214,7 +215,7 @@ void TOpcServerItem::LoadItems(bool mode, bool loaded, bool recursive) {
         bool flat = false;
         if (addressSpace) {
             std::int32_t organization = 0;
-            OpcCheck(addressSpace->QueryOrganization(organization), link.server.get());
+            OpcCheck(addressSpace->QueryOrganization(organization), link.server.get(), kWorkbenchLocale);
             flat = organization == kDa2FlatSpace;
             MoveBrowsePosition(*addressSpace, {}, link.server.get());
         }

@@ -71,7 +71,7 @@ std::vector<OpcBrowseLine> BrowseDa3(IOPCBrowse& browse, const std::string& item
         bool more = false;
         std::vector<OPCBROWSEELEMENT> elements;
         OpcCheck(browse.Browse(ToUtf16(itemId), continuation, 0, filter, {}, {}, false, false, {}, more, elements),
-                 server);
+                 server, kWorkbenchLocale);
         for (const OPCBROWSEELEMENT& element : elements) {
             lines.push_back({FromUtf16(element.szName), FromUtf16(element.szItemID)});
         }
@@ -83,7 +83,7 @@ std::vector<OpcBrowseLine> BrowseDa3(IOPCBrowse& browse, const std::string& item
 
 std::vector<OpcBrowseLine> BrowseDa2(IOPCBrowseServerAddressSpace& browse, std::int32_t filter, IOPCServer* server) {
     std::shared_ptr<IEnumString> names;
-    OpcCheck(browse.BrowseOPCItemIDs(filter, {}, 0, 0, names), server);
+    OpcCheck(browse.BrowseOPCItemIDs(filter, {}, 0, 0, names), server, kWorkbenchLocale);
     std::vector<OpcBrowseLine> lines;
     if (names == nullptr) return lines;
     for (;;) {
@@ -96,7 +96,7 @@ std::vector<OpcBrowseLine> BrowseDa2(IOPCBrowseServerAddressSpace& browse, std::
         if (Failed(found) && filter == kDa2Flat) {
             itemId = next.front();
         } else {
-            OpcCheck(found, server);
+            OpcCheck(found, server, kWorkbenchLocale);
         }
         lines.push_back({FromUtf16(next.front()), FromUtf16(itemId)});
     }
@@ -109,11 +109,11 @@ void MoveBrowsePosition(IOPCBrowseServerAddressSpace& browse, const std::vector<
     for (int level = 0; level < kMaxLevels && Succeeded(browse.ChangeBrowsePosition(kBrowseUp, {})); ++level) {
     }
     for (const std::string& branch : branches)
-        OpcCheck(browse.ChangeBrowsePosition(kBrowseDown, ToUtf16(branch)), server);
+        OpcCheck(browse.ChangeBrowsePosition(kBrowseDown, ToUtf16(branch)), server, kWorkbenchLocale);
 }
 
 OpcServerLink ConnectOpcServer(const std::string& progId) {
-    if (!FindClassFile(progId)) RaiseOpcError(CO_E_CLASSSTRING, nullptr);
+    if (!FindClassFile(progId)) RaiseOpcError(CO_E_CLASSSTRING, nullptr, kWorkbenchLocale);
     const RemoteOptions options{
         .connectTimeout = kCallDeadline, .callTimeout = kCallDeadline, .longCallTimeout = kCallDeadline};
     OpcServerLink link;
@@ -122,15 +122,15 @@ OpcServerLink ConnectOpcServer(const std::string& progId) {
         link.server = connection->Create<IOPCServer>(progId);
         link.keepAlive = std::move(connection);
     } catch (const ESocketConnectionError&) {
-        RaiseOpcError(CO_E_SERVER_EXEC_FAILURE, nullptr);
+        RaiseOpcError(CO_E_SERVER_EXEC_FAILURE, nullptr, kWorkbenchLocale);
     } catch (const ERemoteError& error) {
-        RaiseOpcError(error.Code(), nullptr);
+        RaiseOpcError(error.Code(), nullptr, kWorkbenchLocale);
     }
-    if (!link.server) RaiseOpcError(E_NOINTERFACE, nullptr);
+    if (!link.server) RaiseOpcError(E_NOINTERFACE, nullptr, kWorkbenchLocale);
     try {
         if (const auto common = QueryAs<IOPCCommon>(*link.server)) {
             common->SetClientName(ToUtf16(kClientName));
-            common->SetLocaleID(ThreadLocale());
+            common->SetLocaleID(kWorkbenchLocale);
         }
     } catch (const std::exception&) {
         // the client name and the locale are a courtesy to the server

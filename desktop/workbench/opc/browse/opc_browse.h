@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "opc/common/error_text.h"
 #include "opc/interfaces/server.h"
 
 namespace velmora {
+
+// The workbench speaks Russian whatever language the environment names: the locale the choosers give a server, and
+// in which they report its failures.
+inline constexpr std::uint32_t kWorkbenchLocale = kLocaleRussian;
 
 // The categories of data access 1.0, 2.0 and 3.0.
 inline constexpr std::string_view kOpcDaCategories[] = {

@@ -1,9 +1,13 @@
-// The server and tag choosers keep their places apart.
+// The server and tag choosers: their places, their fields and what they say of a server they cannot reach.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTreeWidgetItem>
+#include <cstdlib>
 
 #include "desktop/workbench/opc/opc_tree.h"
+#include "platform/os/cp1251.h"
 #include "platform/ui/testing/ui_test_bed.h"
 
 namespace velmora {
@@ -34,6 +38,23 @@ TEST_F(OpcChoosers, TheEditTakesNoMoreThanTheDeviceAddressHolds) {
     EXPECT_EQ(tags.FolderEdit().text(), QString(128, QChar{'t'}));
     TBrowseOpcServerDialog servers;
     EXPECT_EQ(servers.FolderEdit().maxLength(), 128);
+}
+
+// The workbench's texts are Russian; an English environment must not turn the server's failure into English.
+TEST_F(OpcChoosers, AServerUnknownHereIsReportedInTheWorkbenchsLanguage) {
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    TBrowseOpcTagDialog tags{"No.Such.Server.1"};
+    Show(tags);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return tags.Tree().topLevelItemCount() > 0; }));
+    TDataTreeItem* const host = tags.Tree().GetSelectedItem();
+    ASSERT_NE(host, nullptr);
+    tags.Tree().NodeOf(host)->setExpanded(true);
+    ASSERT_EQ(host->GetItemCount(), 1);
+    tags.Tree().NodeOf(host->GetItem(0))->setExpanded(true);
+    ::unsetenv("LC_ALL");
+    ASSERT_EQ(messageBoxes.size(), 1u);
+    EXPECT_THAT(messageBoxes[0].text, testing::HasSubstr("Недопустимая строка с указанием класса"_cp));
+    EXPECT_THAT(messageBoxes[0].text, testing::Not(testing::HasSubstr("Invalid class string")));
 }
 
 }  // namespace
