@@ -10,6 +10,7 @@
 
 #include "desktop/common/forms/dialog_layout.h"
 #include "desktop/common/forms/text_editors.h"
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/events/views/event_grid.h"
 #include "platform/base/ini_file.h"
 #include "platform/controls/popup_menu.h"
@@ -172,7 +173,16 @@ void TEventFilterDialog::SeverityClicked(int index) {
     severities_->setText(ToQt(levels.AsText()));
 }
 
+// A mistyped level would vanish from the set, and a set left empty admits every level: it is refused instead.
 void TEventFilterDialog::Confirm() {
+    if (const auto wrong = TSeverityList::FirstInvalidItem(FromQt(severities_->text()))) {
+        ShowErrorFmt(
+            "\"%s\" - недопустимый уровень важности. Укажите уровни от 0 до 1023 или их диапазоны, "
+            "разделяя их запятыми"_cp,
+            *wrong);
+        severities_->setFocus();
+        return;
+    }
     ReadControls(filter_);
     SetModalResult(TModalResult::mrOk);
 }

@@ -94,6 +94,19 @@ void TSeverityList::SetAsText(std::string_view text) {
     }
 }
 
+std::optional<std::string> TSeverityList::FirstInvalidItem(std::string_view text) {
+    TStringList items;
+    items.SetCommaText(text);
+    for (int i = 0; i < items.Count(); ++i) {
+        const std::string_view item = Trim(items[i]);
+        if (item.empty()) continue;
+        TSeverityList levels;
+        levels.SetAsText(item);
+        if (levels.Empty()) return std::string{item};
+    }
+    return std::nullopt;
+}
+
 VELMORA_DESCRIBE(TEventFilter) {
     c.Property("Enabled", &TEventFilter::Enabled, &TEventFilter::SetEnabled).Default(false);
     c.Property("KeyWords", &TEventFilter::KeyWords, &TEventFilter::SetKeyWords);

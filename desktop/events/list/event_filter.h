@@ -5,6 +5,7 @@
 
 #include <bitset>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     std::string AsText() const;
     // Items and ranges split by commas or blanks; what does not parse is left out.
     void SetAsText(std::string_view text);
+    // The first item, as typed, that gives no level of 0 to 1023, which SetAsText would drop; none when all give one.
+    static std::optional<std::string> FirstInvalidItem(std::string_view text);
 
 private:
     std::bitset<kLevels> bits_;

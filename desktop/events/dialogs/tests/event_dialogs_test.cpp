@@ -65,6 +65,33 @@ TEST_F(Dialogs, OkStoresTheFieldsAndAnEmptyEditIsNoPlaceholder) {
     EXPECT_EQ(filter.Severities(), "");
 }
 
+// A level left out of the set would widen the filter to every level once the set is empty.
+TEST_F(Dialogs, AMistypedSeverityIsRefusedAndTheFilterKeepsItsLevels) {
+    TEventFilter filter;
+    filter.SetSeverities("800-1000");
+    TEventFilterDialog dialog{filter};
+    Show(dialog);
+    for (const std::string_view typed : {"8OO", "400,5-3", "2000", "-5", "1, 1000-x"}) {
+        messageBoxes.clear();
+        dialog.SeveritiesEdit().setText(ToQt(typed));
+        dialog.Confirm();
+        ASSERT_EQ(messageBoxes.size(), 1u) << typed;
+        EXPECT_THAT(messageBoxes[0].text, testing::StartsWith("\""));
+        EXPECT_EQ(messageBoxes[0].icon, TMessageIcon::Error);
+        EXPECT_EQ(dialog.ModalResult(), TModalResult::mrNone) << typed;
+        EXPECT_EQ(filter.Severities(), "800-1000");
+        EXPECT_EQ(QApplication::focusWidget(), &dialog.SeveritiesEdit());
+    }
+    EXPECT_THAT(messageBoxes[0].text, testing::HasSubstr("\"1000-x\" - недопустимый уровень важности"_cp));
+
+    messageBoxes.clear();
+    dialog.SeveritiesEdit().setText("1, 400-500,,1001");
+    dialog.Confirm();
+    EXPECT_TRUE(messageBoxes.empty());
+    EXPECT_EQ(dialog.ModalResult(), TModalResult::mrOk);
+    EXPECT_EQ(filter.Severities(), "1,400-500,1001");
+}
+
 TEST_F(Dialogs, EnterInTheKeyWordsAddsNoLineButConfirms) {
     TEventFilter filter;
     TEventFilterDialog dialog{filter};
