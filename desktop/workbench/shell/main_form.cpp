@@ -1098,7 +1098,7 @@ QWidget* TMainForm::EditorServedByPanels() const {
 }
 
 ICommonActionTarget* TMainForm::CommandView(TCommonActionType command) {
-    if (command != TCommonActionType::Save) return nullptr;
+    if (command != TCommonActionType::Save && command != TCommonActionType::Undo) return nullptr;
     return dynamic_cast<ICommonActionTarget*>(EditorServedByPanels());
 }
 

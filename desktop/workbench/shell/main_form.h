@@ -107,7 +107,8 @@ public:
     // them: the active tab's editor. Save and the commands of its merged menu reach it from there, but not while an
     // edit there holds text that is not written yet.
     QWidget* EditorServedByPanels() const;
-    // Only Save goes on to the served editor: the editing commands stay with the panel that has the keyboard.
+    // Save and Undo go on to the served editor, since what a panel changes is a step of the editor's journal; the other
+    // editing commands stay with the panel that has the keyboard.
     ICommonActionTarget* CommandView(TCommonActionType command) override;
 
     // Runs the refresh after the selection has rested for 250 ms; a later change postpones it.

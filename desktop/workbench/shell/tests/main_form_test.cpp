@@ -342,13 +342,22 @@ public:
     SavingEditor() : FakeEditor{5} { setFocusPolicy(Qt::StrongFocus); }
     int saved = 0;
     int copied = 0;
+    int undone = 0;
+    int steps = 0;  // left to undo
 
     bool IsActive() override { return hasFocus(); }
     bool HandlesCommand(TCommonActionType command) override {
-        return command == TCommonActionType::Save || command == TCommonActionType::Copy;
+        using enum TCommonActionType;
+        return command == Save || command == Copy || command == Undo;
     }
-    bool CanExecuteCommand(TCommonActionType /*command*/) override { return true; }
-    void ExecuteCommand(TCommonActionType command) override { ++(command == TCommonActionType::Save ? saved : copied); }
+    bool CanExecuteCommand(TCommonActionType command) override {
+        return command != TCommonActionType::Undo || steps > 0;
+    }
+    void ExecuteCommand(TCommonActionType command) override {
+        using enum TCommonActionType;
+        if (command == Undo) --steps;
+        ++(command == Save ? saved : command == Copy ? copied : undone);
+    }
 };
 
 TEST_F(MainForm, SaveReachesTheEditorWhileItsInspectorHasTheKeyboardButNotPastTextNotWrittenYet) {
@@ -395,6 +404,46 @@ TEST_F(MainForm, SaveReachesTheEditorWhileItsInspectorHasTheKeyboardButNotPastTe
     EXPECT_FALSE(save->isEnabled()) << "typed text that is not written yet is not saved past";
     save->trigger();
     EXPECT_EQ(editor->saved, 1);
+}
+
+// A property editor or a dialog of the inspector changes the scheme in a step of its journal, and leaves the keyboard
+// in the inspector: Undo must still reach the scheme from there.
+TEST_F(MainForm, UndoReachesTheEditorWhileItsInspectorHasTheKeyboard) {
+    auto window = MakeWindow();
+    TVelTabSheet& tab = window->FindOrCreateEditorTab(
+        {.editorType = kSchemeEditorType, .serverName = "127.0.0.1", .projectGuid = "{G}", .caption = "A"});
+    auto* const editor = new SavingEditor;
+    editor->steps = 1;
+    tab.SetEditor(editor);
+    window->PageControl().setCurrentWidget(&tab);
+    window->SetPanelVisible("InspectorPanel", true);
+    QWidget* const panel = window->Panel("InspectorPanel")->widget();
+    auto* const rows = new QToolButton{panel};
+    rows->setFocusPolicy(Qt::StrongFocus);
+    auto* const edit = new QLineEdit{panel};
+    rows->show();
+    edit->show();
+    QAction* const undo = window->FindAction("EditUndo1");
+    ASSERT_NE(undo, nullptr);
+
+    rows->setFocus();
+    ProcessEvents();
+    ASSERT_EQ(QApplication::focusWidget(), rows);
+    UpdateAllActions();
+    EXPECT_TRUE(undo->isEnabled());
+    undo->trigger();
+    EXPECT_EQ(editor->undone, 1);
+    UpdateAllActions();
+    EXPECT_FALSE(undo->isEnabled()) << "the editor says when nothing is left to undo";
+
+    editor->steps = 1;
+    edit->setFocus();
+    QKeyEvent typed{QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"};
+    QApplication::sendEvent(edit, &typed);
+    UpdateAllActions();
+    undo->trigger();
+    EXPECT_EQ(editor->undone, 1) << "an edit with typed text takes back its own typing";
+    EXPECT_EQ(edit->text(), "");
 }
 
 TEST_F(MainForm, AClickOnTheShownTabGivesItsEditorTheKeyboardBack) {
