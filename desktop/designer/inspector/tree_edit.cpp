@@ -62,6 +62,7 @@ TTreeListBox::TTreeListBox(TVTCustomEditor*& editor) : QListWidget{nullptr} {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // it is made as wide as its entries
     setItemDelegate(new ListItemPainter{editor, this});
 }
 
@@ -334,10 +335,14 @@ void TCustomTreeEdit::PositionList() {
         for (int row = 0; row < count; ++row)
             width = std::max(width, fontMetrics().horizontalAdvance(list_->item(row)->text()));
         width += 6;
+        // The view sets the entries' texts in from their edges by more than that.
+        width = std::max(width, list_->sizeHintForColumn(0));
     }
     int rows = dropDownCount_ > 0 ? dropDownCount_ : std::max(1, work.height() / 3 / std::max(itemHeight, 1));
     rows = count == 0 ? 1 : std::min(rows, count);
-    width = std::max(width + (rows < count ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0), this->width());
+    // That is the room inside: the frame and a vertical scroll bar come on top.
+    const int outside = 2 * list_->frameWidth() + (rows < count ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    width = std::max(width + outside, this->width());
     const int height = rows * itemHeight + 2 * list_->frameWidth();
     const QPoint corner = mapToGlobal(QPoint{this->width() - width, this->height()});
     int top = corner.y();

@@ -3,10 +3,12 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "desktop/designer/inspector/tree_edit.h"
@@ -23,6 +25,7 @@ class TestEditor;
 
 struct Applied {
     std::vector<std::string> texts;
+    std::vector<std::string> items{"aa", "abx", "abz", "b", "c"};
     TTreeEditButton button = TTreeEditButton::DropDown;
     std::function<void(TestEditor&)> onButton;
     std::function<void(std::string&)> onNextValue;  // a double click; in the inspector, the property's dialog
@@ -33,7 +36,7 @@ class TestEditor : public TVTCustomEditor {
 public:
     TestEditor(Applied& applied, bool readOnly) : applied_{applied}, readOnly_{readOnly} {}
 
-    void GetListItems(std::vector<std::string>& items) override { items = {"aa", "abx", "abz", "b", "c"}; }
+    void GetListItems(std::vector<std::string>& items) override { items = applied_.items; }
     void ButtonClick() override {
         if (applied_.onButton) applied_.onButton(*this);
     }
@@ -305,6 +308,21 @@ TEST_F(TreeEdit, AtTheBottomOfTheScreenTheListOpensAbove) {
     const int editTop = edit.mapToGlobal(QPoint{0, 0}).y();
     ASSERT_GT(editTop + edit.height() + edit.ListBox()->height(), screen.bottom()) << "no room below";
     EXPECT_LE(edit.ListBox()->geometry().bottom(), editTop);
+}
+
+// A list wider than its narrow cell shows its longest entry whole, without a horizontal scroll bar over the last row.
+TEST_F(TreeEdit, TheListIsWideEnoughForItsLongestEntry) {
+    applied_.items = {"BOOL", "DATE_AND_TIME", "LREAL"};
+    tree_.header()->setStretchLastSection(false);
+    tree_.setColumnWidth(0, 40);
+    TCustomTreeEdit& edit = Open(0);
+    edit.DropDown();
+    ASSERT_TRUE(edit.DroppedDown());
+    TTreeListBox& list = *edit.ListBox();
+    ProcessEvents();
+    EXPECT_GT(list.width(), edit.width()) << "the entries are wider than the cell";
+    EXPECT_FALSE(list.horizontalScrollBar()->isVisible());
+    EXPECT_GE(list.viewport()->width(), list.sizeHintForColumn(0));
 }
 
 }  // namespace
