@@ -74,7 +74,7 @@ void CommandDesk::Run(const std::stop_token& stop) {
             call = std::move(waiting_.front());
             waiting_.pop_front();
             late = IsLate(call);
-            deciding_ = !late;
+            deciding_ = true;  // until it is delivered, decided or refused
         }
         if (late) {
             GiveUp(call);
