@@ -179,7 +179,12 @@ bool TCustomCommonAction::HandlesTarget(const ActionTarget& target) {
         ICommonActionTarget* const view = relay->CommandView(code_);
         return view != nullptr && view->HandlesCommand(code_);
     }
-    return IsEditingCommand(code_) && FindEdit(target).has_value() && !ActiveViewAround(target);
+    if (!IsEditingCommand(code_)) return false;
+    const std::optional<EditTarget> edit = FindEdit(target);
+    if (!edit || ActiveViewAround(target)) return false;
+    // An edit with no typing of its own to take back, such as an inspector's cell left open by a dialog, leaves Undo to
+    // the view it works for.
+    return code_ != TCommonActionType::Undo || edit->state().canUndo;
 }
 
 void TCustomCommonAction::UpdateTarget(const ActionTarget& target) {

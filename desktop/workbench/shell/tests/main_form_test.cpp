@@ -437,12 +437,24 @@ TEST_F(MainForm, UndoReachesTheEditorWhileItsInspectorHasTheKeyboard) {
     EXPECT_FALSE(undo->isEnabled()) << "the editor says when nothing is left to undo";
 
     editor->steps = 1;
+    edit->setText(QString::fromUtf16(u"Перейти на мнемосхему"));  // a cell the inspector left open after its dialog
+    edit->setReadOnly(true);
     edit->setFocus();
+    edit->selectAll();
+    ProcessEvents();
+    UpdateAllActions();
+    EXPECT_TRUE(undo->isEnabled()) << "an open cell with nothing of its own to take back leaves Undo to the editor";
+    undo->trigger();
+    EXPECT_EQ(editor->undone, 2);
+
+    editor->steps = 1;
+    edit->setReadOnly(false);
+    edit->clear();
     QKeyEvent typed{QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"};
     QApplication::sendEvent(edit, &typed);
     UpdateAllActions();
     undo->trigger();
-    EXPECT_EQ(editor->undone, 1) << "an edit with typed text takes back its own typing";
+    EXPECT_EQ(editor->undone, 2) << "an edit with typed text takes back its own typing";
     EXPECT_EQ(edit->text(), "");
 }
 
