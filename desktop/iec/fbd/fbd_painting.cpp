@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
 #include "desktop/designer/base/design_classes.h"
@@ -321,9 +322,19 @@ bool TIecPinnedElement::IntersectsRect(const TRect& rect) {
     const TRect title = ScaledRect(Face().titleRect);
     if (!title.Empty() && title.Intersects(local)) return true;
     const TPath body = GetBodyRegion();
-    return !body.Empty() && local.Intersects(TRect{
-                                static_cast<int>(body.Bounds().left), static_cast<int>(body.Bounds().top),
-                                static_cast<int>(body.Bounds().right) + 1, static_cast<int>(body.Bounds().bottom) + 1});
+    if (body.Empty() || local.Empty()) return false;
+    // The rectangle lies inside the body, or an edge of the body runs through it: a slanted corner is no hit.
+    if (body.Contains(ToF(local.TopLeft()))) return true;
+    const auto whole = [](TPointF point) {
+        return TPoint{static_cast<int>(std::lround(point.x)), static_cast<int>(std::lround(point.y))};
+    };
+    for (const TPath::Figure& figure : body.Figures()) {
+        const std::size_t count = figure.points.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (ClipLineToRect(local, whole(figure.points[i]), whole(figure.points[(i + 1) % count]))) return true;
+        }
+    }
+    return false;
 }
 
 bool TIecPinnedElement::IntersectsRectExtra(const TRect& rect) {

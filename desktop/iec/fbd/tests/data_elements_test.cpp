@@ -207,6 +207,18 @@ TEST_F(DataElements, AFaceShowsWhatAFreshOneShowsThroughEveryChangeOfSizeAndPins
     }
 }
 
+// A frame dragged over a variable's slanted corner misses it; over its edge or inside its body it meets it.
+TEST_F(DataElements, ADraggedFrameMeetsAVariableOnlyWhereItsOutlineIs) {
+    TIecVarElement& variable = builder_.Var("x", {0, 0});
+    const TPoint at = variable.BoundsRect().TopLeft();
+    const TRect body = variable.ScaledRect(variable.Face().bodyRect);
+    const auto meets = [&](TRect local) { return variable.IntersectsRect(local.Moved(at.x, at.y)); };
+    EXPECT_FALSE(meets(TRect::At(body.TopLeft(), {2, 2}))) << "the cut top-left corner";
+    EXPECT_FALSE(meets(TRect::At({body.right - 2, body.bottom - 3}, {2, 2}))) << "the cut bottom-right corner";
+    EXPECT_TRUE(meets(TRect::At({body.left + 20, body.top - 1}, {3, 3}))) << "across the top edge";
+    EXPECT_TRUE(meets(TRect::At(body.Center(), {2, 2}))) << "inside";
+}
+
 TEST_F(DataElements, AWhiteElementHasAGreyFrame) {
     TIecVarElement& variable = builder_.Var("x", {0, 0});
     variable.SetFillColor(clWhite);
