@@ -56,7 +56,7 @@ int DirectReceiveMsg(MqQueue& queue, DirectCommand& command, int timeoutMs) {
 }
 
 int DirectRequest(MqQueue& queue, const DirectCommand& command, DirectOutcome& outcome, int waitMs) {
-    if (MqSend(queue, std::as_bytes(std::span{&command, 1}), MqKind::Synchronous) <= 0) return -1;
+    if (MqRequest(queue, std::as_bytes(std::span{&command, 1}), waitMs) <= 0) return -1;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds{waitMs};
     for (;;) {
         const int received = MqReceive(queue, std::as_writable_bytes(std::span{&outcome, 1}));

@@ -9,6 +9,7 @@
 #include "core/queues/message_slots.h"
 #include "core/queues/publish.h"
 #include "core/system/processes.h"
+#include "platform/os/ticks.h"
 
 namespace velmora {
 namespace {
@@ -187,7 +188,7 @@ int LoadPayload(const MessageSlots& slots, const MqSlot& slot, std::span<std::by
     return slot.length;
 }
 
-int Enqueue(MqQueue& queue, MessageSlots& slots, std::span<const std::byte> data, MqKind kind) {
+int Enqueue(MqQueue& queue, MessageSlots& slots, std::span<const std::byte> data, MqKind kind, int replyWaitMs) {
     MqSlot* slot = slots.FirstFree();
     if (!slot) return ReportFull();
     MqHeader& header = *queue.header;
@@ -199,6 +200,8 @@ int Enqueue(MqQueue& queue, MessageSlots& slots, std::span<const std::byte> data
     slot->opener = queue.opener;
     slot->messageId = header.lastMessageId;
     slot->kind = synchronous ? MqKind::Synchronous : MqKind::Asynchronous;
+    // 0 is "not told", so a tick of 0 becomes the next.
+    slot->replyBy = synchronous && replyWaitMs > 0 ? std::max<std::uint32_t>(TickCount() + replyWaitMs, 1) : 0;
     const int length = StorePayload(slots, *slot, data);
     slots.Enqueue(*slot);
     if (IpcSetEvent(header.ownerEvent) < 0) {
@@ -271,14 +274,27 @@ void MqClose(MqQueue& queue, int timeoutMs) {
     Detach(queue);
 }
 
-int MqSend(MqQueue& queue, std::span<const std::byte> data, MqKind kind, int timeoutMs) {
+namespace {
+
+int Send(MqQueue& queue, std::span<const std::byte> data, MqKind kind, int timeoutMs, int replyWaitMs) {
     if (!queue.IsOpen()) return Fail(kEBADF);
     if (!OwnerLives(*queue.header)) return Fail(kESRCH);
     if (kind == MqKind::Synchronous && queue.pendingId != 0) return Fail(kEBUSY);
     if (std::ssize(data) > queue.header->payloadSize) return Fail(kENOMEM);
     // A full queue answers without waiting. Enqueue looks again, since another sender may take the last slot.
     if (queue.header->free.count == 0) return ReportFull();
-    return WithSlots(queue, timeoutMs, [&](MessageSlots& slots) { return Enqueue(queue, slots, data, kind); });
+    return WithSlots(queue, timeoutMs,
+                     [&](MessageSlots& slots) { return Enqueue(queue, slots, data, kind, replyWaitMs); });
+}
+
+}  // namespace
+
+int MqSend(MqQueue& queue, std::span<const std::byte> data, MqKind kind, int timeoutMs) {
+    return Send(queue, data, kind, timeoutMs, 0);
+}
+
+int MqRequest(MqQueue& queue, std::span<const std::byte> data, int replyWaitMs, int timeoutMs) {
+    return Send(queue, data, MqKind::Synchronous, timeoutMs, replyWaitMs);
 }
 
 int MqWithdraw(MqQueue& queue, int timeoutMs) {

@@ -44,6 +44,10 @@ VELMORA_API void MqClose(MqQueue& queue, int timeoutMs = -1);
 VELMORA_API int MqSend(MqQueue& queue, std::span<const std::byte> data, MqKind kind = MqKind::Asynchronous,
                        int timeoutMs = -1);
 
+// A request whose sender waits `replyWaitMs` for the reply, as MqSend with MqKind::Synchronous: the owner finds in the
+// slot until when, and need not act on a request that it cannot answer in time.
+VELMORA_API int MqRequest(MqQueue& queue, std::span<const std::byte> data, int replyWaitMs, int timeoutMs = -1);
+
 // A sender takes back the request that awaits its reply: one not yet taken is never taken, and a reply to one that is
 // finds nobody. Always 0.
 VELMORA_API int MqWithdraw(MqQueue& queue, int timeoutMs = -1);

@@ -33,6 +33,7 @@ void MessageSlots::Enqueue(MqSlot& slot) {
 }
 
 void MessageSlots::Free(MqSlot& slot) {
+    slot.replyBy = 0;  // for a sender that does not set it
     PublishState(slot, MqSlotState::Free);
     Remove(header_.used, slot);
     Append(header_.free, slot);

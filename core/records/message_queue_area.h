@@ -54,7 +54,8 @@ struct [[gnu::packed]] MqSlot {
     std::int32_t opener = 0;
     std::uint32_t messageId = 0;
     MqKind kind = {};
-    std::int32_t reserved = 0;
+    // Of a request: the tick (TickCount) after which its sender no longer waits for the reply; 0 when not told.
+    std::uint32_t replyBy = 0;
     std::int32_t length = 0;  // of the message, then of the reply
     MqSlotState state = {};
     std::int32_t index = 0;

@@ -39,7 +39,7 @@ static_assert(offsetof(MqSlot, senderPid) == 8);
 static_assert(offsetof(MqSlot, opener) == 12);
 static_assert(offsetof(MqSlot, messageId) == 16);
 static_assert(offsetof(MqSlot, kind) == 20);
-static_assert(offsetof(MqSlot, reserved) == 24);
+static_assert(offsetof(MqSlot, replyBy) == 24);
 static_assert(offsetof(MqSlot, length) == 28);
 static_assert(offsetof(MqSlot, state) == 32);
 static_assert(offsetof(MqSlot, index) == 36);

@@ -86,7 +86,7 @@ int SendFollowed(MqQueue& queue, const DirectCommand& command, std::string descr
         }
         return result;
     }
-    const int result = MqSend(free->queue, BytesOf(command), MqKind::Synchronous);
+    const int result = MqRequest(free->queue, BytesOf(command), kDirectReplyWaitMs);
     if (result <= 0) return result;
     free->description = std::move(description);
     free->givenUp = std::chrono::steady_clock::now() + std::chrono::milliseconds{kDirectReplyWaitMs};

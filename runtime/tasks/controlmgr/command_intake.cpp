@@ -27,6 +27,9 @@ constexpr std::int32_t kCommitPacketType = 2017;
 // How often a peer's committed command that waits for its turn looks whether the work cycle still runs.
 constexpr std::chrono::milliseconds kStandCheck{50};
 
+// Of a sender's wait, what is left for the answer to reach it.
+constexpr int kReplyMarginMs = 500;
+
 struct [[gnu::packed]] PeerPacket {
     std::int32_t type = 0;
     std::int32_t length = 0;
@@ -96,15 +99,24 @@ CommandIntake::CommandIntake(const TablePointers& tables, PendingCommands& pendi
       setClock_{std::move(setClock)},
       cycleRuns_{std::move(cycleRuns)} {}
 
-bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply) const {
+bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply,
+                              std::optional<int> senderWaitsMs) const {
     PendingCommands::Done done;
     if (reply) {
         done = [reply](bool carriedOut) {
             reply({.result = carriedOut ? DirectResult::Taken : DirectResult::Refused});
         };
     }
-    const Origin direct{"DIRECT", kLogInfo, reply, false, done};
-    const Origin master{"MASTER", kLogRuntime, reply, false, done};
+    // The answer of a turn here reaches the sender at once, an owner's only once its line has waited out the grace.
+    double deadline = 0;
+    int lifetimeMs = kDirectLifetimeMs;
+    if (senderWaitsMs) {
+        lifetimeMs = std::min(lifetimeMs, *senderWaitsMs - kReplyMarginMs);
+        const int redirectMs = *senderWaitsMs - kDirectGraceMs - kReplyMarginMs;
+        if (redirectMs < kDirectLifetimeMs) deadline = DtIncDateTime(DtGetUtcTime(), std::max(redirectMs, -1));
+    }
+    const Origin direct{"DIRECT", kLogInfo, reply, false, done, deadline, lifetimeMs};
+    const Origin master{"MASTER", kLogRuntime, reply, false, done, deadline, lifetimeMs};
     Intake intake = Intake::Refused;
     switch (command.code) {
         case Code::SetStatus: intake = SetStatus(direct, command); break;
@@ -314,7 +326,10 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
 CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_view summary, int nodeNo,
                                               const DirectCommand& command) const {
     if (origin.checkOnly) return Intake::Taken;
-    if (Expired(origin, summary)) return Intake::Refused;
+    if (origin.deadline != 0 && LifetimeBefore(origin.deadline) <= 0) {
+        LogPrintf(kLogError, "%s: Ignored, it came after its deadline\n", summary);
+        return Intake::Refused;
+    }
     LogPrintf(kLogRuntime, "%s: Redirected to node %d\n", summary, nodeNo);
     redirect_(nodeNo, command, origin.reply, origin.deadline);
     return Intake::Redirected;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "core/queues/direct_queue.h"
@@ -30,7 +31,8 @@ public:
     // once it is carried out, or given up because the work cycle stands or its deadline has passed.
     // `reply` learns the outcome: for this node's own points and events once the turn that carries the command out
     // has come (a clock set, or a refusal, at once), for others from their owner.
-    bool FromQueue(const DirectCommand& command, const Reply& reply = {}) const;
+    // A sender that has said how long it still waits for the reply gets none after that: its command lives no longer.
+    bool FromQueue(const DirectCommand& command, const Reply& reply = {}, std::optional<int> senderWaitsMs = {}) const;
     PeerIntake FromPeer(std::string_view peerName, std::span<const std::byte> packet) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "core/system/processes.h"
 #include "core/time/date_time.h"
 #include "platform/os/bytes.h"
+#include "platform/os/ticks.h"
 
 namespace velmora {
 
@@ -62,10 +63,13 @@ void ControlManager::TakeOneCommand() {
     } else if (result > 0) {
         // A sender that has asked for the outcome waits for it; one that has given up meanwhile finds nothing.
         CommandIntake::Reply reply;
+        std::optional<int> senderWaitsMs;
         if (sender.kind == MqKind::Synchronous) {
             reply = [this, sender](const DirectOutcome& outcome) { MqReply(queue_, BytesOf(outcome), -1, sender); };
+            // As long as a sender waits for its reply, however long the request lay in the queue.
+            if (sender.replyBy != 0) senderWaitsMs = static_cast<std::int32_t>(sender.replyBy - TickCount());
         }
-        intake_->FromQueue(command, reply);
+        intake_->FromQueue(command, reply, senderWaitsMs);
         IpcSetEvent(queue_.event);
     }
 }

@@ -44,14 +44,14 @@ protected:
     }
 
     // A SET VALUE LEVEL of point 2 sent as a request from a thread of its own; the outcome, or 0 when none came.
-    std::future<DirectResult> Request(double value) {
-        return std::async(std::launch::async, [this, value] {
+    std::future<DirectResult> Request(double value, int waitMs = kDirectReplyWaitMs) {
+        return std::async(std::launch::async, [this, value, waitMs] {
             MqQueue own;
             DirectOutcome outcome;
             const DirectCommand command{
                 .code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 2, .value = value};
             const bool answered =
-                DirectOpenQueue(node.Shm(), kMqVersion, own) == 0 && DirectRequest(own, command, outcome) == 1;
+                DirectOpenQueue(node.Shm(), kMqVersion, own) == 0 && DirectRequest(own, command, outcome, waitMs) == 1;
             DirectCloseQueue(own);
             return answered ? outcome.result : DirectResult{};
         });
@@ -141,6 +141,21 @@ TEST_F(ControlMgr, APeersCommandIsNotCarriedOutByATurnAfterThePeersDeadline) {
     EXPECT_TRUE(
         node.WaitForJournal("1 commands are not carried out, they waited for their turn longer than 5000 ms or "
                             "past their sender's deadline"));
+}
+
+// The sender says how long it waits: one that is to wait less than the command's usual life (as does one whose
+// request lay long in the queue) is not left to find its command carried out once it has given up.
+TEST_F(ControlMgr, ACommandIsNotCarriedOutAfterItsSenderHasStoppedWaiting) {
+    node.Shm().header->cycleSize = 4000;
+    Turn();
+    auto waiting = Request(5, 2000);
+    ASSERT_TRUE(node.WaitForJournal("value 5, type LEVEL\n"));
+    EXPECT_EQ(waiting.get(), DirectResult{}) << "no outcome within the sender's wait";
+    Turn();
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+    EXPECT_TRUE(node.WaitForJournal("1 commands are not carried out"));
+    EXPECT_EQ(Request(6, 400).get(), DirectResult::Refused);
+    EXPECT_TRUE(node.WaitForJournal("value 6, type LEVEL: Ignored, it came after its deadline"));
 }
 
 TEST_F(ControlMgr, APointOutsideTheTableIsJournalledAndChangesNothing) {
