@@ -249,6 +249,7 @@ void TRootItem::LoadItems(bool mode, bool loaded, bool recursive) {
             project->SetItemName(source->ProjectName);
             project->ProjectGUID = source->ProjectGUID;
             project->ServerName = source->ServerName;
+            if (IsLocalHostName(source->ServerName)) project->SetImageIndex(kLocalProjectImage);
         } else {
             Create<TMyComputerItem>(this);
             Create<TNetworkItem>(this);

@@ -74,6 +74,7 @@ TEST_F(ProjectTree, OneNamedProjectMakesATreeOfItsOwn) {
     root->LoadItems(false, false, false);
     ASSERT_EQ(root->GetItemCount(), 1);
     EXPECT_EQ(root->GetItem(0)->GetDisplayName(), options.name + " на Мой компьютер"_cp);
+    EXPECT_EQ(root->GetItem(0)->GetImageIndex(), kLocalProjectImage) << "a project of this computer looks it";
     EXPECT_NE(Child(root->GetItem(0), "plc"), nullptr);
     EXPECT_FALSE(root->GetItem(0)->GetItem(0)->HasChildren());  // nodes only, without archives
 }
