@@ -96,6 +96,7 @@ void TTreeListBox::mouseReleaseEvent(QMouseEvent* event) {
 TCustomTreeEdit::TCustomTreeEdit(TVTCustomEditor& editor, QWidget* parent) : QLineEdit{parent}, editor_{&editor} {
     setFrame(false);
     setAutoFillBackground(true);
+    setMouseTracking(true);  // the button takes the arrow cursor
 }
 
 TCustomTreeEdit::~TCustomTreeEdit() {
@@ -184,6 +185,8 @@ void TCustomTreeEdit::mousePressEvent(QMouseEvent* event) {
 
 void TCustomTreeEdit::mouseMoveEvent(QMouseEvent* event) {
     const QPoint global = event->globalPosition().toPoint();
+    const bool overButton = buttonStyle_ != TTreeEditButton::None && ButtonRect().contains(event->position().toPoint());
+    setCursor(overButton ? Qt::ArrowCursor : Qt::IBeamCursor);
     if (tracking_) {
         if (DroppedDown() && list_->geometry().contains(global)) {
             // From here the list has the mouse, as though it had been pressed there.

@@ -101,7 +101,7 @@ TEST_F(TreeEdit, EscapeNeverStoresAndEnterStoresOnlyAChangedText) {
 }
 
 // The cell has no undo of its own; its text starts where the tree's does and ends short of the button, which is
-// hot while the cursor is over the edit.
+// hot while the cursor is over the edit and takes the arrow cursor where the text has the text cursor.
 TEST_F(TreeEdit, TheCellIgnoresUndoAndKeepsTheTreesTextPlace) {
     TCustomTreeEdit& edit = Open(0);
     TypeText("x");
@@ -118,6 +118,15 @@ TEST_F(TreeEdit, TheCellIgnoresUndoAndKeepsTheTreesTextPlace) {
     QEvent leave{QEvent::Leave};
     QApplication::sendEvent(&edit, &leave);
     EXPECT_FALSE(edit.Hot());
+
+    const auto hover = [&](QPoint at) {
+        QMouseEvent move{QEvent::MouseMove, at, edit.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier};
+        QApplication::sendEvent(&edit, &move);
+        return edit.cursor().shape();
+    };
+    EXPECT_TRUE(edit.hasMouseTracking());
+    EXPECT_EQ(hover(edit.ButtonRect().center()), Qt::ArrowCursor);
+    EXPECT_EQ(hover({margins.left() + 1, edit.height() / 2}), Qt::IBeamCursor);
 }
 
 TEST_F(TreeEdit, PlainArrowsStayInTheEditWithoutMovingTheRow) {
