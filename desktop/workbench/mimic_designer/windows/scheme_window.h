@@ -23,7 +23,7 @@ class ControlHost;
 
 // The main window's panel kinds of a scheme window: the scheme inspector, the scheme palette and the scheme layout.
 inline constexpr std::int32_t kSchemeInspectorKind = 3;
-inline constexpr std::int32_t kSchemePaletteKind = 2;
+inline constexpr std::int32_t kSchemePaletteKind = 3;
 inline constexpr std::int32_t kSchemeDesktopKind = 5;
 
 class TfmCustomSchemeDesigner : public QWidget,
