@@ -46,18 +46,25 @@ QPushButton* Button(QWidget& form, std::string_view caption) {
     return nullptr;
 }
 
-// Runs `step` on the wizard once it shows, then closes it.
-void OnceShown(const std::function<void(QWidget&)>& step) {
+// Runs `step` on the wizard that `run` shows, then closes it.
+void WhileShown(const std::function<void()>& run, const std::function<void(QWidget&)>& step) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds{30};
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* const wizard = QApplication::activeModalWidget();
-        if (wizard == nullptr && std::chrono::steady_clock::now() < deadline) return QTimer::singleShot(20, *poll);
-        ASSERT_NE(wizard, nullptr) << "the wizard never showed";
+        if (wizard == nullptr) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                poll.stop();
+                ADD_FAILURE() << "the wizard never showed";
+            }
+            return;
+        }
+        poll.stop();
         step(*wizard);
         wizard->close();
-    };
-    QTimer::singleShot(0, *poll);
+    });
+    poll.start(20);
+    run();
 }
 
 TEST(RestoreWizardTest, BrowseAsksForAZipBackupOfItsOwnKindAndTakesTheChosenFile) {
@@ -78,7 +85,7 @@ TEST(RestoreWizardTest, BrowseAsksForAZipBackupOfItsOwnKindAndTakesTheChosenFile
         SCOPED_TRACE(ToUtf8(wizard.filter));
         files.asked.clear();
         std::string taken;
-        OnceShown([&](QWidget& form) {
+        WhileShown(wizard.run, [&](QWidget& form) {
             QPushButton* const browse = Button(form, "Об&зор..."_cp);
             auto* const field = Labelled<QLineEdit>(form, "&Файл резерв. копии:"_cp);
             ASSERT_NE(browse, nullptr);
@@ -86,7 +93,6 @@ TEST(RestoreWizardTest, BrowseAsksForAZipBackupOfItsOwnKindAndTakesTheChosenFile
             browse->click();
             taken = field->text().toStdString();
         });
-        wizard.run();
         ASSERT_EQ(files.asked.size(), 1u);
         EXPECT_EQ(files.asked[0].kind, TFileDialog::Kind::Open);
         EXPECT_EQ(files.asked[0].filter, wizard.filter);
