@@ -95,6 +95,18 @@ TEST_F(IecSerialStation, EveryConfirmationWaitsForAClass2RequestOfItsOwn) {
     Expect("7B 01", "08 01 01 01 14 01 05 00 01");
 }
 
+// A master that never fetches them cannot pile them up: user data beyond 64 waiting answers are refused, and not
+// taken, nor is their frame count bit, so the master may send them again once it has fetched some.
+TEST_F(IecSerialStation, UserDataBeyond64UnfetchedAnswersAreRefused) {
+    Expect("40 01", "00 01");
+    for (int answer = 0; answer < 64; ++answer)
+        Expect(answer % 2 == 0 ? "73 01 2D 01 07 01 05 00 01" : "53 01 2D 01 07 01 05 00 01", "00 01");
+    Expect("73 01 2D 01 06 01 05 00 01", "01 01");
+    Expect("7B 01", "08 01 2D 01 6D 01 05 00 01");
+    Expect("53 01 2D 01 06 01 05 00 01", "00 01");
+    ASSERT_TRUE(WaitUntil([&] { return station.Commands().size() == 1; }));
+}
+
 // Behind a command that the task is slow over, the others are refused once they have waited 5 s since they came,
 // and never put to the task afterwards, so that none is carried out after its master was told it failed.
 TEST_F(IecSerialStation, CommandsThatWaitTooLongForTheirTurnAreRefusedAndNeverCarriedOut) {
