@@ -53,6 +53,89 @@ TEST_F(LoadedPlant, NodeGetsExactlyTheChangesOnceTheyAreApplied) {
     EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration));
 }
 
+// Whatever the engineer changed, the applied configuration ends up the same as the edited one, and the copy draws no
+// change number (the configuration's own row takes two, for the copy flag set and cleared): a row that a deletion
+// would have altered in place goes and comes back whole.
+TEST_F(LoadedPlant, AppliedConfigurationMatchesTheEditedOneAfterEveryKindOfEdit) {
+    const auto generators = [this] {
+        std::map<std::string, SqlValue> values;
+        for (const SqlRow& row : Query("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 "
+                                       "AND RDB$GENERATOR_NAME NOT IN ('GEN_APPLY_LOG', 'GEN_CONFIGS')")) {
+            const std::string name = row[0].AsText();
+            values[name] = Value("SELECT GEN_ID(" + name + ", 0) FROM RDB$DATABASE");
+        }
+        return values;
+    };
+    constexpr const char* kEdits[] = {
+        "UPDATE CFG_POINTS SET POINT_NAME = 'gauge' WHERE CONFIG_ID = 1 AND POINT_ID = 10",    // an event watches it
+        "UPDATE CFG_POINTS SET DESCRIPTION = 'shut' WHERE CONFIG_ID = 1 AND POINT_ID = 20",    // a device writes it
+        "UPDATE CFG_POINTS SET EU_MAX = 9 WHERE CONFIG_ID = 1 AND POINT_ID = 40",              // a condition's limit
+        "UPDATE CFG_DEVICES SET DESCRIPTION = 'rack' WHERE CONFIG_ID = 1 AND DEVICE_ID = 10",  // the top of the tree
+        "UPDATE CFG_DEVICES SET PARENT_ID = 10 WHERE CONFIG_ID = 1 AND DEVICE_ID = 30",
+        "UPDATE CFG_DEVICES SET POINT_ID = 40 WHERE CONFIG_ID = 1 AND DEVICE_ID = 30",
+        "UPDATE CFG_EVENTS SET BASE_TEXT = 'spill' WHERE CONFIG_ID = 1",
+        "UPDATE CFG_CONDITIONS SET LIMIT_VALUE = 3 WHERE CONFIG_ID = 1",
+        "UPDATE CFG_SEVERITY SET TEXT_COLOR = 7 WHERE CONFIG_ID = 1 AND SEVERITY = 800",
+        "UPDATE CFG_SCHEMES SET SRC = 'frame 2', SRC_CRC32 = 56 WHERE CONFIG_ID = 1 AND SCHEME_ID = 10",
+        "UPDATE CFG_PROGRAMS SET SIC = 'image', SIC_CRC32 = 1 WHERE CONFIG_ID = 1",
+        "UPDATE CFG_TASKS SET OPTIONS = 'fast' WHERE CONFIG_ID = 1",
+        "UPDATE CFG_ARCHIVES SET PARAMS = 'days=7' WHERE CONFIG_ID = 1",
+        "UPDATE CFG_USERS SET FULL_NAME = 'Ivanov' WHERE CONFIG_ID = 1 AND USER_ID = 30",
+        "UPDATE CFG_GROUPS SET GRANT_LEVEL = 8 WHERE CONFIG_ID = 1",
+        "UPDATE CFG_STATUS_BITS SET COLOR = 1 WHERE CONFIG_ID = 1 AND BIT_NO = 1",
+        "UPDATE CFG_GRANTS SET DESCRIPTION = 'all' WHERE CONFIG_ID = 1 AND GRANT_NO = 1",
+        "UPDATE CFG_TIME_ZONE SET TZ_NAME = 'MSK' WHERE CONFIG_ID = 1",
+        "UPDATE CFG_NODES SET CYCLE_SIZE = 250 WHERE CONFIG_ID = 1 AND NODE_ID = 20",
+        "UPDATE CFG_MEDIA SET FILE_DATA = 'RIFF2', FILE_CRC32 = 2 WHERE CONFIG_ID = 1",
+        "UPDATE CFG_AGGRS SET DESCRIPTION = 'tanks' WHERE CONFIG_ID = 1 AND AGGR_ID = 20",
+        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE, DEVICE_ID) "
+        "VALUES (1, 50, 5, 'spare', 1, 3, 20)",
+        "DELETE FROM CFG_USER_GROUP WHERE CONFIG_ID = 1",
+        "DELETE FROM CFG_PROGRAM_NODE WHERE CONFIG_ID = 1",
+        "DELETE FROM CFG_SCHEMES WHERE CONFIG_ID = 1 AND SCHEME_TYPE = 1",
+        "DELETE FROM CFG_POINTS WHERE CONFIG_ID = 1 AND POINT_ID = 40",
+        "DELETE FROM CFG_DEVICES WHERE CONFIG_ID = 1 AND DEVICE_ID = 20",
+        "DELETE FROM CFG_NODES WHERE CONFIG_ID = 1 AND NODE_ID = 10",
+    };
+    for (const char* edit : kEdits) {
+        Run(edit);
+        const auto drawn = generators();
+        Apply();
+        EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration)) << edit;
+        EXPECT_EQ(generators(), drawn) << edit;
+    }
+}
+
+// A row's version names the transaction that wrote it, so each apply commits.
+TEST_F(LoadedPlant, ApplyRewritesOnlyTheRowsThatChanged) {
+    const auto versions = [this](const std::string& table, const std::string& key) {
+        return Query("SELECT " + key + ", RDB$RECORD_VERSION FROM " + table + " WHERE CONFIG_ID = 0 ORDER BY 1");
+    };
+    const auto applyAlone = [this] {
+        transaction.Commit();
+        transaction.Start();
+        Apply();
+        transaction.Commit();
+        transaction.Start();
+    };
+    applyAlone();
+    const Rows points = versions("CFG_POINTS", "POINT_ID");
+    const Rows devices = versions("CFG_DEVICES", "DEVICE_ID");
+    applyAlone();
+    EXPECT_EQ(versions("CFG_POINTS", "POINT_ID"), points);
+    EXPECT_EQ(versions("CFG_DEVICES", "DEVICE_ID"), devices);
+
+    Run("UPDATE CFG_POINTS SET POINT_NAME = 'gauge' WHERE CONFIG_ID = 1 AND POINT_ID = 10");
+    applyAlone();
+    const Rows after = versions("CFG_POINTS", "POINT_ID");
+    ASSERT_EQ(after.size(), 3U);
+    EXPECT_NE(after[0], points[0]);
+    EXPECT_EQ(after[1], points[1]);
+    EXPECT_EQ(after[2], points[2]);
+    EXPECT_EQ(versions("CFG_DEVICES", "DEVICE_ID"), devices);
+    EXPECT_EQ(Value("SELECT POINT_NAME FROM CFG_POINTS WHERE CONFIG_ID = 0 AND POINT_ID = 10"), "gauge");
+}
+
 TEST_F(LoadedPlant, MovedDeviceTakesItsChildrenAndPointsToTheOtherNode) {
     Run("UPDATE CFG_DEVICES SET NODE_ID = 20 WHERE CONFIG_ID = 1 AND DEVICE_NO = 1");
     Apply();
