@@ -134,6 +134,12 @@ TEventFilterDialog::TEventFilterDialog(TEventFilter& filter, QWidget* parent)
     keyWords_->setFocus();
 }
 
+// The edit that has the keyboard finishes its editing when the form's widgets go, after this part of the form is
+// gone: it must not reach the check boxes then.
+TEventFilterDialog::~TEventFilterDialog() {
+    disconnect(severities_, nullptr, this, nullptr);
+}
+
 void TEventFilterDialog::FillControls(const TEventFilter& filter) {
     severities_->setText(ToQt(filter.Severities()));
     nodes_->setText(ToQt(filter.Nodes()));

@@ -18,6 +18,7 @@ namespace velmora {
 class TEventFilterDialog : public TExtendedForm {
 public:
     explicit TEventFilterDialog(TEventFilter& filter, QWidget* parent = nullptr);
+    ~TEventFilterDialog() override;
 
     void FillControls(const TEventFilter& filter);
     void ReadControls(TEventFilter& filter) const;
