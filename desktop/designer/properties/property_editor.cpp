@@ -216,6 +216,14 @@ void RegisterPropertyEditorClass(const TypeInfo& propertyType, const ClassInfo* 
          componentClass != nullptr ? std::string{propertyName.substr(0, 255)} : std::string{}, editorClass});
 }
 
+bool HasOwnPropertyEditor(const TypeInfo& propertyType, const ClassInfo& componentClass,
+                          std::string_view propertyName) {
+    return std::ranges::any_of(Registry(), [&](const RegistryEntry& entry) {
+        return entry.propertyType == &propertyType && entry.componentClass == &componentClass &&
+               entry.propertyName == propertyName;
+    });
+}
+
 void HideProperty(const ClassInfo& componentClass, std::string_view propertyName) {
     if (const PropertyInfo* const property = componentClass.FindProperty(propertyName)) {
         RegisterPropertyEditorClass(property->Type(), &componentClass, property->Name(), nullptr);

@@ -156,6 +156,8 @@ private:
 // editor class hides the property.
 void RegisterPropertyEditorClass(const TypeInfo& propertyType, const ClassInfo* componentClass,
                                  std::string_view propertyName, const TPropertyEditorClass* editorClass);
+// Whether an editor, or a hiding, is registered for exactly that class.
+bool HasOwnPropertyEditor(const TypeInfo& propertyType, const ClassInfo& componentClass, std::string_view propertyName);
 // Nothing when the class publishes no such property.
 void HideProperty(const ClassInfo& componentClass, std::string_view propertyName);
 const TPropertyEditorClass* GetEditorClass(const PropertyInfo& property, const TPersistent& instance);

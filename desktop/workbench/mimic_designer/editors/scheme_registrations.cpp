@@ -727,6 +727,8 @@ struct TRegistrationIndex {
 // The tables name the class that introduces a property, while the model publishes most properties in the concrete
 // classes. So each entry is resolved here for every class that publishes the property, and registered for that class
 // with its own type: the entry of the nearest class in its chain wins, for the editor as for the category and alias.
+// What another editor registered for a class of its own, such as a function block diagram, stays: a base's row is
+// never more particular than the class's own registration.
 void RegisterSchemeComponentProperties() {
     static const bool registered = [] {
         RegisterDesignSchemeClasses();
@@ -743,20 +745,23 @@ void RegisterSchemeComponentProperties() {
                     const TSchemeEditorClass* const editor = entry->kind == TSchemeRegistration::Kind::Editor
                                                                  ? FindSchemeEditorClass(entry->editor)
                                                                  : nullptr;
-                    if (entry->kind == TSchemeRegistration::Kind::Hidden || editor != nullptr) {
+                    if ((entry->kind == TSchemeRegistration::Kind::Hidden || editor != nullptr) &&
+                        !HasOwnPropertyEditor(property.Type(), *cls, name)) {
                         RegisterPropertyEditorClass(property.Type(), cls, name,
                                                     editor != nullptr ? editor->editorClass : nullptr);
                     }
                 }
                 const auto* const infos = TRegistrationIndex::Find(index.infos, ToUpper(name));
-                const TSchemeRegistration* const category =
-                    TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::category);
-                const TSchemeRegistration* const alias =
-                    TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::alias);
-                const TSchemeRegistration* const hint =
-                    TRegistrationIndex::Nearest(*cls, infos, &TSchemeRegistration::hint);
-                RegisterPropertyInfo(*cls, name, property.Type(), category != nullptr ? category->category : "",
-                                     alias != nullptr ? alias->alias : "", hint != nullptr ? hint->hint : "");
+                const auto text = [&](TPropInfoKind kind, std::string TSchemeRegistration::*field) -> std::string {
+                    const TPropExtInfo* const own = FindPropExtInfo(kind, cls, name, &property.Type());
+                    if (own != nullptr && own->componentClass == cls) return {};
+                    const TSchemeRegistration* const entry = TRegistrationIndex::Nearest(*cls, infos, field);
+                    return entry != nullptr ? entry->*field : std::string{};
+                };
+                RegisterPropertyInfo(*cls, name, property.Type(),
+                                     text(TPropInfoKind::Category, &TSchemeRegistration::category),
+                                     text(TPropInfoKind::Alias, &TSchemeRegistration::alias),
+                                     text(TPropInfoKind::Hint, &TSchemeRegistration::hint));
             }
         }
         return true;

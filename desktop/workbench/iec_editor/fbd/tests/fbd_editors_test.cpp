@@ -23,6 +23,7 @@
 #include "desktop/workbench/iec_editor/fbd/fbd_verbs.h"
 #include "desktop/workbench/iec_editor/fbd/select_object_dialog.h"
 #include "desktop/workbench/iec_editor/window/notify_codes.h"
+#include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
 #include "platform/base/file_names.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
@@ -276,6 +277,22 @@ TEST_F(FbdEditing, TheClassesCarryTheirPrefixesCaptionsAndHiddenProperties) {
     EXPECT_EQ(Row("AngleOffset"), nullptr);
     EXPECT_EQ(Row("ContextMenu"), nullptr);
     EXPECT_EQ(Row("Имя переменной"_cp)->Category(), "Переменная"_cp);
+}
+
+// The scheme designer registers its rows for every designed class, the diagram's too; those that the diagram
+// registers for itself stay: its place and size stay hidden and its colour keeps its own name.
+TEST_F(FbdEditing, TheDiagramKeepsItsOwnRowsBesideTheSchemeDesigners) {
+    RegisterSchemeComponentProperties();
+    DiagramBuilder& diagram = NewDiagram();
+    Design(diagram).SelectComponent(&diagram.Diagram());
+    const std::string_view kHidden[] = {"Height",          "Left",      "Top", "Width", "Высота"_cp, "Левый край"_cp,
+                                        "Верхний край"_cp, "Ширина"_cp, "Font"};
+    for (const std::string_view hidden : kHidden) EXPECT_EQ(Row(hidden), nullptr) << hidden;
+    const std::unique_ptr<TVelPropertyEditor> color = Row("Цвет фона"_cp);
+    ASSERT_NE(color, nullptr);
+    EXPECT_EQ(color->Category(), "Внешний вид"_cp);
+    EXPECT_EQ(Row("Цвет"_cp), nullptr);
+    EXPECT_EQ(Row("Cursor"), nullptr) << "what the diagram leaves to its bases stays the scheme designer's";
 }
 
 TEST_F(FbdEditing, ACallsBreakpointIsSetFromTheInspectorAndNeverStored) {
