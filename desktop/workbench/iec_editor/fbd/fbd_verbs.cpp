@@ -214,10 +214,11 @@ void PrepareVarDeclaration(TEditor& editor, TMenuItem& item) {
                                                        (block != nullptr && !block->BlockVarName().empty()));
 }
 
+// Hidden over a pin only where the menu may edit; a read-only diagram keeps the way to the declaration.
 void PrepareBlockVarDeclaration(TEditor& editor, TMenuItem& item) {
+    HideOnPin(editor, item);
     const auto* const block = dynamic_cast<const TIecBlockElement*>(editor.GetComponent());
     item.enabled = editor.GetComponentCount() == 1 && block != nullptr && !block->BlockVarName().empty();
-    if (PinAtMenuPoint(editor)) item.visible = false;
 }
 
 void PrepareConstDeclaration(TEditor& editor, TMenuItem& item) {

@@ -343,6 +343,27 @@ TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
     EXPECT_TRUE(std::ranges::none_of(byKeys, linkVerb));
 }
 
+// A debugged diagram is read-only: the verbs that hide over a pin are disabled there and stay in sight, and the way
+// to an instance's declaration stays open wherever the block was clicked.
+TEST_F(FbdEditing, AReadOnlyDiagramKeepsAnInstancesDeclarationOverAPin) {
+    DiagramBuilder& diagram = NewDiagram();
+    auto& block = diagram.Block({}, "timer", {0, 0});
+    Design(diagram).SelectComponent(&block);
+    diagram.Diagram().SetReadOnly(true);
+    designer_.OnContextMenu = [](TVelDesigner&, TVelComponentEditor* editor, TMenuItems& menu,
+                                 const std::function<void(int)>& onVerb) {
+        if (editor != nullptr) menu = editor->MakeMenuItems(onVerb);
+    };
+    designer_.ShowContextMenu(block.ClientToScreen(block.Face().GetInputPoint(1)), 1);
+    ASSERT_FALSE(menus.empty());
+    std::vector<std::string> shown;
+    for (const TMenuItem& item : menus.back()) {
+        if (item.visible) shown.push_back(item.caption + (item.enabled ? "" : " (disabled)"));
+    }
+    EXPECT_NE(std::ranges::find(shown, "Перейти к объявлению переменной"_cp), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Выбрать блок... (disabled)"_cp), shown.end());
+}
+
 // The naming and navigation verbs come first, then the breakpoint between separators, the condition verbs and last
 // the display and binding verbs, whatever order an element lists its kinds in.
 TEST_F(FbdEditing, MenusListTheVerbsInTheCommonOrder) {
