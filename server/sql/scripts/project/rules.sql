@@ -19,7 +19,8 @@ BEGIN
 
     /* A copy leaves in place the rows of the target that the source holds unchanged, so that applying an unchanged
        plant rewrites none of it. SAME_ROW is the condition that a row "T" of the target has its match in the source,
-       column by column, except for SKIP_COLUMN. */
+       column by column, except for SKIP_COLUMN. Texts that differ only in trailing blanks compare equal, but every
+       edit also gives the row a new change number, and the tables without one hold numbers only. */
     FUNCTION SAME_ROW(TABLE_NAME VARCHAR(31), SOURCE_CONFIG_ID INTEGER, SKIP_COLUMN VARCHAR(31))
         RETURNS VARCHAR(8191);
     FUNCTION ANY_CHANGED(TABLE_NAME VARCHAR(31), SOURCE_CONFIG_ID INTEGER, TARGET_CONFIG_ID INTEGER)
