@@ -50,7 +50,7 @@ std::uint32_t Sooner(std::uint32_t a, std::uint32_t b) {
 void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done, int lifetimeMs) {
     const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
     std::unique_lock lock{mutex_};
-    if (!Admit(done, false, pointNo, expires)) {
+    if (!Admit(done, Part::Value, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
@@ -66,7 +66,7 @@ void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord m
     PointEntry& entry = pointEntries_[pointNo];
     const bool combined = entry.listed && entry.statusMode != StatusMode::None;
     const std::uint32_t expires = combined ? Sooner(entry.statusExpires, own) : own;
-    if (!Admit(done, false, pointNo, expires)) {
+    if (!Admit(done, Part::Status, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
@@ -80,7 +80,7 @@ void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord m
 void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done, int lifetimeMs) {
     const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
     std::unique_lock lock{mutex_};
-    if (!Admit(done, true, eventNo, expires)) {
+    if (!Admit(done, Part::Acknowledgement, eventNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
     }
@@ -94,9 +94,9 @@ void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, D
 }
 
 // Under the lock. False once closed, when `done` is left to be told.
-bool PendingCommands::Admit(Done& done, bool event, int number, std::uint32_t expires) {
+bool PendingCommands::Admit(Done& done, Part part, int number, std::uint32_t expires) {
     if (closed_) return false;
-    if (done) waiters_.push_back({.event = event, .number = number, .expires = expires, .done = std::move(done)});
+    if (done) waiters_.push_back({.part = part, .number = number, .expires = expires, .done = std::move(done)});
     return true;
 }
 
@@ -121,28 +121,31 @@ void PendingCommands::Execute(std::uint32_t now) {
     LogPrintf(kLogTrace, "%d commands are ready to execute\n", pendingPoints_.size() + pendingEvents_.size());
     turnTick_ = now;
 
+    // What this turn has put into the tables. A later command replaces or joins an earlier one, and the senders of
+    // both hear how the entry they share ended: a value that came too late, or an impulse into one that runs, leaves
+    // the earlier sender's command not carried out either.
+    std::vector<std::pair<Part, int>> applied;
     int late = 0;
-    for (const int pointNo : pendingPoints_) late += ExecuteForPoint(pointNo, pointEntries_[pointNo]);
+    for (const int pointNo : pendingPoints_) late += ExecuteForPoint(pointNo, pointEntries_[pointNo], applied);
     std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
     if (pendingPoints_.empty() && !tables_.pointRuntime.empty()) {
         tables_.pointRuntime.front().status.Clear(kSystemPointImpulse);
     }
 
-    std::vector<int> ignored;  // acknowledgements of an event that has fired again since
     for (const int eventNo : pendingEvents_) {
         const EventEntry entry = std::exchange(eventEntries_[eventNo], {});
         if (Late(entry.expires)) {
             ++late;
-        } else if (!Acknowledge(eventNo, entry)) {
-            ignored.push_back(eventNo);
+        } else if (Acknowledge(eventNo, entry)) {
+            applied.emplace_back(Part::Acknowledgement, eventNo);
         }
     }
     pendingEvents_.clear();
 
     // Every command that was waiting has had its turn now; one that came too late for it was not carried out.
+    std::ranges::sort(applied);
     const Answers answers = TakeWaiters([&](const Waiter& waiter) -> std::optional<bool> {
-        if (Late(waiter.expires)) return false;
-        return !waiter.event || std::ranges::find(ignored, waiter.number) == ignored.end();
+        return !Late(waiter.expires) && std::ranges::binary_search(applied, std::pair{waiter.part, waiter.number});
     });
     lock.unlock();
     if (late > 0) {
@@ -175,7 +178,7 @@ bool PendingCommands::CalibrationTimedOut() {
 }
 
 // Returns how many of the point's commands were given up as late. An impulse that has begun runs on.
-int PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
+int PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry, std::vector<std::pair<Part, int>>& applied) {
     int late = 0;
     const bool newValue = entry.valueMode == ValueMode::Level ||
                           (entry.valueMode == ValueMode::Impulse && entry.impulse == Impulse::Idle);
@@ -189,10 +192,17 @@ int PendingCommands::ExecuteForPoint(int pointNo, PointEntry& entry) {
     }
     if (entry.valueMode == ValueMode::Level) {
         SetLevel(pointNo, entry);
+        applied.emplace_back(Part::Value, pointNo);
+    } else if (entry.valueMode == ValueMode::Impulse && entry.impulse == Impulse::Idle) {
+        entry.impulse = StartImpulse(pointNo, entry);
+        applied.emplace_back(Part::Value, pointNo);
     } else if (entry.valueMode == ValueMode::Impulse) {
-        entry.impulse = entry.impulse == Impulse::Idle ? StartImpulse(pointNo, entry) : AdvanceImpulse(pointNo, entry);
+        entry.impulse = AdvanceImpulse(pointNo, entry);
     }
-    if (entry.statusMode != StatusMode::None) ChangeStatus(pointNo, entry);
+    if (entry.statusMode != StatusMode::None) {
+        ChangeStatus(pointNo, entry);
+        applied.emplace_back(Part::Status, pointNo);
+    }
 
     entry.statusMode = StatusMode::None;
     entry.setMask = entry.clearMask = {};
@@ -281,7 +291,8 @@ void PendingCommands::DropStale() {
     std::erase_if(pendingEvents_, [this](int eventNo) { return !eventEntries_[eventNo].listed; });
 
     const Answers answers = TakeWaiters([this](const Waiter& waiter) -> std::optional<bool> {
-        const bool listed = waiter.event ? eventEntries_[waiter.number].listed : pointEntries_[waiter.number].listed;
+        const bool listed = waiter.part == Part::Acknowledgement ? eventEntries_[waiter.number].listed
+                                                                 : pointEntries_[waiter.number].listed;
         if (listed) return std::nullopt;
         return false;
     });

@@ -93,10 +93,13 @@ private:
         std::uint32_t expires = 0;
     };
 
+    // What of a point or event a command asks for.
+    enum class Part { Value, Status, Acknowledgement };
+
     // A sender that waits for its command, which lies in the entry of the point or event. Status commands that are
     // combined live as long as the one that expires first.
     struct Waiter {
-        bool event = false;
+        Part part = Part::Value;
         int number = 0;
         std::uint32_t expires = 0;
         Done done;
@@ -104,12 +107,12 @@ private:
     using Answers = std::vector<std::pair<Done, bool>>;
 
     std::uint32_t ExpiryFromNow(int lifetimeMs) const;
-    bool Admit(Done& done, bool event, int number, std::uint32_t expires);
+    bool Admit(Done& done, Part part, int number, std::uint32_t expires);
     bool Late(std::uint32_t expires) const;
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();
-    int ExecuteForPoint(int pointNo, PointEntry& entry);
+    int ExecuteForPoint(int pointNo, PointEntry& entry, std::vector<std::pair<Part, int>>& applied);
     void SetLevel(int pointNo, PointEntry& entry);
     Impulse StartImpulse(int pointNo, PointEntry& entry);
     Impulse AdvanceImpulse(int pointNo, const PointEntry& entry);

@@ -236,6 +236,37 @@ TEST_F(Commands, ACommandThatWaitedLongerThanItsLifetimeIsGivenUpAndNeverCarried
     EXPECT_EQ(double{node.Point(2).value}, 0) << "the impulse has ended, the late level is not set";
 }
 
+// Commands that share a point's or event's entry end as the entry does: when the later one, which replaced or joined
+// the earlier, was given up as late, or an impulse came into one that runs, neither sender hears "carried out".
+TEST_F(Commands, CommandsThatShareAnEntryAreToldHowTheEntryEnded) {
+    node.AddEvent(1, EventType::User, 1, {});
+    std::vector<std::pair<int, bool>> told;  // tag, carried out
+    const auto waiter = [&](int tag) { return [&told, tag](bool carriedOut) { told.emplace_back(tag, carriedOut); }; };
+    const int cookie = node.Shm().eventRuntime[1].ackCookie;
+
+    arrival = 1000;
+    pending.PostValue(1, ValueMode::Level, 5, waiter(1));
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Masked, waiter(2));
+    pending.PostAcknowledgement(1, 1, cookie, waiter(3));
+    pending.PostValue(1, ValueMode::Level, 6, waiter(4), 500);
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Test, waiter(5), 500);
+    pending.PostAcknowledgement(1, 1, cookie, waiter(6), 500);
+    pending.Execute(2000);
+    EXPECT_EQ(double{node.Point(1).value}, 0);
+    EXPECT_TRUE(node.Point(2).status.Empty());
+    EXPECT_TRUE(node.Shm().eventRuntime[1].state.Empty());
+    EXPECT_THAT(told, ElementsAre(std::pair{1, false}, std::pair{2, false}, std::pair{3, false}, std::pair{4, false},
+                                  std::pair{5, false}, std::pair{6, false}));
+
+    told.clear();
+    pending.PostValue(1, ValueMode::Impulse, 3, waiter(7));
+    pending.Execute(2100);
+    pending.PostValue(1, ValueMode::Impulse, 4, waiter(8));
+    pending.Execute(2200);
+    EXPECT_EQ(double{node.Point(1).value}, 3);
+    EXPECT_THAT(told, ElementsAre(std::pair{7, true}, std::pair{8, false}));
+}
+
 // A peer's committed command is answered when its turn has carried it out, or once the cycle is found standing.
 TEST_F(Commands, APeersCommitIsAnsweredByTheTurnThatCarriesItOutOrWhenTheCycleStands) {
     std::atomic<bool> runs = true;
