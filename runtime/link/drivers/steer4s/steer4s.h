@@ -1,4 +1,5 @@
-// The control server: hands the task every NodeDirectPacket that a peer sends. Nothing is acknowledged.
+// The control server: hands the task every command that a peer sends. A client of protocol 8 hears nothing of it; one
+// that announces a later protocol is answered for each ORDER and each COMMIT with what the task returned.
 // The functions are described in docs/reference/node-link.md.
 #pragma once
 
