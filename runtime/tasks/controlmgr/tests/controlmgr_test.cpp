@@ -144,15 +144,19 @@ TEST_F(ControlMgr, APeersCommandIsNotCarriedOutByATurnAfterThePeersDeadline) {
 }
 
 // The sender says how long it waits: one that is to wait less than the command's usual life (as does one whose
-// request lay long in the queue) is not left to find its command carried out once it has given up.
+// request lay long in the queue) is not left to find its command carried out once it has given up. The earlier
+// command for the point, which the value replaced, is not carried out either, and its sender hears so.
 TEST_F(ControlMgr, ACommandIsNotCarriedOutAfterItsSenderHasStoppedWaiting) {
     node.Shm().header->cycleSize = 4000;
     Turn();
+    auto replaced = Request(4);
+    ASSERT_TRUE(node.WaitForJournal("value 4, type LEVEL\n"));
     auto waiting = Request(5, 2000);
     ASSERT_TRUE(node.WaitForJournal("value 5, type LEVEL\n"));
     EXPECT_EQ(waiting.get(), DirectResult{}) << "no outcome within the sender's wait";
     Turn();
     EXPECT_EQ(double{node.Point(2).value}, 0);
+    EXPECT_EQ(replaced.get(), DirectResult::Refused);
     EXPECT_TRUE(node.WaitForJournal("1 commands are not carried out"));
     EXPECT_EQ(Request(6, 400).get(), DirectResult::Refused);
     EXPECT_TRUE(node.WaitForJournal("value 6, type LEVEL: Ignored, it came after its deadline"));
