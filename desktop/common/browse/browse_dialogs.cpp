@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/form_placement.h"
@@ -16,6 +19,8 @@
 #include "platform/components/class_builder.h"
 #include "platform/controls/graphics/image_list.h"
 #include "platform/controls/services/main_thread.h"
+#include "platform/os/files.h"
+#include "platform/os/io/address.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/application.h"
 #include "platform/ui/qt_values.h"
@@ -30,6 +35,40 @@ VELMORA_DESCRIBE(TWNetServerItem) {}
 }  // namespace wnet_tree
 
 // The network of computers.
+
+std::vector<std::string> NeighbourAddresses(std::string_view table) {
+    constexpr unsigned kComplete = 0x2;
+    std::vector<std::string> addresses;
+    const std::vector<std::string_view> lines = SplitLines(table);
+    // The first line holds the column captions.
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> fields;
+        std::string_view rest = lines[i];
+        while (fields.size() < 3) {
+            rest = TrimLeft(rest);
+            if (rest.empty()) break;
+            const std::size_t end = std::min(rest.find(' '), rest.size());
+            fields.emplace_back(rest.substr(0, end));
+            rest.remove_prefix(end);
+        }
+        if (fields.size() < 3) continue;
+        const std::string_view flags = fields[2].starts_with("0x") ? std::string_view{fields[2]}.substr(2) : fields[2];
+        const std::optional<std::int32_t> bits = TryStrToInt("$" + std::string{flags});
+        if (!bits || (static_cast<unsigned>(*bits) & kComplete) == 0 || !IpAddress::Parse(fields[0])) continue;
+        if (std::ranges::find(addresses, fields[0]) == addresses.end()) addresses.push_back(fields[0]);
+    }
+    return addresses;
+}
+
+void ListNeighbourComputers(const std::function<bool(const std::string& name)>& found) {
+    constexpr auto kNameWait = std::chrono::seconds{2};
+    const std::optional<std::string> table = ReadWholeFile("/proc/net/arp");
+    if (!table) return;
+    for (const std::string& address : NeighbourAddresses(*table)) {
+        const std::optional<std::string> name = ResolveAddress(*IpAddress::Parse(address), {.deadline = kNameWait});
+        if (!found(name && !name->empty() ? *name : address)) return;
+    }
+}
 
 TDataTreeItem* TWNetTreeSource::CreateRootItem() {
     return TDataTreeItem::Create<wnet_tree::TWNetRootItem>(nullptr);
@@ -61,14 +100,60 @@ TWNetNetworkItem::TWNetNetworkItem() {
         {TDataTreeCapability::HasChildren, TDataTreeCapability::ShownInTree, TDataTreeCapability::ItemsCount});
 }
 
-// The network lists no computers here; a load keeps the children it was given.
+// Shared by the item and its thread: the item lets go by setting `stopped`, and the thread ends by itself.
+struct TWNetNetworkItem::Enumeration {
+    std::atomic<bool> stopped{false};
+    TWNetNetworkItem* item;
+};
+
+// The list is made anew; the computers arrive one by one from a thread, since naming them may take a while.
 void TWNetNetworkItem::LoadItems(bool mode, bool loaded, bool recursive) {
     if (loaded != ItemsLoaded()) return;
     const WaitCursor wait;
     BeginUpdate();
+    ClearItems();
     SortItems(false);
     TDataTreeItem::LoadItems(mode, loaded, recursive);
     EndUpdate();
+    auto* const source = dynamic_cast<TWNetTreeSource*>(GetItemSource());
+    if (enumeration_ != nullptr || source == nullptr || !source->ListComputers) return;
+    auto enumeration = std::make_shared<Enumeration>();
+    enumeration->item = this;
+    enumeration_ = enumeration;
+    source->SetBusy(true);
+    std::thread{[enumeration, list = source->ListComputers] {
+        try {
+            list([&enumeration](const std::string& name) {
+                if (enumeration->stopped) return false;
+                PostCall([enumeration, name] {
+                    if (!enumeration->stopped) enumeration->item->AddServer(name);
+                });
+                return true;
+            });
+        } catch (const std::exception&) {  // a failing enumeration just ends
+        }
+        PostCall([enumeration] {
+            if (!enumeration->stopped) enumeration->item->EnumerationEnded();
+        });
+    }}.detach();
+}
+
+void TWNetNetworkItem::EnumerationEnded() {
+    enumeration_.reset();
+    if (auto* const source = dynamic_cast<TWNetTreeSource*>(GetItemSource())) {
+        source->SetBusy(false);
+        source->BeginRefresh();
+        source->EndRefresh();
+    }
+}
+
+void TWNetNetworkItem::Done() {
+    if (enumeration_ != nullptr) {
+        enumeration_->stopped = true;
+        enumeration_.reset();
+        if (auto* const source = dynamic_cast<TWNetTreeSource*>(GetItemSource())) source->SetBusy(false);
+    }
+    TDataTreeItem::Done();
 }
 
 void TWNetNetworkItem::AddServer(std::string_view name) {
@@ -195,7 +280,9 @@ TCustomProjectDialog::TCustomProjectDialog(QWidget* parent)
     // Beside the workbench's own window under its key, not over it: the choosers open at their own size, and closing
     // one leaves the workbench where it was.
     Placement().SetPrefix("BrowseDialog");
-    Placement().Restore(std::string{kProductSettingsKey} + "\\ProjectEditor");
+    std::string key{kProductSettingsKey};
+    key += "\\ProjectEditor";
+    Placement().Restore(key);
     source_->LoadImages(*images_);
     Tree().SetImages(images_.Get());
     Tree().SetDataSource(source_.Get());
@@ -409,7 +496,11 @@ TBrowseWNetServerDialog::TBrowseWNetServerDialog(QWidget* parent)
     setWindowTitle(ToQt("Выбор сервера"_cp));
     SetTitle("Выберите сервер из списка ниже или введите его IP-адрес в поле ввода \"Сервер\"."_cp);
     SetLabel("&Сервер:"_cp);
-    source_->OnAfterRefresh = [this](TObject&) { Tree().unsetCursor(); };
+    // Busy until the network's first enumeration has ended.
+    Tree().setCursor(Qt::BusyCursor);
+    source_->OnAfterRefresh = [this](TObject&) {
+        if (!source_->Busy()) Tree().unsetCursor();
+    };
     source_->LoadImages(*images_);
     Tree().SetImages(images_.Get());
     Tree().SetDataSource(source_.Get());

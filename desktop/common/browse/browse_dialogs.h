@@ -1,9 +1,12 @@
-// The browse dialogs over a data tree: choose a resource, a project node, or a server of the network. The network of
-// computers has no list on this platform, so only discovered and typed servers appear there.
+// The browse dialogs over a data tree: choose a resource, a project node, or a server of the network. The network's
+// computers are those in the kernel's neighbour table, named by the resolver where it knows them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "desktop/common/browse/history.h"
 #include "desktop/common/browse/project_tree.h"
@@ -12,13 +15,25 @@
 
 namespace velmora {
 
+// The addresses of the complete entries of a neighbour table in the text of /proc/net/arp, in its order.
+std::vector<std::string> NeighbourAddresses(std::string_view table);
+
+// Reports each computer found; runs on the enumeration's thread and ends early when `found` answers false.
+using TListComputers = std::function<void(const std::function<bool(const std::string& name)>& found)>;
+// This computer's neighbours, each by its name, or by its address when the resolver gives none in time.
+void ListNeighbourComputers(const std::function<bool(const std::string& name)>& found);
+
 // The tree of the computers of the network.
 class TWNetTreeSource : public TDataTreeSource {
     VELMORA_CLASS(TWNetTreeSource, TDataTreeSource)
 
+    // True while an enumeration runs.
     bool Busy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
     TDataTreeItem* CreateRootItem() override;
     void LoadImages(TImageList& images) override;
+
+    TListComputers ListComputers = ListNeighbourComputers;
 
 private:
     bool busy_ = false;
@@ -41,6 +56,16 @@ class TWNetNetworkItem : public TDataTreeItem {
     void LoadItems(bool mode, bool loaded, bool recursive) override;
     // A computer found by an enumeration, unless it is listed.
     void AddServer(std::string_view name);
+    bool Enumerating() const { return enumeration_ != nullptr; }
+
+protected:
+    void Done() override;
+
+private:
+    struct Enumeration;
+    void EnumerationEnded();
+
+    std::shared_ptr<Enumeration> enumeration_;
 };
 
 class TWNetServerItem : public TDataTreeItem {
@@ -165,6 +190,8 @@ class TBrowseWNetServerDialog : public TCustomDataTreeDialog {
 public:
     explicit TBrowseWNetServerDialog(QWidget* parent = nullptr);
     ~TBrowseWNetServerDialog() override;
+
+    TWNetTreeSource& Source() { return *source_; }
 
 protected:
     void TreeChoice() override;

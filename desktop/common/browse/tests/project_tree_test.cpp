@@ -255,6 +255,45 @@ namespace {
 
 class NetworkDialog : public ::testing::Test, public UiTestBed {};
 
+TEST(NeighbourTable, OnlyCompleteEntriesAreComputersOnceEach) {
+    constexpr std::string_view kTable =
+        "IP address       HW type     Flags       HW address            Mask     Device\n"
+        "192.168.5.20     0x1         0x2         52:54:00:12:34:56     *        eth0\n"
+        "192.168.5.21     0x1         0x0         00:00:00:00:00:00     *        eth0\n"
+        "192.168.5.22     0x1         0x6         52:54:00:12:34:57     *        eth0\n"
+        "192.168.5.20     0x1         0x2         52:54:00:12:34:56     *        eth1\n"
+        "garbage\n";
+    EXPECT_EQ(NeighbourAddresses(kTable), (std::vector<std::string>{"192.168.5.20", "192.168.5.22"}));
+    EXPECT_TRUE(NeighbourAddresses("").empty());
+}
+
+// The computers arrive from the enumeration's thread; the tree is busy until it has ended, and a load lists anew.
+TEST_F(NetworkDialog, TheNetworkListsTheComputersItsThreadFinds) {
+    std::atomic<int> runs = 0;
+    TBrowseWNetServerDialog dialog;
+    dialog.Source().ListComputers = [&runs](const std::function<bool(const std::string&)>& found) {
+        found(++runs == 1 ? "plc2" : "plc3");
+        found("\\\\plc1");
+        found("plc1");
+    };
+    EXPECT_EQ(dialog.Tree().cursor().shape(), Qt::BusyCursor);
+    Show(dialog);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !dialog.Source().Busy() && runs == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return dialog.Tree().topLevelItemCount() == 1; }));
+    QTreeWidgetItem* const network = dialog.Tree().topLevelItem(0);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return network->childCount() == 2; }));
+    EXPECT_EQ(FromQt(network->child(0)->text(0)), "plc1");
+    EXPECT_EQ(FromQt(network->child(1)->text(0)), "plc2");
+    EXPECT_NE(dialog.Tree().cursor().shape(), Qt::BusyCursor);
+
+    dialog.Source().Refresh(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return runs == 2 && !dialog.Source().Busy(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        QTreeWidgetItem* const again = dialog.Tree().topLevelItem(0);
+        return again != nullptr && again->childCount() == 2 && FromQt(again->child(1)->text(0)) == "plc3";
+    }));
+}
+
 TEST_F(NetworkDialog, TheNetworkAndItsComputersHavePictures) {
     TBrowseWNetServerDialog dialog;
     Show(dialog);
