@@ -46,11 +46,6 @@ void CommandDesk::RefuseLate() {
     for (const CommandCall& call : late) GiveUp(call);
 }
 
-std::size_t CommandDesk::Undecided() const {
-    const std::scoped_lock lock{mutex_};
-    return waiting_.size() + (deciding_ ? 1 : 0);
-}
-
 void CommandDesk::Stop() {
     thread_.request_stop();
     {
@@ -69,12 +64,10 @@ void CommandDesk::Run(const std::stop_token& stop) {
         bool late = false;
         {
             std::unique_lock lock{mutex_};
-            deciding_ = false;
             if (!wake_.wait(lock, stop, [&] { return !waiting_.empty(); }) || stop.stop_requested()) return;
             call = std::move(waiting_.front());
             waiting_.pop_front();
             late = IsLate(call);
-            deciding_ = true;  // until it is delivered, decided or refused
         }
         if (late) {
             GiveUp(call);

@@ -36,9 +36,6 @@ public:
     // the master hears of them with its next request.
     void RefuseLate();
 
-    // Commands taken and not yet delivered.
-    std::size_t Undecided() const;
-
     // Returns once the command being decided, if any, has been; those not begun are dropped, never decided.
     void Stop();
 
@@ -48,10 +45,9 @@ private:
 
     const Master& master_;
     const Delivery deliver_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable_any wake_;
     std::deque<CommandCall> waiting_;
-    bool deciding_ = false;
     std::jthread thread_;  // last: it uses the others
 };
 

@@ -87,11 +87,12 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
     if (!reaction.command) return;
     CheckRoom();
     desk_.Take(std::move(*reaction.command));
+    ++commandsOut_;
 }
 
-// A command still being decided counts as an answer already.
+// A command given to the desk counts as an answer already, until its confirmation has joined the answers.
 void StationSession::CheckRoom() const {
-    const std::size_t waiting = answers_.size() + desk_.Undecided();
+    const std::size_t waiting = answers_.size() + commandsOut_;
     if (waiting < kMostWaitingAnswers) return;
     log_.Print(kLogWarning, "Too many answers wait for the window (%d)", waiting);
     throw ConnectionEnded{};
@@ -117,6 +118,7 @@ void StationSession::TakeConfirmations() {
         const std::scoped_lock lock{decidedMutex_};
         decided.swap(decided_);
     }
+    commandsOut_ -= decided.size();
     for (Bytes& confirmation : decided) answers_.push_back(std::move(confirmation));
 }
 

@@ -53,6 +53,9 @@ private:
     bool moreToSend_ = false;
     Bytes asdu_;
     std::deque<Bytes> answers_;  // in the order of their requests, for when the window opens
+    // Given to the desk and not yet among the answers. Counted here, on the connection's thread, since the desk's
+    // own count drops a command the moment its confirmation is handed over, before it reaches `answers_`.
+    std::size_t commandsOut_ = 0;
     std::mutex decidedMutex_;
     std::deque<Bytes> decided_;  // confirmations of commands, from the desk
     CommandDesk desk_;           // last: it delivers into the others
