@@ -15,6 +15,7 @@ namespace velmora::iec60870 {
 namespace {
 
 using testing::StartsWith;
+using testing::UnorderedElementsAre;
 using Chain = std::vector<DeviceRow>;
 
 constexpr int kQueueBroker = 2;
@@ -118,15 +119,18 @@ TEST(IecGate, ServesGroupsAndReadsAndExecutesOnlyWhatWasSelected) {
     EXPECT_THAT(wire.Ask("66 01 05 00 01 00 08 00 00"), StartsWith("66 01 6F"));
 
     const std::pair<std::string, std::string> steps[] = {
-        {"05 00 00 01", "47"}, {"09 00 00 81", "6F"}, {"05 00 00 81", "07"}, {"05 00 00 00", "47"},
-        {"05 00 00 01", "47"}, {"05 00 00 81", "07"}, {"05 00 00 01", "07"},
+        {"05 00 00 01", "47"}, {"09 00 00 81", "6F"}, {"05 00 00 81", "07"},
+        {"05 00 00 00", "47"}, {"05 00 00 01", "47"}, {"05 00 00 81", "07"},
     };
     for (const auto& [object, cause] : steps) {
         EXPECT_EQ(node.Value(pump), 0);
         EXPECT_THAT(wire.Ask("2D 01 06 00 01 00 " + object), StartsWith("2D 01 " + cause)) << object;
     }
-    wire.Confirm();
-    EXPECT_THAT(wire.Next(), StartsWith("01 01 03 00 01 00 06 00 00 "));
+    EXPECT_EQ(node.Value(pump), 0);
+    // Data go on while a command is decided, so the change it made may go out ahead of its confirmation.
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
+    EXPECT_THAT((std::vector{wire.Next(), wire.Next()}),
+                UnorderedElementsAre(StartsWith("2D 01 07"), StartsWith("01 01 03 00 01 00 06 00 00 ")));
     EXPECT_EQ(node.Value(pump), 1);
 }
 
