@@ -89,9 +89,15 @@ TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
     EXPECT_EQ(wire.Next(), "68 04 01 00 04 00") << "the frames that no answer confirms while they are decided";
     EXPECT_EQ(wire.Next(), "68 04 01 00 08 00");
     undecided.unlock();
+    // Commands are decided in turn, so once a fifth is asked about, the four confirmations have reached the
+    // connection. It is sent before the first two are read, so that it confirms none of them.
+    ASSERT_TRUE(WaitUntil([&] { return station.Commands().size() == 4; }));
+    undecided.lock();
+    wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
+    ASSERT_TRUE(WaitUntil([&] { return station.asked == 5; }));
+    station.Announce(Floats(1));
     EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 01 00 00 01");
     EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 02 00 00 01");
-    station.Announce(Floats(1));
     EXPECT_TRUE(wire.IsQuiet());
 
     wire.Confirm();
@@ -100,7 +106,9 @@ TEST_F(IecTcpStation, AnswersBeyondTheWindowWaitInOrderAheadOfLaterData) {
     EXPECT_TRUE(wire.IsQuiet());
     wire.Confirm();
     EXPECT_THAT(wire.Next(), StartsWith("0D 01 03"));
-    EXPECT_EQ(station.Commands().size(), 4u);
+    undecided.unlock();
+    EXPECT_EQ(wire.Next(), "2D 01 07 00 01 00 05 00 00 01");
+    EXPECT_EQ(station.Commands().size(), 5u);
 }
 
 TEST_F(IecTcpStation, MasterThatConfirmsNothingCannotPileUpAnswers) {
