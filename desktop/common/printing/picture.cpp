@@ -40,7 +40,16 @@ void TVectorPicture::Play(QPainter& painter, const QRect& target) const {
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
     painter.translate(target.topLeft());
-    painter.scale(static_cast<double>(target.width()) / width_, static_cast<double>(target.height()) / height_);
+    // A recording played back grows by the device's resolution over its own, which on a printer enlarges it many
+    // times; the target alone gives its size here.
+    double growX = 1;
+    double growY = 1;
+    if (const QPaintDevice* const device = painter.device(); device != nullptr) {
+        growX = static_cast<double>(device->logicalDpiX()) / recording_.logicalDpiX();
+        growY = static_cast<double>(device->logicalDpiY()) / recording_.logicalDpiY();
+    }
+    painter.scale(static_cast<double>(target.width()) / width_ / growX,
+                  static_cast<double>(target.height()) / height_ / growY);
     painter.drawPicture(0, 0, recording_);
     painter.restore();
 }

@@ -28,6 +28,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
+#include "tests/support/child_process.h"
 #include "tests/support/sandbox.h"
 
 using namespace velmora;
@@ -227,6 +228,46 @@ TEST_F(Pictures, PrintingPlacesThePictureOnOnePageOrRefusesMarginsWithoutRoom) {
     printer.setOutputFileName(QString::fromStdString(none.string()));
     EXPECT_THROW(PrintPicture(printer, picture, 96, 96, {.left = 30000}, {}, "doc"), Exception);
     EXPECT_FALSE(std::filesystem::exists(none));
+}
+
+// On paper the picture keeps its size on the screen, drawn as a bitmap or played as a metafile alike: the red
+// square of 30 pixels at 96 pixels per inch prints 7.9 mm wide, whatever the printer's own resolution.
+TEST_F(Pictures, APrintedPictureKeepsItsSizeOnPaperAsBitmapOrMetafile) {
+    const ScratchFolder sandbox;
+    QPrinter& printer = ReportPrinter();
+    const int resolution = printer.resolution();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(1200);
+    for (const bool metafile : {false, true}) {
+        const std::filesystem::path file = sandbox.Path() / (metafile ? "metafile.pdf" : "bitmap.pdf");
+        printer.setOutputFileName(QString::fromStdString(file.string()));
+        TPrintPicture picture;
+        if (metafile) {
+            picture.vector = &vector;
+        } else {
+            picture.bitmap = &bitmap;
+        }
+        std::string error;
+        ASSERT_TRUE(ExecutePrintPicture(picture, 96, 96, "Насос 1"_cp, error, {})) << error;
+        // Ten pixels to the millimetre.
+        const std::filesystem::path page = sandbox.Path() / "page";
+        RunProgram({"pdftoppm", "-r", "254", "-png", "-singlefile", file.string(), page.string()});
+        const QImage image{QString::fromStdString(page.string() + ".png")};
+        ASSERT_FALSE(image.isNull()) << metafile;
+        int widest = 0;
+        for (int y = 0; y < image.height(); y += 5) {
+            int red = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                red += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60 ? 1 : 0;
+            }
+            widest = std::max(widest, red);
+        }
+        EXPECT_NEAR(widest, 79, 4) << (metafile ? "metafile" : "bitmap");
+    }
+    printer.setOutputFileName({});
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    printer.setResolution(resolution);
 }
 
 TEST(PrintErrors, TextsLoseTheirFullStopsAndLineBreaks) {
