@@ -73,6 +73,11 @@ bool IsExecItemKindEditable(const TObject* item) {
     return (kind >= 1 && kind <= 8) || (kind >= 13 && kind <= 21) || (kind >= 25 && kind <= 28);
 }
 
+std::string ExecItemKindText(const TObject& item) {
+    const TActionType kind = GetActionItemType(&item);
+    return kind == TActionType::atNone ? "(неизвестно)"_cp : ActionTypeToText(kind);
+}
+
 bool EditExecItems(const std::vector<TObject*>& items, TComponent* context) {
     if (items.empty() || items.front() == nullptr) return false;
     switch (GetActionItemType(items.front())) {

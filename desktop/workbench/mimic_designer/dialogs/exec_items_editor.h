@@ -3,6 +3,7 @@
 // calls and the confirmation, into the first item alone.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace velmora {
@@ -15,5 +16,7 @@ class TObject;
 bool EditExecItems(const std::vector<TObject*>& items, TComponent* context);
 bool EditExecItem(TObject& item, TComponent* context);
 bool IsExecItemKindEditable(const TObject* item);
+// The name of an action's kind as lists show it; an action of no kind reads "(неизвестно)".
+std::string ExecItemKindText(const TObject& item);
 
 }  // namespace velmora

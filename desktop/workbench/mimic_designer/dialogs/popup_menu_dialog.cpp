@@ -45,12 +45,6 @@ bool EndsGroup(std::span<const TActionType> ends, TActionType kind) {
     return std::ranges::find(ends, kind) != ends.end();
 }
 
-// An action without a kind has no caption of its own.
-std::string ExecNodeText(const TVelCustomExecItem& action) {
-    const TActionType kind = GetActionItemType(&action);
-    return kind == TActionType::atNone ? "(неизвестно)"_cp : ActionTypeToText(kind);
-}
-
 }  // namespace
 
 TfmElementPopupParams::TfmElementPopupParams(QWidget* parent)
@@ -205,7 +199,7 @@ QTreeWidgetItem* TfmElementPopupParams::AddItemNode(int index) {
     if (TVelOnMenuItemClickEventExecutor* const executor = item.ExecItems()) {
         for (const TVelCustomExecItem* const action : executor->Actions()) {
             auto* const child = new QTreeWidgetItem{node};
-            child->setText(0, ToQt(ExecNodeText(*action)));
+            child->setText(0, ToQt(ExecItemKindText(*action)));
             child->setIcon(0, style()->standardIcon(QStyle::SP_MediaPlay));
         }
     }
@@ -330,7 +324,7 @@ void TfmElementPopupParams::AddExec(TActionType kind) {
     auto* const child = new QTreeWidgetItem;
     building_ = true;
     ItemNode(itemIndex)->insertChild(index, child);
-    child->setText(0, ToQt(ExecNodeText(executor->GetAction(index))));
+    child->setText(0, ToQt(ExecItemKindText(executor->GetAction(index))));
     child->setIcon(0, style()->standardIcon(QStyle::SP_MediaPlay));
     building_ = false;
     ItemNode(itemIndex)->setExpanded(true);

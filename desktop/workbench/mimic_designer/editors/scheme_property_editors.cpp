@@ -813,7 +813,7 @@ class TMsMenuExecItemProperty : public TVelClassProperty {
         return attrSubProperties | attrReadOnly | (HasDialog() ? attrDialog : 0);
     }
     std::string GetName() const override { return Format("Действие %d"_cp, number_); }
-    std::string GetValue() override { return ActionTypeToText(action_->ActionType()); }
+    std::string GetValue() override { return ExecItemKindText(*action_); }
     void SetValue(std::string_view /*text*/) override {}
     void SetInspectorLock(bool locked) override {
         if (Inspector() != nullptr) Inspector()->SetRebuildLock(locked);

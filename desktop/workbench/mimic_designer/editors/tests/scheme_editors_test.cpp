@@ -823,6 +823,7 @@ TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
     ASSERT_NE(item.ExecItems(), nullptr);
     item.ExecItems()->AddAction(TActionType::atSendValue);
     item.ExecItems()->AddAction(TActionType::atPrintScheme);
+    New<TVelCustomExecItem>(item.ExecItems());  // of no kind, as an unknown class read from a source leaves it
 
     auto rows = DesignerRows({&menu});
     TVelPropertyEditor* const items = Row(rows, "Items");
@@ -838,7 +839,7 @@ TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
     auto commandRows = SubRows(*command);
     TVelPropertyEditor* const executor = Row(commandRows, "ExecItems");
     ASSERT_NE(executor, nullptr);
-    EXPECT_EQ(executor->GetValue(), Format("%d действий"_cp, 2));
+    EXPECT_EQ(executor->GetValue(), Format("%d действий"_cp, 3));
     std::vector<std::pair<std::string, std::string>> actions;
     std::vector<bool> dialogs;
     for (auto& row : SubRows(*executor)) {
@@ -848,8 +849,9 @@ TEST_F(ProjectEditorsTest, AMenuCommandShowsItsActionsAsRows) {
     }
     EXPECT_EQ(actions, (std::vector<std::pair<std::string, std::string>>{
                            {Format("Действие %d"_cp, 1), ActionTypeToText(TActionType::atSendValue)},
-                           {Format("Действие %d"_cp, 2), ActionTypeToText(TActionType::atPrintScheme)}}));
-    EXPECT_EQ(dialogs, (std::vector<bool>{true, false})) << "only an editable kind opens a dialog";
+                           {Format("Действие %d"_cp, 2), ActionTypeToText(TActionType::atPrintScheme)},
+                           {Format("Действие %d"_cp, 3), "(неизвестно)"_cp}}));
+    EXPECT_EQ(dialogs, (std::vector<bool>{true, false, false})) << "only an editable kind opens a dialog";
 
     // The command's condition is described through the menu's scheme, and not at all on a menu of no scheme.
     TVelPropertyEditor* const condition = Row(commandRows, "EnableConditions");
