@@ -297,8 +297,9 @@ void TTablePrintForm::ShowFirstColumn() {
 
 // Connecting.
 
-// The list of the dialog holds the databases opened before: one that cannot be opened is not put there.
+// The name joins the dialog's list before the login, so that one that fails to open can be chosen again and mended.
 void TTablePrintForm::ConnectDatabase(const std::string& connection) {
+    databaseDialog_->Remember(connection);
     CloseDatabase();
     std::string userName = options_.defaultUserName;
     std::string password;
@@ -307,7 +308,6 @@ void TTablePrintForm::ConnectDatabase(const std::string& connection) {
         const WaitCursor busy;
         session_.Connect({.database = connection, .userName = userName, .password = password});
     }
-    databaseDialog_->Remember(connection);
     panels_[kSourcePanel]->setText(ToQt(connection));
     panels_[kStatePanel]->setText(ToQt(kConnected));
 }

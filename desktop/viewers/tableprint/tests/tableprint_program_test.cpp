@@ -15,12 +15,14 @@
 #include "core/time/time_zone.h"
 #include "desktop/common/client/tests/archive_rows.h"
 #include "desktop/viewers/common/tests/viewer_programs.h"
+#include "desktop/viewers/tableprint/text/sql_history.h"
 #include "platform/base/date_time.h"
 #include "platform/base/scope_exit.h"
 #include "platform/firebird/engine.h"
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/folders.h"
+#include "platform/os/settings_store.h"
 #include "server/sql/day_tables.h"
 #include "server/sql/tests/firebird_server.h"
 
@@ -368,6 +370,22 @@ TEST_F(TablePrintProgram, WithoutAUserNameInTheOptionsTheLoginTakesTheTypedOne) 
         << program_->Errors();
     EXPECT_EQ(copied.find(kDefaultDatabaseUser), std::string::npos) << copied;
     EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+}
+
+// A name that fails to open stays in the dialog's list, where it can be chosen again and mended.
+TEST_F(TablePrintProgram, ADatabaseThatFailsToOpenStaysInTheListOfTheDialog) {
+    const std::string missing = (folder_ / "missing.fdb").string();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::string error = AwaitDialog([&] { ASSERT_NO_FATAL_FAILURE(Connect(missing)); });
+    ASSERT_FALSE(error.empty()) << program_->Errors();
+    XServer::Xdotool({"windowfocus", "--sync", error, "key", "Return"});
+    ASSERT_TRUE(WaitUntil([&] { return std::ranges::count(Windows("."), error) == 0; }));
+    EXPECT_EQ(program_->Stop(), 0) << program_->Errors();
+    const SettingsKey history = SettingsKey{SettingsRoot::User, kTablePrintSettingsKey}.Child(kDatabaseHistoryKey);
+    const std::vector<std::string> names = history.ValueNames();
+    std::vector<std::string> remembered;
+    for (const std::string& name : names) remembered.push_back(history.ReadText(name).value_or(""));
+    EXPECT_NE(std::ranges::find(remembered, missing), remembered.end()) << testing::PrintToString(remembered);
 }
 
 TEST_F(TablePrintProgram, AHostAndPortReachAFirebirdServer) {
