@@ -140,13 +140,17 @@ void PrepareLinkVar(TEditor& editor, TMenuItem& item) {
     if (pin) item.enabled = pin->free;
 }
 
+// A read-only diagram shows the verb greyed wherever the menu opened: it names the pin there, else an input.
+void FormatFreePinVerb(TMenuItem& item, const std::optional<PinUnder>& pin) {
+    FormatPinVerb(item, pin ? pin->pin.side : FbdPinSide::Input);
+}
+
 void PrepareLinkFreePinVar(TEditor& editor, TMenuItem& item) {
-    if (!item.enabled) return;
     const std::optional<PinUnder> pin = PinAtMenuPoint(editor);
+    FormatFreePinVerb(item, pin);
+    if (!item.enabled) return;
     item.visible = pin.has_value();
-    if (!pin) return;
-    item.enabled = pin->free;
-    FormatPinVerb(item, pin->pin.side);
+    if (pin) item.enabled = pin->free;
 }
 
 void PrepareLinkConst(TEditor& editor, TMenuItem& item) {
@@ -157,12 +161,11 @@ void PrepareLinkConst(TEditor& editor, TMenuItem& item) {
 }
 
 void PrepareLinkFreePinConst(TEditor& editor, TMenuItem& item) {
-    if (!item.enabled) return;
     const std::optional<PinUnder> pin = PinAtMenuPoint(editor);
+    FormatFreePinVerb(item, pin);
+    if (!item.enabled) return;
     item.visible = pin.has_value() && pin->pin.side == FbdPinSide::Input;
-    if (!item.visible) return;
-    item.enabled = pin->free;
-    FormatPinVerb(item, pin->pin.side);
+    if (item.visible) item.enabled = pin->free;
 }
 
 void PrepareShowLabel(TEditor& editor, TMenuItem& item) {

@@ -343,9 +343,9 @@ TEST_F(FbdEditing, MenuVerbsDependOnThePinUnderTheMouse) {
     EXPECT_TRUE(std::ranges::none_of(byKeys, linkVerb));
 }
 
-// A debugged diagram is read-only: the verbs that hide over a pin are disabled there and stay in sight, and the way
-// to an instance's declaration stays open wherever the block was clicked.
-TEST_F(FbdEditing, AReadOnlyDiagramKeepsAnInstancesDeclarationOverAPin) {
+// A debugged diagram is read-only: the verbs that hide over a pin are disabled there and stay in sight, the binding
+// ones naming the pin, and the way to an instance's declaration stays open wherever the block was clicked.
+TEST_F(FbdEditing, AReadOnlyDiagramGreysItsEditingVerbsAndKeepsTheWayToAnInstance) {
     DiagramBuilder& diagram = NewDiagram();
     auto& block = diagram.Block({}, "timer", {0, 0});
     Design(diagram).SelectComponent(&block);
@@ -362,6 +362,8 @@ TEST_F(FbdEditing, AReadOnlyDiagramKeepsAnInstancesDeclarationOverAPin) {
     }
     EXPECT_NE(std::ranges::find(shown, "Перейти к объявлению переменной"_cp), shown.end());
     EXPECT_NE(std::ranges::find(shown, "Выбрать блок... (disabled)"_cp), shown.end());
+    EXPECT_NE(std::ranges::find(shown, "Связать вход с переменной (disabled)"_cp), shown.end()) << "named, not %s";
+    EXPECT_NE(std::ranges::find(shown, "Связать вход с константой (disabled)"_cp), shown.end());
 }
 
 // The naming and navigation verbs come first, then the breakpoint between separators, the condition verbs and last
