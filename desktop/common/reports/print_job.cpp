@@ -144,6 +144,8 @@ void TPrintJob::Finish() {
                               .options = JobOptions(printer_)};
     std::string reason;
     if (!Submitter()(ticket, reason)) {
+        // The boxes that show the failure end it with their own full stop.
+        while (!reason.empty() && reason.back() == '.') reason.pop_back();
         throw Exception{Format("Принтер \"%s\" не принял задание: %s"_cp, FromQt(name), reason)};
     }
 }

@@ -168,8 +168,9 @@ TEST_F(PrintJobs, AQueueThatRefusesTheJobFailsThePrintWithItsReason) {
     EXPECT_FALSE(report.Print());
     EXPECT_EQ(report.LastResult(), TtrResult::Failed);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].find(refusal), std::string::npos);
+    EXPECT_NE(errors[0].find("The printer or class does not exist"), std::string::npos);
     EXPECT_NE(errors[0].find("не принял задание"_cp), std::string::npos);
+    EXPECT_FALSE(errors[0].ends_with('.')) << "the box that shows it adds the full stop";
 }
 
 }  // namespace
