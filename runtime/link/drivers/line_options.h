@@ -70,6 +70,10 @@ struct Subscription {
     ResumeMarks* marks = nullptr;
     PacketProc stateProc = nullptr;
     StartedProc startedProc = nullptr;  // before the start packet goes out
+    // With `stateProc`, a line that comes back to the same run of its peer asks for the present state first as well,
+    // and waits for it however long it takes: a peer that has nothing new sends nothing, and silence cannot tell that
+    // from a peer whose cycle stands.
+    bool stateOnReturn = false;
 };
 
 struct DataClientLineOptions {

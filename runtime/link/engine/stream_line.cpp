@@ -18,7 +18,8 @@ StreamLine::StreamLine(int index, std::string_view host, const NodeClientLineOpt
 namespace {
 
 // A server that has records of its own sends their present state at its next cycle; one that has none sends nothing.
-// It takes a start packet within a pass, and a pass lasts at most a second.
+// It takes a start packet within a pass, and a pass lasts at most a second. A line whose task counts nothing as present
+// until its peer has spoken waits on, since what follows its place would tell nothing of what stands still.
 constexpr std::chrono::seconds kStateWait{3};
 
 }  // namespace
@@ -34,7 +35,9 @@ void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sa
     if (!sameRun && !recalled) takenEarly_.clear();  // numbers of another run of the server
     // Nor does the history of a server that has restarted tell what has stood still since its start, such as an event
     // that it found as it was before: an archiving line takes the new run's present state first too.
-    if (task.archives && std::exchange(metServer_, true) && !sameRun) wantsState_ = true;
+    const bool returning = std::exchange(metServer_, true);
+    if (returning && task.archives && !sameRun) wantsState_ = true;
+    if (returning && task.stateOnReturn && sameRun && resume != kFromPresentState) wantsState_ = true;
     if (!wantsState_ || !task.stateProc) return GoOnAfter(channel, resume);
     resumeAfter_ = resume;
     phase_ = Phase::AwaitingState;
@@ -67,7 +70,7 @@ void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
 }
 
 void StreamLine::OnPass(PacketChannel& channel) {
-    if (phase_ != Phase::AwaitingState || !stateDue_.Passed()) return;
+    if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || subscription_->Get().stateOnReturn) return;
     Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
     wantsState_ = false;
     overlapEnds_ = Deadline{kStateWait};

@@ -1,7 +1,8 @@
 // A line to a peer's data or event port. It asks for what follows the last packet that the task has accepted, and
 // hands every packet to the task on the line's thread. An archiving line that goes on from a mark of an earlier run of
 // its task, or whose server has restarted, first fetches the present state, since the history tells nothing of what
-// has stood still, and then the history after its place.
+// has stood still, and then the history after its place. So does a line that comes back to the same run of its server
+// when its task would otherwise take silence for the present.
 #pragma once
 
 #include <vector>

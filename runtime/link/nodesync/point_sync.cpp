@@ -8,13 +8,6 @@ namespace velmora {
 namespace {
 
 constexpr int kDriversKeepAlive = -1;
-constexpr int kUnsetCycleMs = 500;  // what a node runs with when its record gives none
-
-// A server that has taken the start packet sends what followed the last one at its next cycle or the one after.
-std::chrono::milliseconds QuietSpan(const NodeRecord& peer) {
-    constexpr std::chrono::seconds kTakingTheStart{2};
-    return kTakingTheStart + 2 * std::chrono::milliseconds{peer.cycleSize > 0 ? peer.cycleSize : kUnsetCycleMs};
-}
 
 const SyncSetup kSetup{
     .records = kPointRecords,
@@ -32,6 +25,7 @@ const SyncSetup kSetup{
     .client = {Velda4cCreateLine, Velda4cSetLineOptions, Velda4cGetLineState, Velda4cDeleteLine},
     .checkClientOptions = Velda4cCheckLineOptions,
     .peerName = Velda4cGetLineName,
+    .stateOnReturn = true,
 };
 
 }  // namespace
@@ -82,15 +76,12 @@ void PointSync::AfterPollingPeers() {
         Refresh(inputs_[nodeNo], IsCurrent(*PeerNodes().At(nodeNo)));
 }
 
-// A packet of the connection that is up has brought what changed since the break, or with a restarted peer its new
-// run's values; a peer that runs on as before and has sent nothing has nothing new.
+// Only what the peer has sent on the connection that is up tells what stands now: what changed since the break, the
+// present state that a returning line asks for first, or with a restarted peer its new run's values.
 bool PointSync::IsCurrent(const Peer& peer) const {
     if (!peer.online || !peer.line) return false;
     const Connection* connection = ConnectionOf(peer.line->Handle());
-    if (!connection || connection->serial == 0) return false;
-    if (connection->sentOn == connection->serial) return true;
-    return connection->sameRun &&
-           Deadline::Clock::now() - connection->startedAt > QuietSpan(Tables().nodes[peer.nodeNo]);
+    return connection && connection->serial != 0 && connection->sentOn == connection->serial;
 }
 
 void PointSync::Refresh(std::span<const int> points, bool current) const {
@@ -119,14 +110,10 @@ void PointSync::Publish(int line, ByteView packet, const std::function<void()>& 
     putIntoHistory();
 }
 
-// A line's index is given again only after the line has gone, and its first connection is never of the same run.
-void PointSync::Started(int line, bool sameRun) {
+// A line's index is given again only after the line has gone.
+void PointSync::Started(int line, bool /*sameRun*/) {
     const std::scoped_lock lock{receivedMutex_};
-    Connection* connection = ConnectionOf(line);
-    if (!connection) return;
-    ++connection->serial;
-    connection->sameRun = sameRun;
-    connection->startedAt = Deadline::Clock::now();
+    if (Connection* connection = ConnectionOf(line)) ++connection->serial;
 }
 
 void PointSync::DumpOwnRecord(int pointNo) const {

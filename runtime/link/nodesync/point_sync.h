@@ -1,7 +1,6 @@
 // The exchange of points. Beside what every synchronisation task does, it keeps the last value of each peer's point,
 // and in every cycle either copies that into the table or marks the point as cut off from its node. What it kept
-// stands for the present only once the peer has sent on the connection that is up, or, when the peer runs on as
-// before the break, has had its time to send what changed and sent nothing.
+// stands for the present only once the peer has sent on the connection that is up.
 #pragma once
 
 #include <array>
@@ -34,8 +33,6 @@ private:
     struct Connection {
         int serial = 0;  // of the connections that have started
         int sentOn = 0;  // the serial of the connection on which the last packet came
-        bool sameRun = false;
-        Deadline::Clock::time_point startedAt;
     };
 
     const Connection* ConnectionOf(int line) const {

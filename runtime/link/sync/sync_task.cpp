@@ -86,7 +86,8 @@ void SyncTask::Configure(const Reload& /*reload*/) {
                                     .projectGuid = Tables().header->projectGuid,
                                     .marks = &*resumeMarks_,
                                     .stateProc = OnState,
-                                    .startedProc = OnStarted};
+                                    .startedProc = OnStarted,
+                                    .stateOnReturn = setup_.stateOnReturn};
     Prepare(subscription);
     ConfigureServer();
     Summarize(ConfigurePeers(subscription));

@@ -37,6 +37,7 @@ struct SyncSetup {
     LineFunctions<DataClientLineOptions> client;
     int (*checkClientOptions)(int line, DataClientLineOptions& options);
     std::string (*peerName)(int line, int client);
+    bool stateOnReturn = false;  // `Subscription::stateOnReturn`
 };
 
 TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int clientTaskId, int serverTaskId,

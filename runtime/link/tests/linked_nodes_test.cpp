@@ -290,7 +290,7 @@ TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealOrARestartOfItsOwnerBefore
         EXPECT_THAT(healed.Seen(), Not(Contains(1))) << station.Journal();
     }
 
-    // A peer that has nothing new after a heal sends nothing: what was kept is its present.
+    // A peer that has nothing new after a heal still answers the station's question for its present state.
     hosts[0]->SetConnected(false);
     ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
     hosts[0]->SetConnected(true);
@@ -303,6 +303,36 @@ TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealOrARestartOfItsOwnerBefore
     plc.Write(level, 3);
     EXPECT_TRUE(isLiveWith(3)) << station.Journal();
     EXPECT_THAT(restarted.Seen(), Not(Contains(2))) << station.Journal();
+}
+
+// An archiving station goes on after its place in the peer's history, and a peer whose cycle stands across the heal
+// has nothing after it, though its line answers: the station asks for the present state, and silence is no answer.
+TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealWhileItsOwnersCycleStands) {
+    constexpr int kQuietCycles = 5000 / NodeConfig::kDefaultCycleMs;  // far beyond what a running peer takes to send
+    AddNodes(2, "KeepAliveTimeout=2000\nConnectTimeout=500");
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2, "ArchiveMode=1"), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
+
+    plc.Administrator().Signal(SIGSTOP);
+    station.WaitCycles(4);  // what the peer had sent has come
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+    {
+        const LiveValues stood{station, level};
+        station.ClearJournal();
+        hosts[0]->SetConnected(true);
+        EXPECT_TRUE(station.WaitForJournal("nodesync: Node \"Node1\" is online")) << station.Journal();
+        station.WaitCycles(kQuietCycles);
+        EXPECT_THAT(stood.Seen(), testing::IsEmpty()) << station.Journal();
+        EXPECT_TRUE(station.Status(level).Has(PointStatus::NetError));
+    }
+    plc.Administrator().Signal(SIGCONT);
+    EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
+    EXPECT_EQ(station.Value(level), 1);
 }
 
 // A command given on the station for the PLC's point ends one of two ways that whoever gave it sees: carried out, or
