@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QScreen>
-#include <QSizeGrip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include <map>
 #include <typeinfo>
 
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/form_preventer.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
@@ -53,7 +53,8 @@ TCustomBrowseDialog::TCustomBrowseDialog(QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(ok_);
     buttons->addWidget(cancel_);
-    buttons->addWidget(new QSizeGrip{this}, 0, Qt::AlignBottom | Qt::AlignRight);
+    // The grip keeps to the dialog's corner by itself; the buttons leave it its room.
+    buttons->addSpacing((new TSizeGrip{*this})->width());
     auto* const layout = new QVBoxLayout{this};
     layout->addWidget(title_);
     layout->addWidget(panel_, 1);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "desktop/common/dialogs/find_dialogs.h"
 #include "desktop/common/dialogs/input_dialog.h"
 #include "desktop/common/dialogs/props_form.h"
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/common/forms/text_editors.h"
 #include "desktop/common/grid/grid_view.h"
 #include "platform/os/cp1251.h"
@@ -213,6 +215,10 @@ TEST_F(DialogTest, ABrowseDialogOpensWithItsLastBoundsInTheSameRun) {
     SomeBrowse second;
     Show(second);
     EXPECT_EQ(second.size(), QSize(420, 310));
+    // Its size grip keeps to the bottom-right corner whatever the size.
+    const auto* const grip = dynamic_cast<const TSizeGrip*>(second.findChild<QSizeGrip*>());
+    ASSERT_NE(grip, nullptr);
+    EXPECT_EQ(grip->geometry().bottomRight(), second.rect().bottomRight());
     EXPECT_EQ(TCustomBrowseDialog::BoundsEntry("X", QRect{1, 2, 3, 4}), "X=01000000020000000400000006000000");
 }
 
