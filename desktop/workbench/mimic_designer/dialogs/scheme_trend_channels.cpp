@@ -106,8 +106,14 @@ std::string TSelectVarDialog::VarName() const {
 }
 
 TfmTrendChannelsDlg::TfmTrendChannelsDlg(QWidget* parent)
-    : TfmCommonTrendDlg{parent}, checkPoint_{new QLabel}, checkVar_{new QLabel} {
+    : TfmCommonTrendDlg{parent}, checkPoint_{new TCheckImage}, checkVar_{new TCheckImage} {
     setWindowTitle(ToQt("Каналы тренда"_cp));
+    for (TCheckImage* mark : {checkPoint_, checkVar_}) {
+        mark->AutoSize = true;
+        mark->SetImages(
+            {style()->standardIcon(QStyle::SP_DialogApplyButton), style()->standardIcon(QStyle::SP_MessageBoxWarning)},
+            0, 1, -1);
+    }
     SourceLayout().addWidget(checkPoint_, 0, 3);
     SourceLayout().addWidget(checkVar_, 1, 3);
     VarCombo().setEditable(true);
@@ -203,9 +209,8 @@ void TfmTrendChannelsDlg::ClearSourceMarks() {
     checkPoint_->setVisible(record != nullptr && record->Kind == TTrendValueKind::tsPoint);
     checkVar_->setVisible(record != nullptr && record->Kind == TTrendValueKind::tsVar);
     if (record == nullptr) return;
-    const auto mark = [this](QLabel& label, bool ok) {
-        const QIcon icon = style()->standardIcon(ok ? QStyle::SP_DialogApplyButton : QStyle::SP_MessageBoxWarning);
-        label.setPixmap(icon.pixmap(16, 16));
+    const auto mark = [](TCheckImage& image, bool ok) {
+        image.SetState(ok ? TCheckImageState::cisOk : TCheckImageState::cisWarning);
     };
     if (record->Kind == TTrendValueKind::tsVar) {
         mark(*checkVar_, FindVar(record->VarName) != nullptr);

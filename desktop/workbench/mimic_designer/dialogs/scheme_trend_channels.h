@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/common/dialogs/browse_dialog.h"
+#include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/trends/dialogs/trend_channels_dialog.h"
 #include "desktop/trends/views/trend_view.h"
 
@@ -67,8 +68,8 @@ private:
     void VarLeft();
 
     TDesignScheme* scheme_ = nullptr;
-    QLabel* checkPoint_;
-    QLabel* checkVar_;
+    TCheckImage* checkPoint_;
+    TCheckImage* checkVar_;
 };
 
 // The records go into the dialog and, on OK, back to the caller's list; on Cancel the list stays empty.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSizeGrip>
 #include <QStringList>
@@ -593,9 +594,26 @@ TEST_F(ElementDialogs, TrendChannelsShowNoVariableUntilAChannelIsChosen) {
             }
             return texts.join('|').toStdString();
         };
+        // The variable's mark is the only one shown, and tells whether the scheme has the variable.
+        const auto marks = [dialog] {
+            std::string states;
+            for (const QLabel* const label : dialog->findChildren<QLabel*>()) {
+                const auto* const mark = dynamic_cast<const TCheckImage*>(label);
+                if (mark != nullptr && mark->isVisibleTo(dialog)) states += std::to_string(int(mark->State()));
+            }
+            return states;
+        };
         EXPECT_EQ(shown(), "");
+        EXPECT_EQ(marks(), "");
         dialog->AddVariableChannel("LEVEL");
         EXPECT_NE(shown().find("LEVEL"), std::string::npos);
+        EXPECT_EQ(marks(), "1");
+        for (QComboBox* const combo : dialog->findChildren<QComboBox*>()) {
+            if (!combo->isEditable() || !combo->isEnabled()) continue;
+            combo->setEditText("GONE");
+            emit combo->lineEdit()->textEdited("GONE");
+        }
+        EXPECT_EQ(marks(), "2");
         dialog->SetModalResult(TModalResult::mrCancel);
     });
     EXPECT_FALSE(ShowTrendChannelsDialog(*scheme, records, -1));
