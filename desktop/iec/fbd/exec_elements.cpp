@@ -139,6 +139,11 @@ bool TIecExecElement::HasFreePins(int sides) {
            (outputs && anyFree(FbdPinSide::Output, GetOutputCount()));
 }
 
+bool TIecExecElement::PinUnderPointIsFree(TPoint point, FbdPinSide side) {
+    const std::optional<FbdPinAt> pin = FindPinAt(*this, point);
+    return pin && pin->side == side && IsPinFree(pin->pin, side);
+}
+
 // TIecLabelElement
 
 VELMORA_DESCRIBE(TIecLabelElement) {
@@ -231,6 +236,10 @@ bool TIecTransitionElement::GetPinType(int pin, FbdPinSide side, TTypeClass& typ
     typeClass = tcBasic;
     typeNo = kBoolType;
     return true;
+}
+
+bool TIecTransitionElement::HasFreePins(int sides) {
+    return sides == static_cast<int>(FbdPinSide::Input) && IsPinFree(1, FbdPinSide::Input);
 }
 
 void TIecTransitionElement::SetOrigRect(const TRect& rect) {

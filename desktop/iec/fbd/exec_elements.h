@@ -42,7 +42,15 @@ class TIecExecElement : public TIecPinnedElement {
     virtual bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo);
     // Whether the pin's dock carries no line.
     bool IsPinFree(int pin, FbdPinSide side);
-    bool HasFreePins(int sides);
+    virtual bool HasFreePins(int sides);
+    // Whether a pin of that side lies at the point (unscaled, in the element) and carries no line; true for an
+    // element that has no pins to tell.
+    virtual bool IsPinAtPointFree(TPoint /*point*/, FbdPinSide /*side*/) { return true; }
+    // Where the instance name is drawn; false for an element without one.
+    virtual bool GetInstanceNameRect(TRect& rect) {
+        rect = {};
+        return false;
+    }
 
     void ResetContent() override {}
     // The colour behind the breakpoint marks.
@@ -54,6 +62,8 @@ class TIecExecElement : public TIecPinnedElement {
     static constexpr int kMarkSide = 16;
 
 protected:
+    // The pin of that side under the point, when its dock carries no line.
+    bool PinUnderPointIsFree(TPoint point, FbdPinSide side);
     void Paint(TCanvas& canvas) override;
     // The box of labels, jumps and returns: the fill, the footer with its divider, the frame and the caption.
     void DrawBody(TCanvas& canvas) override;
@@ -119,6 +129,9 @@ class TIecTransitionElement : public TIecExecElement {
     TPoint GetDockPoint(int dockIndex) override;
     TPoint GetOrderPoint() override;
     bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
+    // Only the input counts.
+    bool HasFreePins(int sides) override;
+    bool IsPinAtPointFree(TPoint point, FbdPinSide side) override { return PinUnderPointIsFree(point, side); }
     // The height stays 42.
     void SetOrigRect(const TRect& rect) override;
     // Only the width is the user's to drag.

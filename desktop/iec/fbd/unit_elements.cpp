@@ -557,6 +557,16 @@ void TIecBlockElement::SetShowBlockVarName(bool show) {
     Invalidate();
 }
 
+bool TIecBlockElement::GetInstanceNameRect(TRect& rect) {
+    rect = {};
+    if (blockVarName_.empty()) return false;
+    const TRect title = ScaledRect(Face().titleRect);
+    const int width = std::min(FontMetrics(ScaledFont()).TextWidth(blockVarName_), title.Width());
+    const int left = title.left + (title.Width() - width) / 2;
+    rect = {left, title.top, left + width, title.bottom};
+    return true;
+}
+
 TPoint TIecBlockElement::GetOrderPoint() {
     return OrigTopLeft() + TPoint{kStub, kRow};
 }

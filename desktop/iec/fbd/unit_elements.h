@@ -40,6 +40,7 @@ class TIecUnitElement : public TIecExecElement {
     // The unit gives the box its size, which a load or a new binding takes again: no side is offered to drag.
     std::uint8_t GetSizeableSides() override { return 0; }
     bool GetPinType(int pin, FbdPinSide side, TTypeClass& typeClass, IecTypeNo& typeNo) override;
+    bool IsPinAtPointFree(TPoint point, FbdPinSide side) override { return PinUnderPointIsFree(point, side); }
 
     std::uint32_t InvertedInputs() const { return invertedInputs_; }
     std::uint32_t InvertedOutputs() const { return invertedOutputs_; }
@@ -170,6 +171,8 @@ class TIecBlockElement : public TIecUnitElement {
     bool ShowBlockVarName() const { return showBlockVarName_; }
     void SetShowBlockVarName(bool show);
     bool HasInstanceName() const override { return !blockVarName_.empty(); }
+    // The instance name's width in the scaled font, centred in the title row and no wider than it.
+    bool GetInstanceNameRect(TRect& rect) override;
     TPoint GetOrderPoint() override;
 
     // Binds the block of the instance's type and the instance; anything but a block instance is ignored.

@@ -11,6 +11,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/units/program.h"
 #include "platform/base/format.h"
+#include "platform/controls/graphics/text_metrics.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -156,6 +157,39 @@ TEST_F(DataElements, LabelsJumpsAndReturnsOfferOnlyTheirWidthToSize) {
              &builder_.Label("L1", {0, 0}), &builder_.Goto("L1", {2, 0}), &builder_.Return({4, 0})}) {
         EXPECT_EQ(ToolOf<IVelDesignTool>(element)->GetSizeableSides(), kSideLeft | kSideRight) << element->ClassName();
     }
+}
+
+// The menu's link commands ask whether the pin under the mouse is free: of a jump only its input, of a call the pin
+// of the side asked for; a label has no pin to refuse. A block call's instance name has its place in the title row.
+TEST_F(DataElements, APinUnderThePointIsFreeUntilALineReachesItAndTheInstanceNameIsCentredInTheTitle) {
+    TIecGotoElement& jump = builder_.Goto("L1", {2, 0});
+    TIecFunctionElement& add = builder_.Function("ADD_INT", {4, 0});
+    builder_.Wire(builder_.Var("x", {0, 0}), 1, add, 1);
+    UpdateDiagramDocking(builder_.Diagram());
+    const TPoint jumpInput = jump.GetDockPoint(1) - jump.OrigTopLeft();
+    EXPECT_TRUE(jump.IsPinAtPointFree(jumpInput, FbdPinSide::Input));
+    EXPECT_FALSE(jump.IsPinAtPointFree(jumpInput, FbdPinSide::Output));
+    EXPECT_FALSE(jump.IsPinAtPointFree({60, 30}, FbdPinSide::Input)) << "no pin there";
+    EXPECT_TRUE(jump.HasFreePins(1));
+    EXPECT_FALSE(jump.HasFreePins(3)) << "a jump answers for its inputs only";
+    const auto pinPoint = [&](int pin) {
+        return add.GetDockPoint(*add.PinToDock(pin, FbdPinSide::Input)) - add.OrigTopLeft();
+    };
+    EXPECT_FALSE(add.IsPinAtPointFree(pinPoint(1), FbdPinSide::Input)) << "wired";
+    EXPECT_TRUE(add.IsPinAtPointFree(pinPoint(2), FbdPinSide::Input));
+    EXPECT_TRUE(builder_.Label("L1", {6, 0}).IsPinAtPointFree({0, 0}, FbdPinSide::Input));
+
+    TRect place{1, 1, 2, 2};
+    EXPECT_FALSE(add.GetInstanceNameRect(place));
+    EXPECT_TRUE(place.Empty());
+    TIecBlockElement& timer = builder_.Block("TON", "timer", {8, 0});
+    ASSERT_TRUE(timer.GetInstanceNameRect(place));
+    const TRect title = timer.ScaledRect(timer.Face().titleRect);
+    EXPECT_TRUE(!CanMeasureText() || place.Width() > 0);
+    EXPECT_LE(place.Width(), title.Width());
+    EXPECT_EQ(place.top, title.top);
+    EXPECT_EQ(place.bottom, title.bottom);
+    EXPECT_LE(std::abs(place.left - title.left - (title.right - place.right)), 1) << "centred";
 }
 
 // A face calculated again from the numbers it was last calculated from keeps its figures; through any order of sizes
