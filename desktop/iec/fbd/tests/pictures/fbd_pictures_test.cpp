@@ -104,6 +104,32 @@ TEST_F(FbdPictures, ASavedDiagramDrawsTheSamePixelsWhenReopened) {
 }
 
 // The compact face of a call that shows its pin names leaves each name the room of its half of the body.
+// The mark of a breakpoint tells where the debugger is: the plain mark, the stop at the element, or no code for it;
+// the element it stopped at is framed wider.
+TEST_F(FbdPictures, ABreakPointShowsTheMarkOfTheDebuggersState) {
+    auto& jump = dynamic_cast<TIecExecElement&>(*diagram_->FindComponent("Goto"));
+    jump.SetBreakPoint(true);
+    const TPoint mark = jump.ScaledRect(jump.Face().markRect).Center();
+    const TPoint frame = jump.ScaledRect(jump.Face().bodyRect).TopLeft() + TPoint{1, 12};
+    struct State {
+        bool current, noCode;
+        TColor mark;
+        bool wideFrame;
+    };
+    for (const State state : {State{false, false, clRed, false}, State{true, false, clMaroon, true},
+                              State{false, true, clGray, false}, State{true, true, clGray, true}}) {
+        jump.SetCurrent(state.current);
+        jump.SetNoCode(state.noCode);
+        const TBitmap drawn = Render(jump);
+        EXPECT_EQ(drawn.Pixel(mark.x, mark.y), ToPixel(state.mark)) << state.current << state.noCode;
+        EXPECT_EQ(drawn.Pixel(frame.x, frame.y) == ToPixel(jump.FrameColor()), state.wideFrame)
+            << state.current << state.noCode;
+        if (const char* const keep = std::getenv("VELMORA_KEEP_PICTURES")) {
+            ToQt(drawn).save(QString::fromStdString(Format("%s/mark_%d%d.png", keep, state.current, state.noCode)));
+        }
+    }
+}
+
 TEST_F(FbdPictures, ACompactCallHasRoomForTheNamesOfItsPins) {
     built_.Main().Var("counter", "CTU_INT");
     DiagramBuilder diagram{built_.Program()};
