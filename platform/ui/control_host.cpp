@@ -9,12 +9,12 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
-#include <QToolTip>
 
 #include "platform/base/scope_exit.h"
 #include "platform/controls/services/exception_guard.h"
 #include "platform/ui/edit_peer.h"
 #include "platform/ui/graphics/painter_canvas.h"
+#include "platform/ui/hint_text.h"
 #include "platform/ui/input_events.h"
 #include "platform/ui/qt_values.h"
 
@@ -87,11 +87,6 @@ QPointer<PaintedHint> paintedHint;
 
 void HidePaintedHint() {
     if (paintedHint) paintedHint->hide();
-}
-
-// Qt would take a text with "<" in it for mark-up, and wrap it.
-QString AsPlainHint(std::string_view text) {
-    return "<p style='white-space:pre'>" + ToQt(text).remove('\r').toHtmlEscaped() + "</p>";
 }
 
 }  // namespace
@@ -211,7 +206,7 @@ void ControlHost::ShowCursor(TCursor cursor) {
 }
 
 void ControlHost::HideHint() {
-    QToolTip::hideText();
+    HideHintText();
     HidePaintedHint();
 }
 
@@ -369,13 +364,13 @@ void ControlHost::ShowHint(const QHelpEvent& event) {
     const QPoint place = hint->place ? mapToGlobal(ToQt(*hint->place)) - kTipOffset : event.globalPos();
     const int timeout = hint->hideTimeout ? static_cast<int>(hint->hideTimeout->count()) : -1;
     if (hint->paint) {
-        QToolTip::hideText();
+        HideHintText();
         if (paintedHint && paintedHint->parentWidget() != window()) delete paintedHint;
         if (!paintedHint) paintedHint = new PaintedHint{*window()};
         return paintedHint->Show(*hint, hint->place ? mapToGlobal(ToQt(*hint->place)) : event.globalPos(), *this);
     }
     HidePaintedHint();
-    QToolTip::showText(place, AsPlainHint(hint->text), this, ToQt(hint->cursorRect), timeout);
+    ShowHintText(place, hint->text, *this, ToQt(hint->cursorRect), timeout);
 }
 
 // Focus

@@ -6,6 +6,7 @@
 
 #include "desktop/common/grid/grid_find.h"
 #include "platform/ui/application.h"
+#include "platform/ui/hint_text.h"
 
 namespace velmora {
 
@@ -17,6 +18,7 @@ public:
 
 private:
     TGridFindDialog::Runner previousGridFind_;
+    THintWindowClass previousHintWindow_;
 };
 
 }  // namespace velmora

@@ -5,7 +5,7 @@
 #include <new>
 #include <thread>
 
-#include <QToolTip>
+#include "platform/ui/hint_text.h"
 
 namespace velmora {
 namespace {
@@ -79,7 +79,7 @@ void WaitWithHooks(std::chrono::milliseconds time, bool stopOnTerminate, bool bl
     blocker.reset();
     if (!blockInput && qApp != nullptr) {
         QCoreApplication::processEvents();
-        QToolTip::hideText();
+        HideHintText();
     }
 }
 

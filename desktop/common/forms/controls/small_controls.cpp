@@ -7,11 +7,14 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
 #include <algorithm>
+#include <memory>
 
 #include "desktop/common/launcher/launcher_entry.h"
 #include "platform/os/process.h"
@@ -125,7 +128,9 @@ TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWind
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setFont(QToolTip::font());
-    setPalette(QToolTip::palette());
+    // The system's info colours, which the application's palette carries.
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
     setAutoFillBackground(true);
     setContentsMargins(4, 3, 2, 2);
     setMaximumWidth(1024);
@@ -143,9 +148,16 @@ QRect TExHintWindow::PlaceOnMonitor(QRect hint) {
     return hint;
 }
 
+QSize TExHintWindow::SizeFor(const QString& text) const {
+    const QRect lines = fontMetrics().boundingRect(QRect{0, 0, maximumWidth(), 0}, Qt::TextWordWrap, text);
+    const QMargins margins = contentsMargins();
+    return {lines.width() + margins.left() + margins.right(), lines.height() + margins.top() + margins.bottom()};
+}
+
 void TExHintWindow::ActivateHint(QPoint at, std::string_view text) {
-    setText(ToQt(text));
-    adjustSize();
+    const QString shown = ToQt(text).remove('\r');
+    setText(shown);
+    resize(SizeFor(shown));
     const QRect place = PlaceOnMonitor(QRect{at, size()});
     setGeometry(place);
     if (QApplication::isEffectEnabled(Qt::UI_AnimateTooltip)) {
@@ -179,6 +191,110 @@ void TExHintWindow::Animate(Effect effect) {
         clearMask();
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+namespace {
+
+// Shows the tips in the program's hint window and takes it away as the platform's tool tip would go: when the mouse
+// leaves the tip's rectangle, on a click, a key or the wheel, when the window loses the focus, and after its time.
+class THintWatcher : public QObject {
+public:
+    THintWatcher() {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { Hide(); });
+        qApp->installEventFilter(this);
+    }
+
+    TExHintWindow& Window() { return window_; }
+
+    void Show(QPoint at, std::string_view text, QWidget& widget, QRect cursorRect, int msecs) {
+        if (text.empty()) return Hide();
+        const QRect local = cursorRect.isEmpty() ? widget.rect() : cursorRect;
+        area_ = QRect{widget.mapToGlobal(local.topLeft()), local.size()};
+        // A tip asked for again while it shows stays where it is.
+        if (!window_.isVisible() || widget_ != &widget || FromQt(window_.text()) != text) {
+            widget_ = &widget;
+            window_.ActivateHint(at + kPlatformOffset, text);
+        }
+        const int length = static_cast<int>(text.size());
+        timer_.start(msecs > 0 ? msecs : kShownMilliseconds + 40 * std::max(0, length - 100));
+    }
+
+    void Hide() {
+        timer_.stop();
+        widget_ = nullptr;
+        window_.hide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ToolTip: return ShowOwnTip(watched, static_cast<QHelpEvent&>(*event));
+            case QEvent::MouseMove:
+                if (window_.isVisible() &&
+                    !area_.contains(static_cast<QMouseEvent*>(event)->globalPosition().toPoint()))
+                    Hide();
+                break;
+            case QEvent::Leave:
+                if (window_.isVisible() && watched == widget_ && !area_.contains(QCursor::pos())) Hide();
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::Wheel:
+            case QEvent::WindowDeactivate:
+                if (window_.isVisible()) Hide();
+                break;
+            default: break;
+        }
+        return false;
+    }
+
+private:
+    // Where the platform's tool tip goes from the point it is asked for, to clear the cursor.
+    static constexpr QPoint kPlatformOffset{2, 16};
+    static constexpr int kShownMilliseconds = 10000;
+
+    // The tip a widget carries; a widget without one answers the event itself or passes it to its parent.
+    bool ShowOwnTip(QObject* watched, const QHelpEvent& event) {
+        auto* const widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->toolTip().isEmpty()) return false;
+        Show(event.globalPos(), FromQt(widget->toolTip()), *widget, {}, widget->toolTipDuration());
+        return true;
+    }
+
+    TExHintWindow window_;
+    QPointer<QWidget> widget_;
+    QRect area_;
+    QTimer timer_;
+};
+
+std::unique_ptr<THintWatcher>& Watcher() {
+    static std::unique_ptr<THintWatcher> watcher;
+    return watcher;
+}
+
+}  // namespace
+
+THintWindowClass InstallExHintWindow() {
+    if (!Watcher()) Watcher() = std::make_unique<THintWatcher>();
+    return SetHintWindowClass({.show =
+                                   [](QPoint at, std::string_view text, QWidget& widget, QRect cursorRect, int msecs) {
+                                       if (Watcher()) Watcher()->Show(at, text, widget, cursorRect, msecs);
+                                   },
+                               .hide =
+                                   [] {
+                                       if (Watcher()) Watcher()->Hide();
+                                   }});
+}
+
+void RemoveExHintWindow(THintWindowClass previous) {
+    SetHintWindowClass(std::move(previous));
+    Watcher().reset();
+}
+
+TExHintWindow* ProgramHintWindow() {
+    return Watcher() ? &Watcher()->Window() : nullptr;
 }
 
 TTaskbarButton& TTaskbarButton::Instance() {

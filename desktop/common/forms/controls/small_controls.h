@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/hint_text.h"
+
 namespace velmora {
 
 class TSizeGrip : public QSizeGrip {
@@ -82,11 +84,21 @@ public:
     void ActivateHint(QPoint at, std::string_view text);
     // Where a hint of that size goes when asked for at `at`.
     static QRect PlaceOnMonitor(QRect hint);
+    // The text's lines, wrapped only beyond 1024 pixels, with the hint's margins around them.
+    QSize SizeFor(const QString& text) const;
 
 private:
     enum class Effect { Fade, SlideDown, SlideUp };
     void Animate(Effect effect);
 };
+
+// Makes the hint window the one that shows every tip of the program: those that widgets carry, and those that the
+// program's controls ask for. Returns the one it replaces, for the program to put back at its end, while its
+// application still exists.
+THintWindowClass InstallExHintWindow();
+void RemoveExHintWindow(THintWindowClass previous);
+// The window that shows the program's tips once it is installed; none before.
+TExHintWindow* ProgramHintWindow();
 
 // The progress and recent items of the program's task-bar button. The progress goes to the desktop as the launcher
 // entry of the program's desktop file; a recent item becomes a launcher among the desktop's recently used files.

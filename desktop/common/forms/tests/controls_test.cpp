@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/controls/recent_file_list.h"
@@ -17,6 +20,7 @@
 #include "desktop/common/forms/menu_merge.h"
 #include "desktop/common/forms/text_editors.h"
 #include "platform/base/ini_file.h"
+#include "platform/base/scope_exit.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/settings_store.h"
 #include "platform/ui/qt_values.h"
@@ -180,6 +184,43 @@ TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
     still.ActivateHint(middle, "Подсказка"_cp);
     EXPECT_EQ(still.windowOpacity(), 1.0);
     EXPECT_TRUE(still.mask().isEmpty());
+}
+
+// The program's tips, a widget's own and those its controls ask for, show in its hint window, whole lines wrapped
+// only when very long; the tip goes with a key, or when the mouse leaves where it belongs.
+TEST_F(Controls, TheProgramsTipsShowInItsHintWindow) {
+    const THintWindowClass previous = InstallExHintWindow();
+    const ScopeExit restore{[&] { RemoveExHintWindow(previous); }};
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow& hint = *ProgramHintWindow();
+    QWidget window;
+    window.resize(300, 200);
+    auto* const button = new QPushButton{"OK", &window};
+    button->setToolTip(ToQt("Насос <1>"_cp));
+    Show(window);
+    const QPoint inside = button->mapToGlobal(QPoint{4, 4});
+    QHelpEvent asked{QEvent::ToolTip, {4, 4}, inside};
+    QApplication::sendEvent(button, &asked);
+    ASSERT_TRUE(hint.isVisible());
+    EXPECT_EQ(FromQt(hint.text()), "Насос <1>"_cp) << "as plain text";
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(hint.grab().toImage().pixelColor(1, 1), QApplication::palette().color(QPalette::ToolTipBase))
+        << "on the system's info colour";
+    EXPECT_EQ(hint.pos(), TExHintWindow::PlaceOnMonitor(QRect{inside + QPoint{2, 16}, hint.size()}).topLeft());
+    QKeyEvent key{QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"};
+    QApplication::sendEvent(button, &key);
+    EXPECT_FALSE(hint.isVisible());
+
+    const std::string line(60, 'x');
+    ShowHintText(inside, line + "\r\n" + line, window, QRect{0, 0, 50, 50});
+    ASSERT_TRUE(hint.isVisible());
+    const int lineHeight = hint.fontMetrics().height();
+    EXPECT_GE(hint.height(), 2 * lineHeight);
+    EXPECT_LT(hint.height(), 3 * lineHeight) << "each line whole";
+    const QPoint away = window.mapToGlobal(QPoint{120, 120});
+    QMouseEvent moved{QEvent::MouseMove, window.mapFromGlobal(away), away, Qt::NoButton, {}, Qt::NoModifier};
+    QApplication::sendEvent(&window, &moved);
+    EXPECT_FALSE(hint.isVisible()) << "the mouse left the cell the tip belongs to";
 }
 
 TEST_F(Controls, ADateTimePickerReportsEveryChangeOnceAndKeepsItsValue) {

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
-#include <QToolTip>
 
 #include "desktop/common/messages/message_boxes.h"
 #include "desktop/designer/inspector/tree_edit.h"
@@ -35,6 +34,7 @@
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/control_host.h"
+#include "platform/ui/hint_text.h"
 #include "platform/ui/qt_values.h"
 
 namespace velmora {
@@ -1264,10 +1264,10 @@ void TfrUnitVarLists::ShowCellHint(const QHelpEvent& event) {
     const QTreeWidgetItem* const row = tree_->itemFromIndex(index);
     if (row == nullptr || row->isFirstColumnSpanned() || text.isEmpty() ||
         tree_->fontMetrics().horizontalAdvance(text) <= room) {
-        QToolTip::hideText();
+        HideHintText();
         return;
     }
-    QToolTip::showText(event.globalPos(), text, tree_->viewport(), cell);
+    ShowHintText(event.globalPos(), FromQt(text), *tree_->viewport(), cell);
 }
 
 bool TfrUnitVarLists::eventFilter(QObject* watched, QEvent* event) {
