@@ -3,11 +3,12 @@
 namespace velmora {
 namespace {
 
-// Returns early, having done nothing, when the worker is stopped or woken.
+// Returns early, having done nothing, when the worker is stopped or woken. A request that comes meanwhile, while new
+// options are taken, is kept for the next round: a master that asks again only after its time-out would lose a turn.
 void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
     constexpr int kInput = 2;
     port.DropInput();
-    if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return;
+    if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return port.KeepInput();
     const IoResult read = port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte});
     if (read.Ok()) line.Respond(buffer.first(read.count));
 }

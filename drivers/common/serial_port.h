@@ -69,6 +69,8 @@ public:
     IoStatus Write(ByteView frame);
     // For a station that answers, before it waits for the next request.
     void DropInput();
+    // After a wait that ended with nothing read: what is pending came after the drop, so it is a request to answer.
+    void KeepInput() { inputDropped_ = true; }
 
     // One frame: Ok with the bytes that came before a gap, the end of the buffer or the limit; Timeout without any.
     IoResult Read(std::span<std::byte> buffer, ReadLimits limits);
@@ -85,7 +87,7 @@ private:
     SerialLineOptions options_;
     SerialDevice device_;
     std::atomic<bool> open_ = false;
-    bool inputDropped_ = false;  // since the last wait, by a reply
+    bool inputDropped_ = false;  // since the last wait, by a reply, or by a drop before a wait that read nothing
 };
 
 }  // namespace velmora

@@ -1,3 +1,4 @@
+#include "drivers/common/line_loops.h"
 #include "drivers/common/line_table.h"
 #include "drivers/common/request_queue.h"
 #include "drivers/common/serial_port.h"
@@ -86,6 +87,43 @@ TEST(SerialPort, FrameRunsAcrossShortGapsAndUnpluggingClosesThePort) {
     pty.reset();
     EXPECT_EQ(port.Read(buffer, {.firstByte = kPatience, .gap = 1ms}).status, IoStatus::Error);
     EXPECT_FALSE(port.IsOpen());
+}
+
+// Echoes the first byte of each frame. One round of its choosing takes its options until a request has come.
+struct EchoingLine final : RespondingLine {
+    explicit EchoingLine(SerialPort& served) : port{served} {}
+
+    void TakeNewOptions() override {
+        if (++rounds != slowRound) return;
+        takingOptions = true;
+        EXPECT_EQ(WaitFor(port.Fd(), {kPatience}), IoStatus::Ok);
+    }
+    void Respond(std::span<std::byte> frame) override { port.Write(frame.first(1)); }
+
+    SerialPort& port;
+    std::atomic<int> rounds = 0;
+    std::atomic<int> slowRound = 0;
+    std::atomic<bool> takingOptions = false;
+};
+
+TEST(RespondLoop, RequestThatComesWhileNewOptionsAreTakenIsAnswered) {
+    const LogCapture captured;
+    const Pty pty;
+    LineLog log{pty.Path()};
+    Worker worker;
+    SerialPort port{log, worker.StopFd(), kOptions, {.describe = DescribeSlavePort, .role = SerialRole::Answers}};
+    EchoingLine line{port};
+    std::array<std::byte, 8> buffer{};
+    worker.Start(
+        log, {"echo.com", "1"}, [&] { RunRespondLoop(worker, port, buffer, line); }, [&] { port.Close(); });
+
+    EXPECT_TRUE(WaitUntil([&] { return port.IsOpen(); }));
+    line.slowRound = 2;
+    worker.Wake();  // as new options do
+    EXPECT_TRUE(WaitUntil([&] { return line.takingOptions.load(); }));
+    pty.Write(Hex("02"));
+    EXPECT_EQ(HexText(pty.Read(1)), "02");
+    worker.Stop();
 }
 
 TEST(RequestQueue, KeepsOrderRefusesOverflowAndCancelsWhenTheLineGoesDown) {
