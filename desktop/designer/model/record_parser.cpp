@@ -1,11 +1,14 @@
 #include "desktop/designer/model/record_parser.h"
 
+#include <algorithm>
+
 #include "platform/base/strings.h"
 #include "platform/components/text/parser.h"
 
 namespace velmora {
 namespace {
 
+constexpr std::string_view kShellName = "A";
 constexpr std::string_view kShellHeader = "object A: T";
 constexpr std::string_view kEnd = "end";
 constexpr std::string_view kTail = "\r\nend\r\n";
@@ -30,23 +33,29 @@ std::optional<TObjectNode> ParseAlone(std::string_view text) {
 const TObjectNode& TRecordParser::Parse(std::string_view text) {
     const std::size_t headerEnd = text.find(kLineBreak);
     if (headerEnd == std::string_view::npos || !text.ends_with(kTail)) return ParseWhole(text);
-    shell_.assign(text.substr(0, headerEnd)).append(kLineBreak).append(kEnd);
-    std::optional<TObjectNode> header = ParseAlone(shell_);
-    if (!header || !header->properties.empty() || !header->children.empty()) return ParseWhole(text);
+    std::string_view name;
+    const Header* const header = HeaderOf(text.substr(0, headerEnd), name);
+    if (header == nullptr) return ParseWhole(text);
 
-    Shape& shape = shapes_[header->className];
+    Shape& shape = *header->shape;
     TTreeList<TPropertyNode>& properties = shape.node.properties;
     std::size_t count = 0;
-    const std::size_t bodyEnd = text.size() - kTail.size();
-    for (std::size_t at = headerEnd; at < bodyEnd; ++count) {
-        const std::size_t start = at + kLineBreak.size();
-        at = std::min(text.find(kLineBreak, start), bodyEnd);
-        const std::string_view line = text.substr(start, at - start);
-        if (count < shape.lines.size() && shape.lines[count] == line) continue;
-        const bool indented = line.size() > kIndent.size() && line.starts_with(kIndent) && line[kIndent.size()] != ' ';
-        const std::optional<TPropertyNode>* const property = indented ? &Line(line) : nullptr;
+    // Lines are taken with the break that ends them: one comparison then tells a line that is as it was.
+    const std::size_t bodyEnd = text.size() - kTail.size() + kLineBreak.size();
+    for (std::size_t at = headerEnd + kLineBreak.size(); at < bodyEnd; ++count) {
+        if (count < shape.lines.size() && text.substr(at).starts_with(shape.lines[count])) {
+            at += shape.lines[count].size();
+            continue;
+        }
+        const std::size_t end = text.find(kLineBreak, at) + kLineBreak.size();
+        const std::string_view line = text.substr(at, end - at);
+        const std::string_view bare = line.substr(0, line.size() - kLineBreak.size());
+        at = end;
+        const bool indented = bare.size() > kIndent.size() && bare.starts_with(kIndent) && bare[kIndent.size()] != ' ';
+        const std::optional<TPropertyNode>* const property = indented ? &Line(bare) : nullptr;
         if (property == nullptr || !property->has_value()) {
-            shapes_.erase(header->className);
+            shape.lines.clear();
+            properties.clear();
             return ParseWhole(text);
         }
         if (count < shape.lines.size()) {
@@ -59,11 +68,41 @@ const TObjectNode& TRecordParser::Parse(std::string_view text) {
     }
     shape.lines.resize(count);
     properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(count), properties.end());
-    shape.node.keyword = header->keyword;
-    shape.node.name = std::move(header->name);
-    shape.node.className = std::move(header->className);
-    shape.node.position = header->position;
+    const TObjectNode& read = *header->node;
+    shape.node.keyword = read.keyword;
+    shape.node.name = name;
+    shape.node.className = read.className;
+    shape.node.position = read.position;
     return shape.node;
+}
+
+// A step names hundreds of components of a few classes: "object Line12: TMsLine" is read as "object A: TMsLine",
+// once, when its name is all identifier characters, which the parser takes as they stand. Another is read each time.
+const TRecordParser::Header* TRecordParser::HeaderOf(std::string_view line, std::string_view& name) {
+    const std::size_t space = line.find(' ');
+    const std::size_t colon = space == std::string_view::npos ? space : line.find(':', space + 1);
+    const bool plain = colon != std::string_view::npos && space > 0 && colon > space + 1 &&
+                       std::ranges::all_of(line.substr(0, space), IsAsciiLetter) &&
+                       (IsAsciiLetter(line[space + 1]) || line[space + 1] == '_') &&
+                       std::ranges::all_of(line.substr(space + 1, colon - space - 1), IsIdentChar);
+    Header* header = &odd_;
+    if (plain) {
+        name = line.substr(space + 1, colon - space - 1);
+        key_.assign(line.substr(0, space + 1)).append(kShellName).append(line.substr(colon));
+        const auto [known, fresh] = headers_.try_emplace(key_);
+        header = &known->second;
+        if (!fresh) return header->node ? header : nullptr;
+    } else {
+        key_.assign(line);
+        odd_ = {};
+    }
+    shell_.assign(key_).append(kLineBreak).append(kEnd);
+    std::optional<TObjectNode> node = ParseAlone(shell_);
+    if (!node || !node->properties.empty() || !node->children.empty()) return nullptr;
+    header->shape = &shapes_[node->className];
+    header->node = std::move(node);
+    if (!plain) name = header->node->name;
+    return header;
 }
 
 const TObjectNode& TRecordParser::ParseWhole(std::string_view text) {

@@ -21,17 +21,27 @@ public:
 
 private:
     struct Shape {
-        std::vector<std::string_view> lines;
+        std::vector<std::string_view> lines;  // each with its line break
         TObjectNode node;
+    };
+    // A header as the parser reads it, but for the component's name; nothing when it is not one alone.
+    struct Header {
+        std::optional<TObjectNode> node;
+        Shape* shape = nullptr;
     };
 
     const TObjectNode& ParseWhole(std::string_view text);
+    // The header of a text, with the shape of its class; nothing when the text must go to the parser whole.
+    const Header* HeaderOf(std::string_view line, std::string_view& name);
     // The property that a line holds alone, or nothing when it holds none or more than one, or not all of one.
     const std::optional<TPropertyNode>& Line(std::string_view line);
 
-    std::unordered_map<std::string, Shape> shapes_;  // by class
+    std::unordered_map<std::string, Shape> shapes_;    // by class; a shape that failed is emptied, never removed
+    std::unordered_map<std::string, Header> headers_;  // by header with the name put as "A"
     std::unordered_map<std::string_view, std::optional<TPropertyNode>> lines_;
     std::string shell_;  // room for a line between a header and an end
+    std::string key_;    // room for a header's key
+    Header odd_;         // the last header that is not kept
     TObjectNode whole_;
 };
 

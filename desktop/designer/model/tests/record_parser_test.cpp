@@ -68,9 +68,22 @@ TEST(RecordParser, GivesWhatTheParserGivesForEveryTextItIsGivenInAnyOrder) {
         "  ",
         "Tag = 2",
     };
-    const std::vector<std::string> headers{
-        "object Rectangle1: TRect",     "object Text2: TText", "inherited Panel3: TPanel",
-        "object Rectangle1: TRect [2]", "object TRect",        "object : TRect"};
+    const std::vector<std::string> headers{"object Rectangle1: TRect",
+                                           "object Text2: TText",
+                                           "inherited Panel3: TPanel",
+                                           "object Rectangle1: TRect [2]",
+                                           "object TRect",
+                                           "object : TRect",
+                                           "object Rectangle1 : TRect",
+                                           "object _r9: TRect",
+                                           "object 9r: TRect",
+                                           "OBJECT R: TRect",
+                                           "object  R: TRect",
+                                           "object R:TRect",
+                                           " object R: TRect",
+                                           "object R: TRect junk",
+                                           "object R.S: TRect",
+                                           "object R: "};
     const std::vector<std::string> ends{"\r\nend\r\n",  "\r\nend\r\n",     "\r\nend\r\n", "\r\nend",
                                         "\r\nend\r\nx", "\r\nend\r\n\r\n", "\r\n"};
     std::mt19937 random{63};
@@ -88,7 +101,10 @@ TEST(RecordParser, GivesWhatTheParserGivesForEveryTextItIsGivenInAnyOrder) {
             if (random() % 8 == 0) body.resize(random() % body.size());
             if (random() % 8 == 0) body.push_back(pick(good));
             if (random() % 4 == 0) body.insert(body.begin() + random() % (body.size() + 1), pick(odd));
-            std::string whole = random() % 5 == 0 ? pick(headers) : headers[round % 2];
+            // Most records of a step differ in their names.
+            std::string whole = random() % 5 == 0 ? pick(headers)
+                                : round % 2 == 0  ? "object Rectangle" + std::to_string(text) + ": TRect"
+                                                  : headers[1];
             for (const std::string& line : body) whole.append("\r\n").append(line);
             whole += random() % 5 == 0 ? pick(ends) : ends[0];
             texts.push_back(std::move(whole));
