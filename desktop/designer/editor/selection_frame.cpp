@@ -470,8 +470,8 @@ void TVelSelectionFrame::Rebuild() {
         auto frame = std::make_unique<TVelElementSelectionFrame>(*component, *this, designer_);
         frame->SetKeepNodeSelection(keepNodeSelection_);
         frame->SetMulti(multi);
-        index_.emplace(component, frames_.size());
         frames_.push_back(std::move(frame));
+        indexed_ = false;
         frames_.back()->UpdateDotStates();
     }
 }
@@ -479,14 +479,14 @@ void TVelSelectionFrame::Rebuild() {
 void TVelSelectionFrame::Clear() {
     HideDots();
     index_.clear();
+    indexed_ = false;
     while (!frames_.empty()) frames_.pop_back();
 }
 
 void TVelSelectionFrame::Remove(const TComponent& component) {
-    const auto found = index_.find(&component);
-    if (found == index_.end()) return;
-    const std::unique_ptr<TVelElementSelectionFrame> removed = std::move(frames_[found->second]);
-    index_.erase(found);
+    const std::optional<std::size_t> place = PlaceOf(component);
+    if (!place || !frames_[*place]) return;
+    const std::unique_ptr<TVelElementSelectionFrame> removed = std::move(frames_[*place]);
     ++holes_;
 }
 
@@ -494,8 +494,23 @@ void TVelSelectionFrame::Settle() const {
     if (holes_ == 0) return;
     std::erase(frames_, nullptr);
     index_.clear();
-    for (std::size_t i = 0; i < frames_.size(); ++i) index_.emplace(frames_[i]->Element(), i);
+    indexed_ = false;
     holes_ = 0;
+}
+
+std::optional<std::size_t> TVelSelectionFrame::PlaceOf(const TComponent& component) const {
+    if (!indexed_) {
+        index_.clear();
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            if (frames_[i]) index_.emplace_back(frames_[i]->Element(), i);
+        }
+        std::ranges::sort(index_);
+        indexed_ = true;
+    }
+    const auto found =
+        std::ranges::lower_bound(index_, &component, {}, &std::pair<const TComponent*, std::size_t>::first);
+    if (found == index_.end() || found->first != &component) return std::nullopt;
+    return found->second;
 }
 
 TVelElementSelectionFrame& TVelSelectionFrame::GetFrame(int index) const {
@@ -504,8 +519,8 @@ TVelElementSelectionFrame& TVelSelectionFrame::GetFrame(int index) const {
 }
 
 TVelElementSelectionFrame* TVelSelectionFrame::FindFrame(const TComponent& component) const {
-    const auto found = index_.find(&component);
-    return found == index_.end() ? nullptr : frames_[found->second].get();
+    const std::optional<std::size_t> place = PlaceOf(component);
+    return place ? frames_[*place].get() : nullptr;
 }
 
 void TVelSelectionFrame::UpdateDots() {

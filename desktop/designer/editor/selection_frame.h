@@ -6,7 +6,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "desktop/designer/base/design_classes.h"
@@ -191,6 +192,8 @@ private:
     }
     // Closes the holes that removals left.
     void Settle() const;
+    // The place in frames_ of the element's first frame, a hole when it was removed; nothing when it has none.
+    std::optional<std::size_t> PlaceOf(const TComponent& component) const;
     bool IsTopLevel(int index) const;
     template <class Draw>
     void ToggleSize(TSelectionDotKind kind, int nodeIndex, bool copy, Draw draw);
@@ -199,7 +202,10 @@ private:
     // A removed frame goes at once and leaves a hole, which the next use closes: removing thousands one by one, as
     // an undo does, then costs no more than removing them at once.
     mutable std::vector<std::unique_ptr<TVelElementSelectionFrame>> frames_;
-    mutable std::unordered_map<const TComponent*, std::size_t> index_;  // the place in frames_, holes kept
+    // The place of each element's first frame in frames_, sorted by element and made when first asked for: a
+    // selection of thousands made again, as an undo does, is then not indexed until somebody looks one up.
+    mutable std::vector<std::pair<const TComponent*, std::size_t>> index_;
+    mutable bool indexed_ = false;
     mutable std::size_t holes_ = 0;
     TPoint offset_;
     bool dragging_ = false;
