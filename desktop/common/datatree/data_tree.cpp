@@ -88,6 +88,13 @@ bool Store(Value& field, const Value& value) {
     return true;
 }
 
+// A text is taken where it stands: a tree of thousands of items sets their names as it loads.
+bool Store(std::string& field, std::string_view value) {
+    if (field == value) return false;
+    field.assign(value);
+    return true;
+}
+
 }  // namespace
 
 void TDataTreeItem::SetImageIndex(std::int32_t index) {
@@ -95,15 +102,15 @@ void TDataTreeItem::SetImageIndex(std::int32_t index) {
 }
 
 void TDataTreeItem::SetItemDescription(std::string_view description) {
-    if (Store(itemDescription_, std::string{description})) Changed(false);
+    if (Store(itemDescription_, description)) Changed(false);
 }
 
 void TDataTreeItem::SetEmptyText(std::string_view text) {
-    if (Store(emptyText_, std::string{text})) Changed(false);
+    if (Store(emptyText_, text)) Changed(false);
 }
 
 void TDataTreeItem::SetItemName(std::string_view name) {
-    if (Store(itemName_, std::string{name})) Changed(false);
+    if (Store(itemName_, name)) Changed(false);
 }
 
 void TDataTreeItem::SetCut(bool cut) {

@@ -95,9 +95,12 @@ RowFields::RowFields(const TDataSet& rows, std::initializer_list<std::string_vie
     for (const std::string_view name : names) fields_.push_back(rows.FindField(name));
 }
 
+// The cell is read once, where testing for null first would read it twice: loading a large list reads millions.
 std::int32_t RowFields::Integer(std::size_t field) const {
     const TField* const value = fields_[field];
-    return value == nullptr || value->IsNull() ? 0 : value->AsInteger();
+    if (value == nullptr) return 0;
+    const Variant cell = value->Value();
+    return cell.HasValue() ? cell.AsInt() : 0;
 }
 
 std::string RowFields::Text(std::size_t field) const {
@@ -107,7 +110,9 @@ std::string RowFields::Text(std::size_t field) const {
 
 double RowFields::Float(std::size_t field) const {
     const TField* const value = fields_[field];
-    return value == nullptr || value->IsNull() ? 0.0 : value->AsFloat();
+    if (value == nullptr) return 0.0;
+    const Variant cell = value->Value();
+    return cell.HasValue() ? cell.AsDouble() : 0.0;
 }
 
 }  // namespace velmora

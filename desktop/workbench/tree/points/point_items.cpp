@@ -253,11 +253,15 @@ bool TPointListItem::Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_
            (!membership.nodeList || nodeId == membership.nodeId) && (ioType_ == 0 || ioType == ioType_);
 }
 
+// Only the fields the list tests are read: a node's lists visit every row of the node.
+bool TPointListItem::Shows(const PointFields& row, const Membership& membership) const {
+    return (!membership.inFolder || row.Integer(PointFields::kAggrId) == membership.aggr) &&
+           (!membership.nodeList || row.Integer(PointFields::kNodeId) == membership.nodeId) &&
+           (ioType_ == 0 || row.Integer(PointFields::kIoType) == ioType_);
+}
+
 void TPointListItem::TakeRow(const PointFields& row, const Membership& membership) {
-    if (!Shows(row.Integer(PointFields::kAggrId), row.Integer(PointFields::kNodeId), row.Integer(PointFields::kIoType),
-               membership)) {
-        return;
-    }
+    if (!Shows(row, membership)) return;
     TPointItem* const point = Claim<TPointItem>(row.Integer(PointFields::kPointId));
     point->ReadRecord(row);
     point->SetLinkKind(membership.nodeList ? PointLinkKind::Node : PointLinkKind::Plain);
@@ -826,7 +830,6 @@ TPointItem* TPointsItem::FindPointChild(std::int32_t pointId, std::int32_t ioTyp
 TPointItem::TPointItem() {
     SetItemType(item_type::kPoint);
     SetImageIndex(item_image::kPoint);
-    SetEmptyText("Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp);
     TDataTreeCapabilities capabilities = GetCapabilities();
     for (const TDataTreeCapability bit :
          {TDataTreeCapability::Delete, TDataTreeCapability::Rename, TDataTreeCapability::Duplicate,
@@ -835,6 +838,11 @@ TPointItem::TPointItem() {
         capabilities.Include(bit);
     }
     SetCapabilities(capabilities);
+}
+
+// The same for every point: a project of many thousands keeps one copy.
+std::string TPointItem::GetEmptyText() const {
+    return std::string{"Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp};
 }
 
 bool TPointItem::CanGotoLink() const {

@@ -127,6 +127,7 @@ private:
     };
     Membership ListMembership();
     bool Shows(std::int32_t aggrId, std::int32_t nodeId, std::int32_t ioType, const Membership& membership) const;
+    bool Shows(const PointFields& row, const Membership& membership) const;
     // The child of a row that the list shows, claimed and filled.
     void TakeRow(const PointFields& row, const Membership& membership);
     // A notice that asks to read the list again: whole, or only the rows it names.
@@ -168,6 +169,7 @@ class TPointItem : public TWorkbenchTreeItem {
     PointLinkKind LinkKind() const { return linkKind_; }
     void SetLinkKind(PointLinkKind kind) { linkKind_ = kind; }
 
+    std::string GetEmptyText() const override;
     bool CanGotoLink() const override;
     bool CanShowLink() const override;
     bool IsShownInTree() const override;
