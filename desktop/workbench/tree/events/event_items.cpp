@@ -279,22 +279,37 @@ void TEventListItem::LoadRecords(TVelServerModule& module) {
     for (TDataTreeItem* const child : Items()) {
         if (child->ItemType() != item_type::kEvent) child->SetTag(0);
     }
-    TClientDataSet2 rows;
-    rows.CloneCursor(module.DataSet("CFG_EVENTS"), /*reset=*/true);
-    const std::string filter = GetFilterText();
-    rows.SetFilter(filter);
-    rows.SetFiltered(!filter.empty());
-    const EventFields fields{rows};  // one pass over one data set
-    for (rows.First(); !rows.Eof(); rows.Next()) {
+    const bool nodeList = IsNodeList();
+    const auto take = [&](const EventFields& fields) {
         const std::int32_t id = fields.Integer(EventFields::kEventId);
         if (TEventItem* const claimed = Claim<TEventItem>(id, [&] {
                 auto* const event = TDataTreeItem::Create<TEventItem>(this);
-                event->SetNodeLink(IsNodeList());
+                event->SetNodeLink(nodeList);
                 return event;
             })) {
             claimed->AssignRecord(fields);
         }
+    };
+    // A node's events come through the hash of NODE_ID and a folder's through AGGR_ID, as the point lists take
+    // theirs: a filter would test every event of the project for each list.
+    TClientDataSet2& events = module.DataSet("CFG_EVENTS");
+    std::int32_t aggr = 0;
+    const bool inFolder = !nodeList && FolderId(aggr);
+    const std::int32_t key = nodeList ? NodeId() : aggr;
+    if (key != 0 && (nodeList || inFolder)) {
+        std::optional<EventFields> fields;  // found once for each data set the rows come from
+        return ForEachRowWith(events, nodeList ? "NODE_ID" : "AGGR_ID", key, [&](const TDataSet& rows) {
+            if (!fields || !fields->Reads(rows)) fields.emplace(rows);
+            if (eventType_ == 0 || fields->Integer(EventFields::kEventType) == eventType_) take(*fields);
+        });
     }
+    TClientDataSet2 rows;
+    rows.CloneCursor(events, /*reset=*/true);
+    const std::string filter = GetFilterText();
+    rows.SetFilter(filter);
+    rows.SetFiltered(!filter.empty());
+    const EventFields fields{rows};  // one pass over one data set
+    for (rows.First(); !rows.Eof(); rows.Next()) take(fields);
 }
 
 void TEventListItem::HandleChange(const ChangeNotice& notice) {

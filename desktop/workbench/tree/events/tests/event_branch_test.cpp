@@ -138,6 +138,45 @@ TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTrans
 namespace velmora {
 namespace {
 
+// A node's lists take its events by their node, and its typed lists only those of their type: none of another node.
+TEST_F(EventBranch, ANodesListsHoldItsOwnEventsEachTypedListThoseOfItsType) {
+    constexpr std::int32_t kOtherType = 4;  // discrete value
+    const std::int32_t elsewhere = project.AddNode("plc2");
+    const std::int32_t foreign = project.Insert(
+        "CFG_EVENTS", {{"EVENT_NAME", "Чужое"_cp}, {"EVENT_TYPE", kAnalogLimits}, {"NODE_ID", elsewhere}});
+    TEventsItem& events = NodeEvents();
+    TEventItem* const limits = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    TEventItem* const other = events.NewEvent(kOtherType, "Насос"_cp);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto eventsOf = [](TDataTreeItem& list) {
+        list.LoadItems(false, true, false);
+        std::vector<std::int32_t> ids;
+        for (TDataTreeItem* const child : list.Items()) {
+            if (child->ItemType() == item_type::kEvent) ids.push_back(child->ItemId());
+        }
+        std::ranges::sort(ids);
+        return ids;
+    };
+    std::vector<std::int32_t> both{limits->ItemId(), other->ItemId()};
+    std::ranges::sort(both);
+    EXPECT_EQ(eventsOf(events), both);
+    int typed = 0;
+    for (TDataTreeItem* const child : std::vector{events.Items()}) {
+        auto* const list = dynamic_cast<TEventListItem*>(child);
+        if (list == nullptr) continue;
+        ++typed;
+        const std::int32_t type = list->EventType();
+        const std::vector<std::int32_t> expected = type == kAnalogLimits ? std::vector{limits->ItemId()}
+                                                   : type == kOtherType  ? std::vector{other->ItemId()}
+                                                                         : std::vector<std::int32_t>{};
+        EXPECT_EQ(eventsOf(*list), expected) << type;
+    }
+    EXPECT_GT(typed, 1);
+    EXPECT_NE(foreign, 0);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 // A load reads each row through fields found once for its pass; every item shows what reading its row by name shows,
 // a null as 0, and a field found in other letters or not at all as by name.
 TEST_F(EventBranch, ALoadShowsWhatReadingEachRowByNameShows) {
