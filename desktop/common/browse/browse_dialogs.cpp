@@ -6,7 +6,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "desktop/common/forms/control_message_box.h"
@@ -100,10 +100,31 @@ TWNetNetworkItem::TWNetNetworkItem() {
         {TDataTreeCapability::HasChildren, TDataTreeCapability::ShownInTree, TDataTreeCapability::ItemsCount});
 }
 
-// Shared by the item and its thread: the item lets go by setting `stopped`, and the thread ends by itself.
-struct TWNetNetworkItem::Enumeration {
-    std::atomic<bool> stopped{false};
+// Shared by the item and its thread: the item lets go by stopping it, and the thread ends by itself. The thread
+// posts only under the lock and while not stopped, so that once the item has gone nothing more reaches the main
+// thread's queue, which may be gone too when the program ends while a name is still being looked up.
+struct TWNetNetworkItem::Enumeration : std::enable_shared_from_this<Enumeration> {
+    std::mutex mutex;
+    bool stopped = false;
     TWNetNetworkItem* item;
+
+    // From the thread: false once the item has let go.
+    bool Post(std::function<void(TWNetNetworkItem&)> call) {
+        const std::lock_guard lock{mutex};
+        if (stopped) return false;
+        PostCall([self = shared_from_this(), call = std::move(call)] {
+            if (!self->Stopped()) call(*self->item);
+        });
+        return true;
+    }
+    bool Stopped() {
+        const std::lock_guard lock{mutex};
+        return stopped;
+    }
+    void Stop() {
+        const std::lock_guard lock{mutex};
+        stopped = true;
+    }
 };
 
 // The list is made anew; the computers arrive one by one from a thread, since naming them may take a while.
@@ -124,17 +145,11 @@ void TWNetNetworkItem::LoadItems(bool mode, bool loaded, bool recursive) {
     std::thread{[enumeration, list = source->ListComputers] {
         try {
             list([&enumeration](const std::string& name) {
-                if (enumeration->stopped) return false;
-                PostCall([enumeration, name] {
-                    if (!enumeration->stopped) enumeration->item->AddServer(name);
-                });
-                return true;
+                return enumeration->Post([name](TWNetNetworkItem& item) { item.AddServer(name); });
             });
         } catch (const std::exception&) {  // a failing enumeration just ends
         }
-        PostCall([enumeration] {
-            if (!enumeration->stopped) enumeration->item->EnumerationEnded();
-        });
+        enumeration->Post([](TWNetNetworkItem& item) { item.EnumerationEnded(); });
     }}.detach();
 }
 
@@ -149,7 +164,7 @@ void TWNetNetworkItem::EnumerationEnded() {
 
 void TWNetNetworkItem::Done() {
     if (enumeration_ != nullptr) {
-        enumeration_->stopped = true;
+        enumeration_->Stop();
         enumeration_.reset();
         if (auto* const source = dynamic_cast<TWNetTreeSource*>(GetItemSource())) source->SetBusy(false);
     }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <future>
+
 #include "desktop/common/browse/browse_dialogs.h"
 #include "desktop/common/browse/history.h"
 #include "desktop/common/browse/startup_dialog.h"
 #include "desktop/common/client/tests/running_service.h"
+#include "platform/controls/services/main_thread.h"
 #include "platform/data/client_data_set.h"
 #include "platform/data/provider/data_set_provider.h"
 #include "platform/data/testing/memory_table.h"
@@ -292,6 +296,37 @@ TEST_F(NetworkDialog, TheNetworkListsTheComputersItsThreadFinds) {
         QTreeWidgetItem* const again = dialog.Tree().topLevelItem(0);
         return again != nullptr && again->childCount() == 2 && FromQt(again->child(1)->text(0)) == "plc3";
     }));
+}
+
+// A name may still be looked up when the chooser closes and the program ends: from then on the thread posts nothing
+// to the main thread, whose queue may be gone.
+TEST_F(NetworkDialog, AClosedChooserHearsNothingMoreFromItsThread) {
+    std::promise<void> closed;
+    std::atomic<bool> entered = false;
+    std::weak_ptr<int> thread;
+    {
+        auto alive = std::make_shared<int>();
+        thread = alive;
+        TBrowseWNetServerDialog dialog;
+        dialog.Source().ListComputers = [&entered, alive = std::move(alive),
+                                         wait = closed.get_future().share()](const auto& found) {
+            entered = true;
+            wait.wait();
+            found("plc1");
+        };
+        Show(dialog);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return entered.load(); }));
+    }
+    std::atomic<int> posted = 0;
+    SetPostHook([&posted] {
+        ++posted;
+        QMetaObject::invokeMethod(qApp, RunPostedCalls, Qt::QueuedConnection);
+    });
+    closed.set_value();
+    const bool ended = ProcessEventsUntil([&] { return thread.expired(); });
+    SetPostHook([] { QMetaObject::invokeMethod(qApp, RunPostedCalls, Qt::QueuedConnection); });
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(posted, 0);
 }
 
 TEST_F(NetworkDialog, TheNetworkAndItsComputersHavePictures) {
