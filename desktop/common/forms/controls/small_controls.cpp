@@ -238,6 +238,11 @@ protected:
             case QEvent::Leave:
                 if (window_.isVisible() && watched == widget_ && !area_.contains(QCursor::pos())) Hide();
                 break;
+            // A tip that lies over what it is about goes when the mouse reaches it, so that it never takes a click
+            // meant for the widget under it.
+            case QEvent::Enter:
+                if (watched == &window_) Hide();
+                break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
             case QEvent::KeyPress:

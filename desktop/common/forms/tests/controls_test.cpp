@@ -27,6 +27,7 @@
 #include "platform/ui/testing/ui_test_bed.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
+#include "tests/support/x_server.h"
 
 namespace velmora {
 namespace {
@@ -221,6 +222,56 @@ TEST_F(Controls, TheProgramsTipsShowInItsHintWindow) {
     QMouseEvent moved{QEvent::MouseMove, window.mapFromGlobal(away), away, Qt::NoButton, {}, Qt::NoModifier};
     QApplication::sendEvent(&window, &moved);
     EXPECT_FALSE(hint.isVisible()) << "the mouse left the cell the tip belongs to";
+}
+
+// On a real display, with real pointer input: a tip that lies over the widget it belongs to goes when the mouse
+// reaches it, and the click there is the widget's.
+class HintOnADisplay : public testing::Test, public UiTestBed {
+protected:
+    // The server outlives the application, which stays for the rest of the process.
+    static void SetUpTestSuite() { skip_ = XServer::Start(); }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "the application is not on the display";
+    }
+
+    inline static std::string skip_;
+};
+
+TEST_F(HintOnADisplay, AClickOnATipReachesTheWidgetUnderIt) {
+    const THintWindowClass previous = InstallExHintWindow();
+    const ScopeExit restore{[&] { RemoveExHintWindow(previous); }};
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow& hint = *ProgramHintWindow();
+    QPushButton button{"OK"};
+    button.setToolTip("Pump");
+    button.setToolTipDuration(10 * 60 * 1000);  // longer than any wait of the test
+    button.setGeometry(100, 100, 300, 200);
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return button.isVisible() && QApplication::widgetAt(button.mapToGlobal(QPoint{150, 100})) == &button;
+    }));
+    const QPoint at = button.mapToGlobal(QPoint{20, 20});
+    XServer::Xdotool({"mousemove", "--sync", std::to_string(at.x()), std::to_string(at.y())});
+    QHelpEvent asked{QEvent::ToolTip, {20, 20}, at};
+    QApplication::sendEvent(&button, &asked);
+    ASSERT_TRUE(hint.isVisible());
+    const QPoint onTip = hint.geometry().center();
+    ASSERT_TRUE(button.geometry().contains(onTip));
+    XServer::Xdotool({"mousemove", "--sync", std::to_string(onTip.x()), std::to_string(onTip.y())});
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return !hint.isVisible();
+    })) << "the tip stays under the mouse";
+    XServer::Xdotool({"click", "1"});
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return clicks == 1;
+    })) << "the tip took the click";
 }
 
 TEST_F(Controls, ADateTimePickerReportsEveryChangeOnceAndKeepsItsValue) {
