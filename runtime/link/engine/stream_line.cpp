@@ -72,6 +72,7 @@ void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
 void StreamLine::OnPass(PacketChannel& channel) {
     if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || subscription_->Get().stateOnReturn) return;
     Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
+    stateMadeAt_.reset();
     wantsState_ = false;
     overlapEnds_ = Deadline{kStateWait};
     SendStart(channel, resumeAfter_);
@@ -88,13 +89,15 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
         if (header.packetNo == 0) TakeState(channel, task, packet);
         return;
     }
-    if (!IsWanted(header.packetNo)) return;
+    const bool replayed = IsReplayed(header);
+    if (!IsWanted(header.packetNo, replayed)) return;
     if (task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
-    Advance(task, header.packetNo);
+    Advance(task, header.packetNo, replayed);
 }
 
 void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, ByteView packet) {
     if (task.stateProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
+    stateMadeAt_ = PacketAs<LinkPacketHeader>(packet).time;
     wantsState_ = false;
     overlapEnds_ = Deadline{kStateWait};
     SendStart(channel, resumeAfter_);
@@ -103,11 +106,11 @@ void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, Byt
 
 // Until the server has taken the start packet it goes on after the present state, and it sends those packets again
 // once it has. Number 0 is a catch-up for packets that it no longer has.
-bool StreamLine::IsWanted(double packetNo) {
+bool StreamLine::IsWanted(double packetNo, bool replayed) {
     if (phase_ != Phase::Resuming || packetNo <= 0) return true;
     if (std::ranges::find(takenEarly_, packetNo) != takenEarly_.end()) return false;
     if (!overlapEnds_.Passed()) {
-        takenEarly_.push_back(packetNo);
+        if (!replayed) takenEarly_.push_back(packetNo);
     } else if (takenEarly_.empty() || packetNo > std::ranges::max(takenEarly_)) {
         takenEarly_.clear();
         phase_ = Phase::Following;
@@ -115,9 +118,15 @@ bool StreamLine::IsWanted(double packetNo) {
     return true;
 }
 
+// What the server made before the present state it sent can come only once the server has taken the start packet, after
+// everything that precedes it: it comes once, and in order. Only what it made since may have come early.
+bool StreamLine::IsReplayed(const LinkPacketHeader& header) const {
+    return phase_ == Phase::Resuming && header.packetNo > 0 && stateMadeAt_ && header.time < *stateMadeAt_;
+}
+
 // While resuming, packets may come out of order, and the history is whole only up to what the server replays.
-void StreamLine::Advance(const Subscription& task, double packetNo) {
-    if (packetNo <= 0 || phase_ == Phase::Resuming) return;
+void StreamLine::Advance(const Subscription& task, double packetNo, bool replayed) {
+    if (packetNo <= 0 || (phase_ == Phase::Resuming && !replayed)) return;
     resumePoint_.Accepted(packetNo);
     if (task.archives && task.marks) task.marks->Keep(Host(), {PeerStartTime(), packetNo});
 }

@@ -5,8 +5,10 @@
 // when its task would otherwise take silence for the present.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "core/records/link_packet.h"
 #include "runtime/link/engine/client_line.h"
 #include "runtime/link/protocol/resume_point.h"
 #include "runtime/link/protocol/streams.h"
@@ -53,8 +55,9 @@ private:
     void SendStart(PacketChannel& channel, double lastPacketNo) const;
     void GoOnAfter(PacketChannel& channel, double lastPacketNo);
     void TakeState(PacketChannel& channel, const Subscription& task, ByteView packet);
-    bool IsWanted(double packetNo);
-    void Advance(const Subscription& task, double packetNo);
+    bool IsReplayed(const LinkPacketHeader& header) const;
+    bool IsWanted(double packetNo, bool replayed);
+    void Advance(const Subscription& task, double packetNo, bool replayed);
 
     const int index_;
     const NodeStream& stream_;
@@ -67,7 +70,8 @@ private:
     double resumeAfter_ = 0;
     Deadline stateDue_ = kForever;
     Deadline overlapEnds_ = kNoWait;
-    std::vector<double> takenEarly_;  // while resuming: numbers that the server may send again
+    std::vector<double> takenEarly_;     // while resuming: numbers that the server may send again
+    std::optional<double> stateMadeAt_;  // by the server's clock: the present state that the line took last
 };
 
 }  // namespace velmora
