@@ -24,9 +24,9 @@ using namespace std::chrono_literals;
 constexpr std::size_t kRefusedSize = 99;
 constexpr int kNoKeepAlive = -1;
 
-Bytes PointsPacket(double packetNo, int size) {
+Bytes PointsPacket(double packetNo, int size, double made = 0) {
     Bytes packet;
-    const LinkPacketHeader header{.type = LinkPacketType::Points, .length = size, .packetNo = packetNo};
+    const LinkPacketHeader header{.type = LinkPacketType::Points, .length = size, .time = made, .packetNo = packetNo};
     ByteWriter{packet}.Write(header).Zeros(size - sizeof header);
     return packet;
 }
@@ -90,6 +90,30 @@ TEST_F(LinkClient, DataClientResumesAfterTheLastPacketThatItsTaskTook) {
     const BarePeer restarted = Greet({.startTime = 6, .project = "{P}"});
     EXPECT_EQ(double{restarted.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
     EXPECT_TRUE(log.WaitFor("127.0.0.1: Node RESTART detected"));
+}
+
+// A server that has nothing new sends nothing, and one whose cycle stands neither: back with the same run, the line
+// asks for the present state before it goes on after its place.
+TEST_F(LinkClient, DataClientBackWithTheSameRunAsksForThePresentStateFirst) {
+    Listen(8710);
+    const auto take = [](int, int, ByteView packet, void* bytes) {
+        *static_cast<std::atomic<std::size_t>*>(bytes) += packet.size();
+        return 0;
+    };
+    DataClientLineOptions options{
+        .subscription = {.packetProc = take, .user = &bytesTaken, .stateProc = take, .stateOnReturn = true}};
+    Velda4cCheckLineOptions(0, options);
+    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+    {
+        const BarePeer first = Greet(kState);
+        EXPECT_EQ(double{first.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+        first.Send(PointsPacket(7, 41));
+        ASSERT_TRUE(WaitUntil([&] { return bytesTaken == 41; }));
+    }
+    const BarePeer back = Greet(kState);
+    EXPECT_EQ(double{back.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    back.Send(PointsPacket(0, 41));
+    EXPECT_EQ(double{back.Receive<NodeStartPacket>().lastPacketNo}, 7);
 }
 
 TEST_F(LinkClient, DataClientLeavesANodeOfAnotherProject) {
@@ -178,6 +202,21 @@ TEST_F(RecalledMark, TheLineTakesThePresentStateFirstAndNoPacketTwice) {
     ASSERT_GE(taken.history.size(), 4U);
     EXPECT_EQ(std::vector(taken.history.begin(), taken.history.begin() + 4), (std::vector<double>{12, 11, 13, 14}));
     EXPECT_EQ(double{kept}, taken.history.back());
+}
+
+// What the server made before the present state comes only after the start packet, once and in order: the place moves
+// with it at once, and only what was made since waits, as it may come again.
+TEST_F(RecalledMark, APacketMadeBeforeThePresentStateMovesThePlaceAsItComes) {
+    constexpr double kStateMade = 100;
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    peer.Send(PointsPacket(0, 41, kStateMade));
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    peer.Send(PointsPacket(11, 41, kStateMade - 1));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 11; }));
+    peer.Send(PointsPacket(12, 41, kStateMade));
+    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
+    EXPECT_EQ(double{kept}, 11);
 }
 
 // Its history holds no word of what the new run found as it was: the line takes that run's present state first.
