@@ -215,6 +215,7 @@ public:
         if (!window_.isVisible() || widget_ != &widget || FromQt(window_.text()) != text) {
             widget_ = &widget;
             window_.ActivateHint(at + kPlatformOffset, text);
+            coversPointer_ = window_.geometry().contains(QCursor::pos());
         }
         const int length = static_cast<int>(text.size());
         timer_.start(msecs > 0 ? msecs : kShownMilliseconds + 40 * std::max(0, length - 100));
@@ -239,9 +240,9 @@ protected:
                 if (window_.isVisible() && watched == widget_ && !area_.contains(QCursor::pos())) Hide();
                 break;
             // A tip that lies over what it is about goes when the mouse reaches it, so that it never takes a click
-            // meant for the widget under it.
+            // meant for the widget under it; one that the monitor's edge pushed under the pointer stays to be read.
             case QEvent::Enter:
-                if (watched == &window_) Hide();
+                if (watched == &window_ && !coversPointer_) Hide();
                 break;
             case QEvent::MouseButtonPress:
             case QEvent::MouseButtonDblClick:
@@ -271,6 +272,7 @@ private:
     TExHintWindow window_;
     QPointer<QWidget> widget_;
     QRect area_;
+    bool coversPointer_ = false;
     QTimer timer_;
 };
 

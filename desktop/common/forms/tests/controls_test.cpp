@@ -272,6 +272,27 @@ TEST_F(HintOnADisplay, AClickOnATipReachesTheWidgetUnderIt) {
         QCoreApplication::processEvents();
         return clicks == 1;
     })) << "the tip took the click";
+
+    // In the monitor's bottom-right corner the tip moves up and left over the pointer, and is not taken away for that.
+    const QRect screen = button.screen()->availableGeometry();
+    button.move(screen.right() - button.width() + 1, screen.bottom() - button.height() + 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return QApplication::widgetAt(screen.bottomRight() - QPoint{10, 2}) == &button;
+    }));
+    const QPoint low = screen.bottomRight() - QPoint{10, 2};
+    XServer::Xdotool({"mousemove", "--sync", std::to_string(low.x()), std::to_string(low.y())});
+    QHelpEvent lowAsked{QEvent::ToolTip, button.mapFromGlobal(low), low};
+    QApplication::sendEvent(&button, &lowAsked);
+    ASSERT_TRUE(hint.geometry().contains(low));
+    XServer::Xdotool({"mousemove", "--sync", std::to_string(low.x() + 1), std::to_string(low.y())});
+    EXPECT_FALSE(WaitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !hint.isVisible();
+        },
+        std::chrono::seconds{1}))
+        << "the tip went as soon as it showed";
 }
 
 TEST_F(Controls, ADateTimePickerReportsEveryChangeOnceAndKeepsItsValue) {
