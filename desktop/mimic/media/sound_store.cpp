@@ -229,28 +229,23 @@ std::string GetSoundFilterByExt(std::string_view extension) {
     return std::string{format != nullptr ? format->filter : kAllFiles};
 }
 
-std::optional<double> MeasureSoundSeconds(const std::filesystem::path& file, std::string_view deviceType) {
-    constexpr double kMillisecondsPerSecond = 1000.0;
+int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType) {
+    const auto seconds = [](double milliseconds) { return static_cast<int>(std::nearbyint(milliseconds / 1000.0)); };
     // A wave file's length is a fact of its header, known without a playback back end or an audio device.
     if (EqualsNoCaseAscii(deviceType, "waveaudio")) {
         if (const std::optional<std::uint64_t> milliseconds = WaveMilliseconds(file)) {
-            return static_cast<double>(*milliseconds) / kMillisecondsPerSecond;
+            return seconds(static_cast<double>(*milliseconds));
         }
     }
     ISoundPlayer* const player = SoundPlayer();
-    if (player == nullptr || deviceType.empty() || !DeviceOpens(file, deviceType)) return std::nullopt;
+    if (player == nullptr || deviceType.empty() || !DeviceOpens(file, deviceType)) return -1;
     try {
         const std::optional<double> milliseconds = player->Length(file);
-        if (!milliseconds) return std::nullopt;
-        return *milliseconds / kMillisecondsPerSecond;
+        if (!milliseconds) return -1;
+        return seconds(*milliseconds);
     } catch (const std::exception&) {
-        return std::nullopt;
+        return -1;
     }
-}
-
-int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType) {
-    const std::optional<double> seconds = MeasureSoundSeconds(file, deviceType);
-    return seconds ? static_cast<int>(std::nearbyint(*seconds)) : -1;
 }
 
 std::filesystem::path MakeTempSoundFileName(std::string_view extension) {
@@ -267,9 +262,9 @@ std::filesystem::path MakeTempSoundFileName(std::string_view extension) {
     return {};
 }
 
-std::optional<double> MeasureSoundSecondsFromData(std::string_view extension, ByteView sound) {
+int GetSoundLengthFromData(std::string_view extension, ByteView sound) {
     const std::filesystem::path file = MakeTempSoundFileName(extension);
-    if (file.empty()) return std::nullopt;
+    if (file.empty()) return -1;
     {
         std::ofstream stream{file, std::ios::binary};
         stream.write(reinterpret_cast<const char*>(sound.data()), static_cast<std::streamsize>(sound.size()));
@@ -277,18 +272,13 @@ std::optional<double> MeasureSoundSecondsFromData(std::string_view extension, By
             stream.close();
             std::error_code error;
             std::filesystem::remove(file, error);
-            return std::nullopt;
+            return -1;
         }
     }
-    const std::optional<double> seconds = MeasureSoundSeconds(file, GetSoundDeviceType(extension));
+    const int seconds = GetSoundLength(file, GetSoundDeviceType(extension));
     std::error_code error;
     std::filesystem::remove(file, error);
     return seconds;
-}
-
-int GetSoundLengthFromData(std::string_view extension, ByteView sound) {
-    const std::optional<double> seconds = MeasureSoundSecondsFromData(extension, sound);
-    return seconds ? static_cast<int>(std::nearbyint(*seconds)) : -1;
 }
 
 TSoundDetection DetectSoundFile(const std::filesystem::path& file) {

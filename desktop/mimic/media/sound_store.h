@@ -101,9 +101,6 @@ std::string GetSoundFilterByExt(std::string_view extension);
 // Whole seconds, halves to even, or -1.
 int GetSoundLength(const std::filesystem::path& file, std::string_view deviceType);
 int GetSoundLengthFromData(std::string_view extension, ByteView sound);
-// The same lengths unrounded, for a view that shows a sound shorter than a second as more than nothing.
-std::optional<double> MeasureSoundSeconds(const std::filesystem::path& file, std::string_view deviceType);
-std::optional<double> MeasureSoundSecondsFromData(std::string_view extension, ByteView sound);
 struct TSoundDetection {
     int seconds = -1;
     std::string extension;

@@ -37,7 +37,7 @@ constexpr CalculatedField kSchemeNodeFields[] = {
     {"DESCRIPTION", String, 128}, {"TEMPLATE_ID", Integer}, {"SRC_SIZE", Integer},
     {"GRANT_MASK", Integer},      {"GRANT_LEVEL", Integer}, {"TEMPLATE_NAME", String, 20}};
 constexpr CalculatedField kMediaFields[] = {
-    {"IMAGE_WIDTH", Integer}, {"IMAGE_HEIGHT", Integer}, {"SOUND_LENGTH", Float}};
+    {"IMAGE_WIDTH", Integer}, {"IMAGE_HEIGHT", Integer}, {"SOUND_LENGTH", Integer}};
 constexpr CalculatedField kEventFields[] = {{"NODE_NAME", String, 32},
                                             {"SOURCE_POINT_NAME", String, 32},
                                             {"STATE_POINT_NAME", String, 32},

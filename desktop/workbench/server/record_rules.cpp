@@ -448,9 +448,7 @@ void TVelServerModule::CalcMedia(TDataSet& media) {
         }
     } else if (type == kSound && Services.soundLength) {
         if (const auto seconds = Services.soundLength(AsBytes(file), extension)) {
-            // Tenths, so that a click of half a second does not read as a sound of no length.
-            constexpr double kTenths = 10.0;
-            media.FieldByName("SOUND_LENGTH").SetValue(std::nearbyint(*seconds * kTenths) / kTenths);
+            media.FieldByName("SOUND_LENGTH").SetValue(RoundClamped<std::int32_t>(*seconds));
         }
     }
 }

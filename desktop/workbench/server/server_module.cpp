@@ -65,8 +65,9 @@ TVelServerModule::TVelServerModule() : callback_(std::make_shared<TVelServerCall
         if (!LoadPictureFromBuffer(picture, extension, file)) return std::nullopt;
         return std::pair{picture.Width(), picture.Height()};
     };
-    Services.soundLength = [](ByteView file, std::string_view extension) {
-        return MeasureSoundSecondsFromData(extension, file);
+    Services.soundLength = [](ByteView file, std::string_view extension) -> std::optional<double> {
+        const int seconds = GetSoundLengthFromData(extension, file);
+        return seconds < 0 ? std::nullopt : std::optional<double>{seconds};
     };
 }
 

@@ -106,21 +106,6 @@ private:
     TDialogService* previous_;
 };
 
-// The sounds table gives each length in tenths of seconds: half a second is no sound of no length.
-TEST_F(MediaBranch, TheSoundsTableShowsALengthBelowASecond) {
-    TMediaListItem& sounds = List(2);
-    TVelServerModule& module = *sounds.GetServerModule();
-    const std::int32_t half = module.NewMedia(2, "click", AsBytes(TinyWav(0x80, 4000)), "wav");
-    const std::int32_t longer = module.NewMedia(2, "horn", AsBytes(TinyWav(0x80, 8000 * 3 + 800)), "wav");
-    TClientDataSet2& media = module.DataSet("CFG_MEDIA");
-    const auto shown = [&](std::int32_t id) {
-        EXPECT_TRUE(media.Locate("MEDIA_ID", id));
-        return media.FieldByName("SOUND_LENGTH").DisplayText();
-    };
-    EXPECT_EQ(shown(half), "0.5");
-    EXPECT_EQ(shown(longer), "3.1");
-}
-
 TEST_F(MediaBranch, SavingASoundAsksForANewFileNamedAfterTheSound) {
     RegisterProjectTreeClasses();
     TMediaListItem& sounds = List(2);
