@@ -59,6 +59,45 @@ std::string JoinLines(const TStringList& lines) {
     return text;
 }
 
+// The surface's own width and height follow the window that shows the diagram, not the diagram: the text keeps those
+// it was stored with, so that the same diagram is the same text in a window of any size. `text` takes the root's
+// "Width" and "Height" lines of `stored` where it has them.
+std::string WithStoredSurfaceSize(std::string_view text, std::string_view stored) {
+    constexpr std::string_view kFirstElement = "  object ";
+    constexpr std::string_view kSizeLines[] = {"  Width = ", "  Height = "};
+    const auto rootLines = [&](std::string_view whole, const auto& visit) {
+        while (!whole.empty()) {
+            const std::size_t end = whole.find('\n');
+            const std::string_view line = whole.substr(0, end == std::string_view::npos ? whole.size() : end + 1);
+            whole.remove_prefix(line.size());
+            if (line.starts_with(kFirstElement)) {
+                visit(line, false);
+                break;
+            }
+            visit(line, true);
+        }
+        visit(whole, false);
+    };
+    std::string_view kept[std::size(kSizeLines)];
+    rootLines(stored, [&](std::string_view line, bool root) {
+        for (std::size_t i = 0; root && i < std::size(kSizeLines); ++i) {
+            if (line.starts_with(kSizeLines[i])) kept[i] = line;
+        }
+    });
+    std::string result;
+    result.reserve(text.size());
+    rootLines(text, [&](std::string_view line, bool root) {
+        for (std::size_t i = 0; root && i < std::size(kSizeLines); ++i) {
+            if (line.starts_with(kSizeLines[i]) && !kept[i].empty()) {
+                result += kept[i];
+                return;
+            }
+        }
+        result += line;
+    });
+    return result;
+}
+
 TProgram* ProgramOf(TCustomUnitContainer& unit) {
     if (auto* const program = dynamic_cast<TProgram*>(&unit)) return program;
     return GetOwnerProgram(unit);
@@ -378,8 +417,9 @@ QWidget& TFbdPageView::Widget() {
     return *surface_;
 }
 
+// So a flush before a compile or a debug run leaves an unchanged diagram unchanged, whatever the window's size.
 void TFbdPageView::Store(TCustomUnitContainer& unit) {
-    unit.SetFbdSourceText(FbdContainerToText(*diagram_));
+    unit.SetFbdSourceText(WithStoredSurfaceSize(FbdContainerToText(*diagram_), unit.SourceText().Text()));
 }
 
 void TFbdPageView::SetReadOnly(bool readOnly) {

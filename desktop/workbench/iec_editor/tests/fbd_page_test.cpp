@@ -109,6 +109,17 @@ TEST_F(FbdPage, OpensTheDiagramBoundAndStoresItUnchanged) {
     EXPECT_NE(first.find("FnName = 'ADD_INT'"), std::string::npos);
 }
 
+// Debugging builds from the diagram as it stands and changes nothing in it: no "*" and nothing to save.
+TEST_F(FbdPage, DebuggingLeavesTheProgramUnchanged) {
+    window_->StepOver();
+    ASSERT_TRUE(window_->IsDebugging());
+    EXPECT_FALSE(window_->Unit()->IsChanged());
+    EXPECT_EQ(window_->StatusText(1), "");
+    answers = {TModalResult::mrYes};
+    EXPECT_TRUE(window_->QueryStopDebug());
+    EXPECT_FALSE(window_->Unit()->IsChanged());
+}
+
 // A drop is one undo step; undoing it brings the stored text back byte for byte.
 TEST_F(FbdPage, ADroppedVariableIsOneStepThatUndoes) {
     const std::string before = Stored();
