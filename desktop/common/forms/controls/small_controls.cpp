@@ -149,7 +149,9 @@ QRect TExHintWindow::PlaceOnMonitor(QRect hint) {
 }
 
 QSize TExHintWindow::SizeFor(const QString& text) const {
-    const QRect lines = fontMetrics().boundingRect(QRect{0, 0, maximumWidth(), 0}, Qt::TextWordWrap, text);
+    // Measured as the label draws it: a tab (an action's tip before its shortcut) stands at the next tab stop.
+    const QRect lines =
+        fontMetrics().boundingRect(QRect{0, 0, maximumWidth(), 0}, Qt::TextWordWrap | Qt::TextExpandTabs, text);
     const QMargins margins = contentsMargins();
     return {lines.width() + margins.left() + margins.right(), lines.height() + margins.top() + margins.bottom()};
 }

@@ -212,6 +212,11 @@ TEST_F(Controls, TheProgramsTipsShowInItsHintWindow) {
     QApplication::sendEvent(button, &key);
     EXPECT_FALSE(hint.isVisible());
 
+    // An action's tip names its shortcut after a tab.
+    for (const char* const text : {"Open\tCtrl+O", "Open project\tCtrl+Shift+O", "a\tb\tc"}) {
+        ShowHintText(inside, text, window);
+        EXPECT_EQ(hint.heightForWidth(hint.width()), hint.height()) << text << ": the window cuts the lines it draws";
+    }
     const std::string line(60, 'x');
     ShowHintText(inside, line + "\r\n" + line, window, QRect{0, 0, 50, 50});
     ASSERT_TRUE(hint.isVisible());
