@@ -106,6 +106,40 @@ TEST_F(LoadedPlant, AppliedConfigurationMatchesTheEditedOneAfterEveryKindOfEdit)
     }
 }
 
+// Edits made together, where new rows refer to other new rows and references move, reach the applied configuration and
+// a restore point whole, and copying either back leaves its target the same as its source.
+TEST_F(LoadedPlant, EditsMadeTogetherReachEveryCopyWhole) {
+    Run("INSERT INTO CFG_CONFIGS (CONFIG_ID, CONFIG_NAME) VALUES (3, 'before');"
+        "EXECUTE PROCEDURE PROC_CFG_COPY(0, 3, 45000)");
+    Run("INSERT INTO CFG_DEVICES (CONFIG_ID, NODE_ID, DEVICE_ID, DEVICE_NO, IE_TYPE, HW_TYPE, PARENT_ID) "
+        "VALUES (1, 10, 40, 4, 1, 1100, 10);"
+        "UPDATE CFG_POINTS SET DEVICE_ID = 40 WHERE CONFIG_ID = 1 AND POINT_ID = 20;"
+        "UPDATE CFG_DEVICES SET POINT_ID = 40 WHERE CONFIG_ID = 1 AND DEVICE_ID = 40;"
+        "UPDATE CFG_CONDITIONS SET LIMIT_POINT_ID = 20 WHERE CONFIG_ID = 1;"
+        "UPDATE CFG_POINTS SET POINT_NO = 9 WHERE CONFIG_ID = 1 AND POINT_ID = 10;"
+        "INSERT INTO CFG_POINTS (CONFIG_ID, POINT_ID, POINT_NO, POINT_NAME, IO_TYPE, DA_TYPE, DEVICE_ID) "
+        "VALUES (1, 50, 1, 'level 2', 1, 3, 30);"
+        "UPDATE CFG_SCHEMES SET TEMPLATE_ID = NULL WHERE CONFIG_ID = 1 AND SCHEME_ID = 20;"
+        "INSERT INTO CFG_MEDIA (CONFIG_ID, MEDIA_ID, MEDIA_NO, MEDIA_TYPE, MEDIA_NAME, FILE_DATA, FILE_SIZE) "
+        "VALUES (1, 20, 2, 2, 'bell', 'RIFF', 4);"
+        "UPDATE CFG_SEVERITY SET SOUND_ID = 20 WHERE CONFIG_ID = 1 AND SEVERITY = 800;"
+        "INSERT INTO CFG_AGGRS (CONFIG_ID, AGGR_ID, AGGR_NO, AGGR_NAME, PARENT_ID) VALUES (1, 30, 3, 'pumps', 20);"
+        "INSERT INTO CFG_AGGRS (CONFIG_ID, AGGR_ID, AGGR_NO, AGGR_NAME, PARENT_ID) VALUES (1, 40, 4, 'north', 30);"
+        "UPDATE CFG_POINTS SET AGGR_ID = 40 WHERE CONFIG_ID = 1 AND POINT_ID = 40;"
+        "DELETE FROM CFG_TASKS WHERE CONFIG_ID = 1");
+    Apply();
+    EXPECT_EQ(Contents(kAppliedConfiguration), Contents(kEditedConfiguration));
+    Run("EXECUTE PROCEDURE PROC_CFG_COPY(1, 3, 45000)");
+    EXPECT_EQ(Contents(3), Contents(kEditedConfiguration));
+
+    Run("UPDATE CFG_DEVICES SET DESCRIPTION = 'rack' WHERE CONFIG_ID = 1 AND DEVICE_ID = 10;"
+        "UPDATE CFG_POINTS SET POINT_NAME = 'gauge' WHERE CONFIG_ID = 1 AND POINT_ID = 40;"
+        "EXECUTE PROCEDURE PROC_CFG_COPY(0, 1, 45000)");
+    EXPECT_EQ(Contents(kEditedConfiguration), Contents(kAppliedConfiguration));
+    Run("EXECUTE PROCEDURE PROC_CFG_COPY(3, 0, 45000)");
+    EXPECT_EQ(Contents(kAppliedConfiguration), Contents(3));
+}
+
 // A row's version names the transaction that wrote it, so each apply commits.
 TEST_F(LoadedPlant, ApplyRewritesOnlyTheRowsThatChanged) {
     const auto versions = [this](const std::string& table, const std::string& key) {
