@@ -2,6 +2,7 @@
 // through the user session and the control queue, the container and its windows, and the operating system.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cfenv>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "platform/base/system_info.h"
 #include "platform/controls/services/message_box.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/last_error.h"
 #include "platform/os/process.h"
 #include "runtime/plcvm/lib/image/conversions.h"
 
@@ -291,7 +293,10 @@ std::filesystem::path WorkingFolder(std::string_view folder) {
 }
 
 void Start(const std::vector<std::string>& words, const std::filesystem::path& folder) {
-    if (words.empty() || !Process::Spawn(words, {.workingFolder = folder})) throw Exception{GetLastErrorText()};
+    if (!words.empty() && Process::Spawn(words, {.workingFolder = folder})) return;
+    // The spawn leaves its reason in errno, and the texts are made from the system's codes.
+    SetErrorFromErrno(words.empty() ? ENOENT : errno);
+    throw Exception{GetLastErrorText()};
 }
 
 // The words of a command line, each with its %NAME% references expanded.

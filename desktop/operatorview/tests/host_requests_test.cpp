@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
+#include "platform/base/exception.h"
+#include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/last_error.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
@@ -154,6 +158,19 @@ TEST_F(HostRequests, AProgramOpenedAsAFileStartsWithItsParameters) {
     std::stringstream text;
     text << std::ifstream{heard}.rdbuf();
     EXPECT_EQ(text.str(), "one|two words|");
+}
+
+// The journal line of a program that did not start gives the system's reason, never its text for success.
+TEST_F(HostRequests, AProgramThatCannotStartSaysWhy) {
+    const ScratchFolder folder;
+    RtRunProgram run;
+    run.commandLine = (folder / "missing program").string();
+    try {
+        Ask(run);
+        ADD_FAILURE() << "a missing program was reported as started";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message(), GetErrorText(SystemErrorFromErrno(ENOENT)));
+    }
 }
 
 }  // namespace
