@@ -26,6 +26,9 @@ Descriptor NewSocket(int family, int type) {
     return Descriptor{::socket(family, type | kSocketFlags, 0)};
 }
 
+// TCP_RTO_MAX_MS, which the C library's headers do not name yet.
+constexpr int kTcpResendPauseLimit = 44;
+
 bool SetOption(int fd, int level, int option, int value = 1) {
     return ::setsockopt(fd, level, option, &value, sizeof value) == 0;
 }
@@ -140,6 +143,14 @@ bool StreamSocket::EnableKeepAlive(std::chrono::seconds idle) const {
     return SetOption(Fd(), SOL_SOCKET, SO_KEEPALIVE) && SetOption(Fd(), IPPROTO_TCP, TCP_KEEPIDLE, idleSeconds) &&
            SetOption(Fd(), IPPROTO_TCP, TCP_KEEPINTVL, std::max(1, idleSeconds / kKeepAliveProbes)) &&
            SetOption(Fd(), IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
+}
+
+bool StreamSocket::ResendPromptly() const {
+    constexpr int kLongestResendPause = 1'000;  // ms, the least the kernel takes
+    // What the usual backoff takes over its 15 resends (net.ipv4.tcp_retries2): 0.2 s doubling up to 2 min.
+    constexpr int kGiveUpAfter = 924'600;  // ms
+    return SetOption(Fd(), IPPROTO_TCP, kTcpResendPauseLimit, kLongestResendPause) &&
+           SetOption(Fd(), IPPROTO_TCP, TCP_USER_TIMEOUT, kGiveUpAfter);
 }
 
 void StreamSocket::ShutdownWriting() const {

@@ -30,6 +30,11 @@ public:
     // Probes a silent peer after `idle`, and gives it up after about as long again.
     bool EnableKeepAlive(std::chrono::seconds idle) const;
 
+    // Resends unacknowledged data at most a second apart, where TCP would wait twice as long each time, so that data
+    // held up by a break comes within a second of its end. Data left unacknowledged is given up as late as before.
+    // False where the kernel has no bound on the pause (before Linux 6.15): it keeps its usual resends.
+    bool ResendPromptly() const;
+
     void ShutdownWriting() const;
     // The close that follows resets the connection, and what is still unsent or unacknowledged is dropped.
     void DiscardUnsent() const;

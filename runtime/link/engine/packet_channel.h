@@ -26,7 +26,10 @@ struct ChannelEnd {
 class PacketChannel {
 public:
     PacketChannel(TcpConnection& connection, const LineLog& log, const Worker& worker, const ChannelProfile& profile)
-        : connection_{connection}, log_{log}, worker_{worker}, profile_{profile} {}
+        : connection_{connection}, log_{log}, worker_{worker}, profile_{profile} {
+        // A break that the keep-alive does not see must not cost the connection for want of a resend.
+        connection_.ResendPromptly();
+    }
 
     const LineLog& Log() const { return log_; }
     void SetTimeouts(int writeTimeout, int keepAliveTimeout);

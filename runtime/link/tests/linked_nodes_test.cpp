@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -202,6 +203,31 @@ TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
     EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
     EXPECT_TRUE(station.WaitForGood(level));
     EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
+}
+
+// A silent break that ends before the keep-alive runs out leaves the connection up: what the peer sent during it
+// arrives within a second of the heal, although TCP's usual resends would by then be many seconds apart.
+TEST_F(LinkedNodes, ABreakShorterThanTheKeepAliveHealsAtOnceOnTheSameConnection) {
+    if (!std::filesystem::exists("/proc/sys/net/ipv4/tcp_rto_max_ms")) GTEST_SKIP() << "no bound on TCP's resends";
+    constexpr std::chrono::milliseconds kBreak{7'500};  // of the 10 s keep-alive
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    station.ClearJournal();
+
+    using enum VirtualHost::Dropped;
+    // On the station's host, so that the plc's kernel does not learn of the drops and resends as over a lost link.
+    hosts[1]->SetFirewalled(Everything);
+    plc.Write(level, 2);  // sent into the break, and resent until it gets through
+    std::this_thread::sleep_for(kBreak);
+    hosts[1]->SetFirewalled(Nothing);
+    EXPECT_TRUE(
+        WaitUntil([&] { return station.Point(level).value == 2 && station.IsGood(level); }, std::chrono::seconds{4}))
+        << station.Journal();
+    EXPECT_THAT(station.Journal(), Not(HasSubstr("Server timeout")));
 }
 
 // What the station serves of a peer that goes away, silent or killed, is shown good on none of its ports: IEC
