@@ -154,7 +154,9 @@ bool TVelNodePrimitive::BoundsFollowNodes() {
 }
 
 void TVelNodePrimitive::UpdateBounds() {
-    if (BoundsFollowNodes()) {
+    // Not while the element is read: a snapshot read into an element that has its nodes brings its rectangle before
+    // its nodes, and the nodes it still has belong to the rectangle it had. Loaded fits both once they are read.
+    if (BoundsFollowNodes() && !IsLoading()) {
         const TRect orig = OrigSize().OrigRect();
         for (TPoint& point : points_) {
             point = {HeldNode(std::int64_t{point.x} + orig.left), HeldNode(std::int64_t{point.y} + orig.top)};

@@ -948,5 +948,59 @@ TEST_F(ProjectEditorsTest, TheLineCommandWritesEverySelectedLineInOneStep) {
     EXPECT_EQ(width("Line2"), 3);
 }
 
+// A line's width widens its rectangle about its nodes. Ctrl+Z of a wider line puts it back where it was, on the
+// scheme and on a panel, and so does that of a wider tube.
+TEST_F(ProjectEditorsTest, UndoingAWiderLineOrTubeKeepsItsPlace) {
+    auto& panel = Add<TMsPanel>("Panel1");
+    panel.SetOrigRect(TRect::At({40, 40}, {400, 300}));
+    using TPlace = std::pair<TRect, std::vector<TPoint>>;  // the rectangle and the nodes, in pixels
+    const auto place = [](TVelNodePrimitive& element) {
+        return TPlace{element.OrigSize().OrigRect(), element.ScaledPoints()};
+    };
+    const auto placeOf = [&](std::string_view name) {
+        auto* const element = dynamic_cast<TVelNodePrimitive*>(window.Scheme()->FindComponent(name));
+        return element != nullptr ? place(*element) : TPlace{};
+    };
+    const auto draw = [&](TVelNodePrimitive& element, std::string_view name, TWinControl& parent) {
+        element.SetName(name);
+        element.SetParent(&parent);
+        element.SetOrigRect(TRect::At({20, 30}, {100, 50}));
+        element.AddNode(10, 10);
+        element.AddNode(90, 40);
+    };
+
+    for (TWinControl* const parent : {static_cast<TWinControl*>(window.Scheme()), static_cast<TWinControl*>(&panel)}) {
+        SCOPED_TRACE(parent->Name());
+        const std::string name = "Line" + parent->Name();
+        auto& line = *New<TMsLine>(window.Scheme());
+        draw(line, name, *parent);
+        const auto before = place(line);
+        window.Designer().SetSelection({&line});
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(line, &window.Designer());
+        ASSERT_EQ(editor->GetVerb(editor->DefaultVerb()), "Линия..."_cp);
+        QTimer::singleShot(0, [] {
+            auto* const dialog = dynamic_cast<TfmLineParamsDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->ChooseItem("cbLineWidth", 3);
+            dialog->btOk().click();
+        });
+        editor->Edit();
+        ASSERT_GT(line.LineWidth(), 1);
+        ASSERT_NE(place(line).first, before.first) << "a wider line has a wider rectangle";
+        window.Designer().Undo();
+        EXPECT_EQ(placeOf(name), before);
+    }
+
+    auto& tube = *New<TMsTube>(window.Scheme());
+    draw(tube, "Tube1", panel);
+    const auto before = place(tube);
+    window.Designer().SetSelection({&tube});
+    const std::unique_ptr<TVelDesignerUndoData> undo = window.Designer().MakeSelectionUndoData();
+    tube.SetTubeDiameter(tube.TubeDiameter() + 20);
+    window.Designer().StoreUndoData(*undo);
+    window.Designer().Undo();
+    EXPECT_EQ(placeOf("Tube1"), before);
+}
+
 }  // namespace
 }  // namespace velmora
