@@ -90,7 +90,8 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
         return;
     }
     const bool replayed = IsReplayed(header);
-    if (!IsWanted(header.packetNo, replayed)) return;
+    // A copy of one taken early, come in its place in the replay, moves the place as the packet itself would have.
+    if (!IsWanted(header.packetNo)) return Advance(task, header.packetNo, replayed);
     if (task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
     Advance(task, header.packetNo, replayed);
 }
@@ -106,11 +107,11 @@ void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, Byt
 
 // Until the server has taken the start packet it goes on after the present state, and it sends those packets again
 // once it has. Number 0 is a catch-up for packets that it no longer has.
-bool StreamLine::IsWanted(double packetNo, bool replayed) {
+bool StreamLine::IsWanted(double packetNo) {
     if (phase_ != Phase::Resuming || packetNo <= 0) return true;
     if (std::ranges::find(takenEarly_, packetNo) != takenEarly_.end()) return false;
     if (!overlapEnds_.Passed()) {
-        if (!replayed) takenEarly_.push_back(packetNo);
+        takenEarly_.push_back(packetNo);
     } else if (takenEarly_.empty() || packetNo > std::ranges::max(takenEarly_)) {
         takenEarly_.clear();
         phase_ = Phase::Following;
@@ -118,10 +119,13 @@ bool StreamLine::IsWanted(double packetNo, bool replayed) {
     return true;
 }
 
-// What the server made before the present state it sent can come only once the server has taken the start packet, after
-// everything that precedes it: it comes once, and in order. Only what it made since may have come early.
+// What the server made before the present state it sent comes once the server has taken the start packet, in order
+// after the place. A packet's time is that of the cycle that made it, which may have begun before the state was read
+// though the packet went into the queue after it, and the server's clock may be set back: such a packet comes early and
+// again, so it moves the place only when it is the next one, and is kept to be known when it comes again.
 bool StreamLine::IsReplayed(const LinkPacketHeader& header) const {
-    return phase_ == Phase::Resuming && header.packetNo > 0 && stateMadeAt_ && header.time < *stateMadeAt_;
+    return phase_ == Phase::Resuming && header.packetNo > 0 && header.packetNo == resumePoint_.Place() + 1 &&
+           stateMadeAt_ && header.time < *stateMadeAt_;
 }
 
 // While resuming, packets may come out of order, and the history is whole only up to what the server replays.

@@ -56,7 +56,7 @@ private:
     void GoOnAfter(PacketChannel& channel, double lastPacketNo);
     void TakeState(PacketChannel& channel, const Subscription& task, ByteView packet);
     bool IsReplayed(const LinkPacketHeader& header) const;
-    bool IsWanted(double packetNo, bool replayed);
+    bool IsWanted(double packetNo);
     void Advance(const Subscription& task, double packetNo, bool replayed);
 
     const int index_;

@@ -27,6 +27,9 @@ public:
         if (packetNo > 0) packetNo_ = packetNo;
     }
 
+    // The last packet accepted, or what the line resumes after.
+    double Place() const { return packetNo_; }
+
     void Ended(Moment now, bool byError) {
         endedAt_ = now;
         endedByError_ = byError;

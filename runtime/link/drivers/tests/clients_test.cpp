@@ -219,6 +219,26 @@ TEST_F(RecalledMark, APacketMadeBeforeThePresentStateMovesThePlaceAsItComes) {
     EXPECT_EQ(double{kept}, 11);
 }
 
+// A packet bears the time of the cycle that made it, which may have begun before the state was read though the packet
+// was queued after it: such a one comes before the start packet is taken and again in the replay, and a place moved
+// to it would skip what the replay has yet to bring.
+TEST_F(RecalledMark, APacketOfACycleBegunBeforeThePresentStateIsTakenOnceAndSkipsNothing) {
+    constexpr double kStateMade = 100;
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    peer.Send(PointsPacket(0, 41, kStateMade));
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    peer.Send(PointsPacket(13, 41, kStateMade - 1));
+    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 1; }));
+    EXPECT_EQ(double{kept}, 0);
+    for (const double packetNo : {11, 12, 13}) peer.Send(PointsPacket(packetNo, 41, kStateMade - 1));
+    peer.Send(PointsPacket(14, 41, kStateMade + 1));
+    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 4; }));
+    EXPECT_EQ(double{kept}, 13);
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.history, (std::vector<double>{13, 11, 12, 14}));
+}
+
 // Its history holds no word of what the new run found as it was: the line takes that run's present state first.
 TEST_F(RecalledMark, TheLineTakesThePresentStateAndEveryPacketOfAServerRestartedMeanwhile) {
     {
