@@ -61,7 +61,7 @@ std::string JoinLines(const TStringList& lines) {
 
 // The surface's own width and height follow the window that shows the diagram, not the diagram: the text keeps those
 // it was stored with, so that the same diagram is the same text in a window of any size. `text` takes the root's
-// "Width" and "Height" lines of `stored` where it has them.
+// "Width" and "Height" lines of `stored`, and has none where `stored` has none (a new unit's body).
 std::string WithStoredSurfaceSize(std::string_view text, std::string_view stored) {
     constexpr std::string_view kFirstElement = "  object ";
     constexpr std::string_view kSizeLines[] = {"  Width = ", "  Height = "};
@@ -88,7 +88,7 @@ std::string WithStoredSurfaceSize(std::string_view text, std::string_view stored
     result.reserve(text.size());
     rootLines(text, [&](std::string_view line, bool root) {
         for (std::size_t i = 0; root && i < std::size(kSizeLines); ++i) {
-            if (line.starts_with(kSizeLines[i]) && !kept[i].empty()) {
+            if (line.starts_with(kSizeLines[i])) {
                 result += kept[i];
                 return;
             }

@@ -120,6 +120,30 @@ TEST_F(FbdPage, DebuggingLeavesTheProgramUnchanged) {
     EXPECT_FALSE(window_->Unit()->IsChanged());
 }
 
+// The surface's size follows the window: a text stored without one (a new unit's body) or with another stays as it
+// is, and only an edit of the diagram marks it.
+TEST_F(FbdPage, AnUneditedDiagramKeepsItsStoredTextInAWindowOfAnySize) {
+    TCustomUnitContainer& unit = window_->PageUnit(0);
+    std::string bare;
+    for (const std::string& line : unit.SourceText().Lines()) {
+        if (!line.starts_with("  Width = ") && !line.starts_with("  Height = ")) bare += line + "\r\n";
+    }
+    for (const std::string& stored : {bare, "object FbdProgram: TFbdContainer\r\n  Width = 17\r\n  Height = 9\r\n" +
+                                                bare.substr(bare.find("\r\n") + 2)}) {
+        unit.SetFbdSourceText(stored);
+        window_->Unit()->SetChanged(false);
+        sheet_.resize(1000, 700);
+        ProcessEvents();
+        window_->FlushViews();
+        EXPECT_FALSE(window_->Unit()->IsChanged());
+        EXPECT_EQ(unit.SourceText().Text(), stored);
+    }
+    Designer().SelectComponent(&Call("MAX_INT"));
+    Key(Qt::Key_Right, Qt::NoModifier);
+    window_->FlushViews();
+    EXPECT_TRUE(window_->Unit()->IsChanged());
+}
+
 // A drop is one undo step; undoing it brings the stored text back byte for byte.
 TEST_F(FbdPage, ADroppedVariableIsOneStepThatUndoes) {
     const std::string before = Stored();
