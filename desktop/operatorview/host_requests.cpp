@@ -2,6 +2,7 @@
 // through the user session and the control queue, the container and its windows, and the operating system.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <cstdlib>
@@ -319,19 +320,45 @@ bool IsProgram(const std::filesystem::path& file) {
     return std::filesystem::is_regular_file(file, error) && ::access(file.c_str(), X_OK) == 0;
 }
 
+// "https://..." or "mailto:...": a name with a scheme, which the desktop opens without any file.
+bool HasScheme(std::string_view name) {
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto schemeChar = [&](char c) {
+        return letter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    };
+    const std::size_t colon = name.find(':');
+    // One letter before the colon is a drive, not a scheme.
+    return colon != std::string_view::npos && colon > 1 && letter(name.front()) &&
+           std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(colon), schemeChar);
+}
+
+// The desktop's opener and the spooler start whether the file is there or not, and would say so only after it had
+// been journalled as opened.
+void RequireFile(const std::filesystem::path& file, std::string_view name) {
+    if (HasScheme(name)) return;
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) return;
+    SetErrorFromErrno(error ? error.value() : ENOENT);
+    throw Exception{GetLastErrorText()};
+}
+
 // What the shell's verbs do here: a program that is opened starts with the parameters, "print" hands the file to the
 // print spooler, and anything else opens the file in the program the desktop has for it, which takes no parameters.
 std::vector<std::string> OpenFileCommand(const RtOpenFile& request, const std::string& file,
                                          const std::filesystem::path& folder) {
     const std::filesystem::path path = ToUtf8(file);
     const std::string_view operation = request.operation;
-    if (CompareText(operation, "print") == 0) return {"lp", "--", path.string()};
     const std::filesystem::path program = path.is_relative() ? folder / path : path;
+    if (CompareText(operation, "print") == 0) {
+        RequireFile(program, file);
+        return {"lp", "--", path.string()};
+    }
     if ((operation.empty() || CompareText(operation, "open") == 0) && IsProgram(program)) {
         std::vector<std::string> words = ExpandedWords(request.params);
         words.insert(words.begin(), program.string());
         return words;
     }
+    RequireFile(program, file);
     return {"xdg-open", path.string()};
 }
 

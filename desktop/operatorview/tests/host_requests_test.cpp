@@ -173,4 +173,22 @@ TEST_F(HostRequests, AProgramThatCannotStartSaysWhy) {
     }
 }
 
+// The desktop's opener and the spooler would start for a file that is not there: it is refused first, not journalled
+// as opened.
+TEST_F(HostRequests, AFileThatIsNotThereIsNotOpened) {
+    const ScratchFolder folder;
+    for (const char* operation : {"", "open", "print"}) {
+        RtOpenFile open;
+        open.operation = operation;
+        open.fileName = "missing report.txt";
+        open.currentDir = folder.Path().string();
+        try {
+            Ask(open);
+            ADD_FAILURE() << "a missing file was reported as opened by \"" << operation << "\"";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.Message(), GetErrorText(SystemErrorFromErrno(ENOENT)));
+        }
+    }
+}
+
 }  // namespace
