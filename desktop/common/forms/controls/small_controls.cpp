@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
+#include <QStylePainter>
 #include <QTimer>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -131,9 +133,16 @@ TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWind
     // The system's info colours, which the application's palette carries.
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
-    setAutoFillBackground(true);
     setContentsMargins(4, 3, 2, 2);
     setMaximumWidth(1024);
+}
+
+// The style's tip panel, its edge around the info colour, so that a tip stays apart from a light scheme under it.
+void TExHintWindow::paintEvent(QPaintEvent* event) {
+    QStyleOption panel;
+    panel.initFrom(this);
+    QStylePainter{this}.drawPrimitive(QStyle::PE_PanelTipLabel, panel);
+    QLabel::paintEvent(event);
 }
 
 QRect TExHintWindow::PlaceOnMonitor(QRect hint) {

@@ -87,6 +87,9 @@ public:
     // The text's lines, wrapped only beyond 1024 pixels, with the hint's margins around them.
     QSize SizeFor(const QString& text) const;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     enum class Effect { Fade, SlideDown, SlideUp };
     void Animate(Effect effect);

@@ -154,6 +154,22 @@ TEST_F(Controls, AHintStaysOnItsMonitor) {
     EXPECT_EQ(placed.width(), 200);
 }
 
+// The info colour alone would run into a light scheme or a trend under the tip.
+TEST_F(Controls, AHintHasAnEdgeOnEverySideAroundItsInfoColour) {
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow hint;
+    hint.ActivateHint(QGuiApplication::primaryScreen()->availableGeometry().center(), "Подсказка"_cp);
+    const QImage shown = hint.grab().toImage();
+    const int right = shown.width() - 1;
+    const int bottom = shown.height() - 1;
+    const QColor fill = hint.palette().color(QPalette::ToolTipBase);
+    EXPECT_EQ(shown.pixelColor(1, 1), fill);
+    EXPECT_EQ(shown.pixelColor(right - 1, bottom - 1), fill);
+    for (const QPoint edge : {QPoint{0, 1}, QPoint{1, 0}, QPoint{right, 1}, QPoint{1, bottom}}) {
+        EXPECT_NE(shown.pixelColor(edge), fill) << edge.x() << "," << edge.y();
+    }
+}
+
 TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
     struct Case {
         bool fade;
