@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <mutex>
 #include <numeric>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "core/log/log.h"
@@ -205,29 +207,85 @@ TEST_F(LinkedNodes, KilledPeerIsMarkedAndItsRestartDetected) {
     EXPECT_TRUE(station.WaitForJournal("Node RESTART detected"));
 }
 
-// A silent break that ends before the keep-alive runs out leaves the connection up: what the peer sent during it
-// arrives within a second of the heal, although TCP's usual resends would by then be many seconds apart.
-TEST_F(LinkedNodes, ABreakShorterThanTheKeepAliveHealsAtOnceOnTheSameConnection) {
+// The lines of a node's journal in which `pattern` is found.
+std::string LinesOf(const std::string& journal, const std::regex& pattern) {
+    std::string lines;
+    std::istringstream text{journal};
+    for (std::string line; std::getline(text, line);) {
+        if (std::regex_search(line, pattern)) lines += line + '\n';
+    }
+    return lines;
+}
+
+// Each end of a connection drops it once it has heard nothing for the keep-alive, and when nothing else crosses it,
+// hears the other end's TEST once in half of that, up to a second later. What was sent into a silent break comes at
+// most a second after its end. So a break of half the keep-alive less those two seconds costs neither end, wherever
+// it falls; one begun as both ends have just heard each other may last the keep-alive less the resend's second and
+// one to spare; and one longer than the keep-alive by a second and one to spare costs both.
+TEST_F(LinkedNodes, ABreakCostsEitherEndTheConnectionOnlyWhenItsKeepAliveRunsOut) {
     if (!std::filesystem::exists("/proc/sys/net/ipv4/tcp_rto_max_ms")) GTEST_SKIP() << "no bound on TCP's resends";
-    constexpr std::chrono::milliseconds kBreak{7'500};  // of the 10 s keep-alive
     AddNodes(2, kNewNodeEnvironment);
     const PointRecord& level = project.AddPoint("Level");
     TestNode plc{WithLinkTasks(project, 1), On(1)};
     TestNode station{WithLinkTasks(project, 2), On(2)};
-    plc.Write(level, 1);
-    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
-    station.ClearJournal();
+    plc.SetLogLevel(kPointServerKind, kLogDebug);
+    // The station's line to the plc's data port: at the plc named after the station and the client's number. Of its
+    // two ends, what they say of the connection itself: time-outs, connections made and closed.
+    const auto escaped = [](const VirtualHost* host) {
+        return std::regex_replace(host->Address().Text(), std::regex{"\\."}, "\\.");
+    };
+    const std::string serverEnd = "^nodesync: " + escaped(hosts[1]) + "/[0-9]+: ";
+    const std::regex serverSays{serverEnd + "(.*timeout|Connection)"};
+    const std::regex clientSays{"^nodesync: " + escaped(hosts[0]) + ": (.*timeout|Connection)"};
+    const std::regex heardTest{serverEnd + "Received packet 70 - TEST$"};
+    const auto heard = [&](const std::string& journal) { return !LinesOf(journal, heardTest).empty(); };
+    const auto ends = [&] {
+        return "at the plc:\n" + LinesOf(plc.Journal(), serverSays) + "at the station:\n" +
+               LinesOf(station.Journal(), clientSays);
+    };
+    const auto says = [](TestNode& node, const std::regex& end, std::string_view text) {
+        return WaitUntil([&] { return LinesOf(node.Journal(), end).find(text) != std::string::npos; });
+    };
+    int value = 1;
+    plc.Write(level, value);
+    ASSERT_TRUE(station.WaitForValue(level, value)) << station.Journal();
 
+    struct Break {
+        std::chrono::milliseconds length;
+        bool afterTest;  // begun as the plc has heard the station's TEST, and the station the plc's value
+        bool costly;
+    };
+    using namespace std::chrono_literals;
     using enum VirtualHost::Dropped;
-    // On the station's host, so that the plc's kernel does not learn of the drops and resends as over a lost link.
-    hosts[1]->SetFirewalled(Everything);
-    plc.Write(level, 2);  // sent into the break, and resent until it gets through
-    std::this_thread::sleep_for(kBreak);
-    hosts[1]->SetFirewalled(Nothing);
-    EXPECT_TRUE(
-        WaitUntil([&] { return station.Point(level).value == 2 && station.IsGood(level); }, std::chrono::seconds{4}))
-        << station.Journal();
-    EXPECT_THAT(station.Journal(), Not(HasSubstr("Server timeout")));
+    for (const Break cut : {Break{2'000ms, false, false}, Break{7'500ms, true, false}, Break{13'000ms, false, true}}) {
+        SCOPED_TRACE(testing::Message() << cut.length.count() << " ms");
+        plc.ClearJournal();
+        station.ClearJournal();
+        if (cut.afterTest) {
+            ASSERT_TRUE(WaitUntil([&] { return heard(plc.Journal()); })) << ends();
+            plc.Write(level, ++value);
+            ASSERT_TRUE(station.WaitForValue(level, value)) << station.Journal();
+        }
+        // On the station's host, so that the plc's kernel does not learn of the drops and resends as over a lost link.
+        hosts[1]->SetFirewalled(Everything);
+        plc.Write(level, ++value);  // sent into the break, and resent until it gets through
+        std::this_thread::sleep_for(cut.length);
+        hosts[1]->SetFirewalled(Nothing);
+        const std::size_t healed = plc.Journal().size();
+        if (cut.costly) {
+            EXPECT_TRUE(says(plc, serverSays, "Client timeout (10000 ms)")) << ends();
+            EXPECT_TRUE(says(station, clientSays, "Server timeout (10000 ms)")) << ends();
+            EXPECT_TRUE(station.WaitForValue(level, value)) << station.Journal();
+            ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
+            continue;
+        }
+        // Once each end has heard the other after the heal, neither can time out for the break any more.
+        EXPECT_TRUE(WaitUntil([&] { return station.Point(level).value == value && station.IsGood(level); },
+                              std::chrono::seconds{5}))
+            << ends();
+        ASSERT_TRUE(WaitUntil([&] { return heard(plc.Journal().substr(healed)); })) << ends();
+        EXPECT_THAT(ends(), Not(testing::ContainsRegex("timeout|Connection closed")));
+    }
 }
 
 // What the station serves of a peer that goes away, silent or killed, is shown good on none of its ports: IEC
