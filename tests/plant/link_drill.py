@@ -5,12 +5,14 @@ wirefilter) and kills of either node's administrator, with commands given from t
 control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP) against
 what the plant itself shows.
 
-It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, a command
-neither carried out nor reported failed where it was given, a command carried out after it was reported failed, an
-event state that differs from its owner's more than 5 s after the link is up, and a duplicate or missing history
-record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and
-the commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried
-them out)."""
+It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, or one that
+its owner never had (what the plant's pointview printed completed from history, once every program has stopped), a
+command neither carried out nor reported failed where it was given, a command carried out after it was reported
+failed, an event state that differs from its owner's more than 5 s after the link is up, and a duplicate or missing
+history record. The report gives, for every fault, the time to the mark on each port and to good values after the
+heal, and the commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have
+carried them out)."""
+import bisect
 import logging
 import os
 import random
@@ -56,6 +58,10 @@ EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
 HISTORY_GAP = 3.0  # s without a record of the point that changes in every cycle
 LOADED = 180  # s for the archive loader to take the last files
 RESTARTED = 30  # s from a restart of the plant's administrator to its first values
+# s that the plant's own pointview, behind under load, may print a value after the value's own time, which history
+# keeps: within it the two are one showing of the value
+HISTORY_LAG = 30.0
+NUMBER = re.compile(r"-?[0-9]+(\.[0-9]*)?([eE][+-]?[0-9]+)?")
 EVENT = "LEVEL_ALARM"
 EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
 RESTART_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) runtimeadmin\s+\d+ Task runtimeadmin started")
@@ -149,6 +155,22 @@ class EventViewer(Viewer):
         self.add(EVENT, utc_seconds(match.group(1)), int(match.group(3), 16), 0)
 
 
+def project_ids(node, plant):
+    """{point: POINT_ID} of the drill's points and the plant's NODE_ID, as history names them."""
+    shown = node.run("pointview", "-A", node.admin(), *POINTS).stdout
+    points = {name: int(number) for number, name in re.findall(r"Point ID:\s+(\d+)\s+IDNO:\s+\d+\s+Name:\s+(\S+)",
+                                                               shown)}
+    node_id = this = None
+    for line in node.run("nodeview", "-A", node.admin()).stdout.splitlines():
+        word, _, text = line.partition(":")
+        if word == "Node ID":
+            this = int(text)
+        elif word == "Name" and text.strip() == plant:
+            node_id = this
+    assert node_id is not None and set(points) == set(POINTS), "the IDs of the plant and its points: " + shown
+    return points, node_id
+
+
 def point_numbers(node):
     def found():
         shown = node.run("pointview", "-A", node.admin(), "-V", "0", *POINTS).stdout
@@ -217,8 +239,9 @@ class ModbusWatch:
 
 
 class Owner:
-    """What the plant itself shows of a point: the spans during which each value stood, found by value, for the age
-    of what another port shows."""
+    """What the plant itself had of a point: the spans during which each value stood, found by value, for the age
+    of what another port shows. A value that stood twice is judged by its latest showing before the moment, so the
+    series must hold every value the plant sent: its pointview's, completed from history (`completed`)."""
     PLACES = 3  # a value is looked up by itself rounded, and beside that: a 32-bit float differs in the last places
 
     def __init__(self, series):
@@ -252,11 +275,32 @@ class Owner:
 
 
 def exact(a, b):
-    return a == b
+    """The same to the 15 digits that pointview prints; history keeps 16."""
+    return abs(a - b) <= 1e-13 * max(1.0, abs(a), abs(b))
 
 
 def as_float32(a, b):
     return abs(a - b) <= 1e-5 * max(1.0, abs(a))
+
+
+def completed(series, archived):
+    """The plant's series of a point as its pointview printed it, (time, value or None, status), completed with what
+    history holds of it from the plant, each value at its own time. pointview, behind under load, may miss a value,
+    and prints the others a little after their time: a value that history holds at most HISTORY_LAG before pointview
+    printed it, since the plant last went, is that same showing and is kept once, at history's time."""
+    archived = sorted(archived, key=lambda record: record[0])
+    times = [at for at, _, _ in archived]
+    kept, gone = [], None
+    for at, value, status in series:
+        if value is None:
+            gone = at
+        else:
+            since = at - HISTORY_LAG if gone is None else max(at - HISTORY_LAG, gone)
+            twins = range(bisect.bisect_left(times, since), bisect.bisect_right(times, at))
+            if any(exact(archived[index][1], value) for index in twins):
+                continue
+        kept.append((at, value, status))
+    return sorted(kept + archived, key=lambda record: record[0])
 
 
 class Port:
@@ -302,9 +346,16 @@ class LinkDrill:
         self.down = []  # (from, to): the plant's runtime was not there
         self.command_figures = {}  # path: {figure: count}
         self.summary = []  # lines of figures for the end of the report
+        self.archived = {}  # point: what history holds of it from the plant, once the run is over
+
+    def owner_of(self, point):
+        """What the plant had of a point: its pointview's series, completed from history once that has been read."""
+        series = self.owner_points.copy(point)
+        return Owner(completed(series, self.archived[point]) if point in self.archived else series)
 
     def watch(self):
         self.point_numbers = point_numbers(self.room)
+        self.point_ids, self.plant_id = project_ids(self.room, self.owner.name)
         self.owner_points = PointViewer(self.owner)
         self.room_points = PointViewer(self.room)
         self.owner_events = EventViewer(self.owner)
@@ -424,6 +475,15 @@ class LinkDrill:
             kinds["delay 200+-50 ms"] = self.delay
         return kinds
 
+    def take_history(self):
+        """Completes what the plant had of each point with history, which the drill reads once every program has
+        stopped. A value that the plant's pointview missed then still dates what another port showed."""
+        names = {number: name for name, number in self.point_ids.items()}
+        found = archived_points(self.plant, names, self.plant_id)
+        if not found[self.point_ids["LEVEL"]]:
+            raise AssertionError("history holds no value of LEVEL from the plant")
+        self.archived = {names[number]: records for number, records in found.items()}
+
     def recovered(self, after):
         """True once every port of the control room shows LEVEL live again: good, and what the plant shows."""
         owner = Owner(self.owner_points.copy("LEVEL"))
@@ -478,41 +538,52 @@ class LinkDrill:
 
     # The judgement, once the run is over.
     def judge_ports(self):
-        owner = Owner(self.owner_points.copy("LEVEL"))
-        limit = KEEP_ALIVE + SHOWN_GRACE
-        unmatched = {}
+        """Every step at which a port showed LEVEL good with a value that the plant stopped sending more than the
+        keep-alive before, or never had. Without history a value that the plant's pointview missed is no proof, and
+        is only counted."""
+        owner = self.owner_of("LEVEL")
         for port in self.ports():
             if not port.samples:
                 self.findings.append(("FAIL", f"{port.name} showed nothing at all"))
                 continue
-            moment, stale_since = port.samples[0][0], None
-            end = port.samples[-1][0]
+            moment, end, run, unmatched = port.samples[0][0], port.samples[-1][0], None, 0
             while moment <= end:
-                state = port.state(moment)
-                age = None
-                if state and state[1] is not None and state[2]:
-                    age = owner.age(state[1], moment, port.close)
-                    if age is None:
-                        unmatched[port.name] = unmatched.get(port.name, 0) + 1
-                if age is not None and age > limit:
-                    stale_since = stale_since or (moment, state[1], age)
-                elif stale_since:
-                    self.stale(port, stale_since, moment)
-                    stale_since = None
+                verdict = self.verdict(owner, port, moment)
+                unmatched += verdict is not None and verdict[0] == "never had"
+                if run and (verdict is None or verdict[0] != run[0]):
+                    self.shown_wrong(port, run, moment)
+                    run = None
+                if verdict and not run:
+                    run = verdict + (moment,)
                 moment += STEP
-            if stale_since:
-                self.stale(port, stale_since, end)
-        for name, count in unmatched.items():
-            self.findings.append(("NOTE", f"{name}: {count} steps showed a good value that the plant never showed"))
+            if run:
+                self.shown_wrong(port, run, end)
+            if unmatched and not self.archived:
+                self.findings.append(("NOTE", f"{port.name}: {unmatched} steps showed a good value that the plant's "
+                                              f"pointview never showed"))
 
-    def stale(self, port, since, until):
-        moment, value, age = since
-        self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(moment)} to "
-                                      f"{clock_text(until)}, {age:.1f} s after the plant stopped sending it"))
+    def verdict(self, owner, port, moment):
+        """("stale", value, age) or ("never had", value, None) of what the port shows good at the moment, or None."""
+        state = port.state(moment)
+        if not state or state[1] is None or not state[2]:
+            return None
+        age = owner.age(state[1], moment, port.close)
+        if age is None:
+            return ("never had", state[1], None)
+        return ("stale", state[1], age) if age > KEEP_ALIVE + SHOWN_GRACE else None
+
+    def shown_wrong(self, port, run, until):
+        kind, value, age, since = run
+        if kind == "stale":
+            self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(since)} to "
+                                          f"{clock_text(until)}, {age:.1f} s after the plant stopped sending it"))
+        elif self.archived:
+            self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(since)} to "
+                                          f"{clock_text(until)}, a value that the plant never had"))
 
     def figures(self):
         """For every fault: the time to the mark on each port, and to live values after the heal."""
-        owner = Owner(self.owner_points.copy("LEVEL"))
+        owner = self.owner_of("LEVEL")
         ports = self.ports()
         marks, goods = {}, {}
         for fault in self.faults:
@@ -549,7 +620,7 @@ class LinkDrill:
         """Every command ended one way where it was given: done and carried out in time, or reported failed and never
         carried out. One that its owner may have carried out, with no answer once it was told to go ahead, is
         undetermined: either is right for it, as long as it is not carried out after it was reported."""
-        points = {point: Owner(self.owner_points.copy(point)) for point in ["SETPOINT", "OUTFLOW"]}
+        points = {point: self.owner_of(point) for point in ["SETPOINT", "OUTFLOW"]}
         unanswered = self.unanswered_in_journal()
         for entry in self.commands:
             if "given" not in entry:
@@ -650,6 +721,19 @@ def day_tables(plant, kind):
         if word.startswith(kind + "_2")]
 
 
+def archived_points(plant, names, node_id):
+    """{POINT_ID: [(time, value, status)]} of what history holds of the points from the node, in every day table."""
+    found = {number: [] for number in names}
+    chosen = ", ".join(map(str, names))
+    for table in day_tables(plant, "POINT"):
+        words = plant.archive_query(f"SELECT POINT_ID, TIME_STAMP, N_VALUE, COALESCE(STATUS, 0) FROM {table} WHERE "
+                                    f"NODE_ID = {node_id} AND POINT_ID IN ({chosen}) AND N_VALUE IS NOT NULL")
+        numbers = [word for word in words if NUMBER.fullmatch(word)]
+        for number, day, value, status in zip(*[iter(numbers)] * 4):
+            found[int(number)].append(((float(day) - EPOCH_DAYS) * 86400, float(value), int(status) & 0xFFFFFFFF))
+    return found
+
+
 def judge_history(drill, started, ended):
     """Every record reached the archive database once, and the plant's history has no gap while it ran. Runs after
     the control room has handed over its last files and every program has stopped."""
@@ -745,13 +829,17 @@ def main():
         ended = time.time()
         drill.unwatch()
         hand_over(plant, drill.findings)
+        plant.stop()
+        try:
+            drill.take_history()
+        except (AssertionError, OSError, subprocess.SubprocessError) as error:
+            drill.findings.append(("NOTE", f"the plant's values judged by its pointview alone: {error}"))
         drill.figures()
         drill.judge_ports()
         drill.judge_commands()
         drill.judge_events()
         for at, text in drill.iec.faults:
             drill.findings.append(("FAIL", f"IEC 104 at {clock_text(at)}: {text}"))
-        plant.stop()
         judge_history(drill, started, ended)
     except BaseException as error:  # a stop asked for from outside too ends with the report
         findings.append(("FAIL", f"the drill itself: {error!r}"))

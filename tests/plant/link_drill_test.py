@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """How the drill of the node link judges a command by its answer where it was given and by what its owner then
-showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did."""
+showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did. And how
+it judges what a port showed good by what the plant had, its pointview's series completed from history."""
+import threading
 import time
 import unittest
 
@@ -44,6 +46,54 @@ def judged(path, outcome, text, carried_at, journal=""):
                        "outcome": outcome, "text": text}]
     drill.judge_commands()
     return [text for kind, text in drill.findings if kind == "FAIL"], drill.command_figures[path]
+
+
+KILLED = 2000.0  # the plant's administrator
+RECURRING = 47.5  # the plant's newest value at the kill, which its program had 272 s before too
+PLANT_SEEN = [(1700.0, RECURRING), (1701.0, 48.0), (KILLED - 1, 49.0)]  # what the plant's pointview printed
+
+
+def ports_judged(shown, archived):
+    """The failures and notes of the ports of the control room that all showed LEVEL as `shown`, (time, value, good),
+    against the plant's pointview (behind it by 0.2 s, and gone at the kill) and, if given, history."""
+    plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
+    drill = LinkDrill(plant, None)
+    seen = [(at + 0.2, value, 0) for at, value in PLANT_SEEN] + [(KILLED + 0.3, None, None)]
+    drill.owner_points = Series({"LEVEL": seen})
+    drill.room_points = Series({"LEVEL": [(at, value, 0 if good else 0x8000) for at, value, good in shown]})
+    drill.iec = type("Iec", (), {"lock": threading.Lock(),
+                                 "samples": {link_drill.IEC_LEVEL: [sample + (3,) for sample in shown]}})()
+    drill.modbus = type("Modbus", (), {"samples": shown})()
+    if archived is not None:
+        drill.archived = {"LEVEL": [(at, value, 0) for at, value in archived]}
+    drill.judge_ports()
+    return [(kind, text) for kind, text in drill.findings]
+
+
+class PortJudgement(unittest.TestCase):
+    def test_a_value_that_the_plant_pointview_missed_is_dated_by_history(self):
+        last = (KILLED - 0.039, RECURRING)  # sent, and shown by the control room, but never printed by the plant
+        history = PLANT_SEEN + [last]
+        before_the_mark = [(KILLED - 0.8, 49.0, True), (KILLED + 0.1, RECURRING, True),
+                           (KILLED + 0.6, RECURRING, False)]
+        kept_good = before_the_mark[:2] + [(KILLED + 25.0, RECURRING, False)]
+        never_had = before_the_mark[:1] + [(KILLED + 0.1, 33.25, True), (KILLED + 0.6, 33.25, False)]
+        # shown, history, what each port's finding says (None: clean), notes
+        cases = [
+            (before_the_mark, history, None, 0),
+            (before_the_mark, None, "after the plant stopped sending it", 0),  # dated 272 s back without history
+            (kept_good, history, "after the plant stopped sending it", 0),
+            (never_had, history, "a value that the plant never had", 0),
+            (never_had, None, None, 3),  # without history it may be one that pointview missed
+        ]
+        for shown, archived, failure, notes in cases:
+            with self.subTest(shown=shown, archived=archived is not None):
+                findings = ports_judged(shown, archived)
+                failures = [text for kind, text in findings if kind == "FAIL"]
+                self.assertEqual(len(failures), 3 if failure else 0, findings)
+                for text in failures:
+                    self.assertIn(failure, text)
+                self.assertEqual(len([kind for kind, _ in findings if kind == "NOTE"]), notes, findings)
 
 
 class CommandJudgement(unittest.TestCase):
