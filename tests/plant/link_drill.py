@@ -483,6 +483,10 @@ class LinkDrill:
         if not found[self.point_ids["LEVEL"]]:
             raise AssertionError("history holds no value of LEVEL from the plant")
         self.archived = {names[number]: records for number, records in found.items()}
+        for point, records in self.archived.items():
+            missed = len(completed(self.owner_points.copy(point), records)) - len(self.owner_points.copy(point))
+            print(f"drill: {point}: {len(records)} values from history, {missed} of them missed by the plant's "
+                  f"pointview", flush=True)
 
     def recovered(self, after):
         """True once every port of the control room shows LEVEL live again: good, and what the plant shows."""
