@@ -196,10 +196,12 @@ class ModbusWatch:
 
     def run(self):
         while not self.stop.is_set():
-            at = time.time()
             try:
                 with self.lock:
                     answer = self.client.read_input_registers(0, 2, slave=1)
+                # Timed at the answer: on a loaded machine it may come a second or more after the request, with a
+                # value that the plant made meanwhile.
+                at = time.time()
                 if answer.isError():
                     code = getattr(answer, "exception_code", None)
                     self.exceptions[code] = self.exceptions.get(code, 0) + 1
@@ -208,7 +210,7 @@ class ModbusWatch:
                     raw = b"".join(word.to_bytes(2, "little") for word in answer.registers)
                     self.samples.append((at, struct.unpack("<f", raw)[0], True))
             except (ModbusException, OSError, AttributeError):
-                self.samples.append((at, None, False))
+                self.samples.append((time.time(), None, False))
                 with self.lock:
                     self.client.close()
             self.stop.wait(0.2)
