@@ -1,5 +1,7 @@
 #include "runtime/link/engine/stream_line.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/records/link_packet.h"
@@ -32,7 +34,10 @@ void StreamLine::OnStarted(PacketChannel& channel, int /*peerProtocol*/, bool sa
                                                .sameRun = sameRun || recalled,
                                                .lineBreakTimeout = Options().lineBreakTimeout,
                                                .now = Deadline::Clock::now()});
-    if (!sameRun && !recalled) takenEarly_.clear();  // numbers of another run of the server
+    // A new connection brings nothing that its start passes, and numbers of another run of the server mean others.
+    const bool startsOver = (!sameRun && !recalled) || resume <= 0;
+    std::erase_if(taken_, [&](const TakenRun& run) { return startsOver || run.last <= resume; });
+    extending_ = false;
     // Nor does the history of a server that has restarted tell what has stood still since its start, such as an event
     // that it found as it was before: an archiving line takes the new run's present state first too.
     const bool returning = std::exchange(metServer_, true);
@@ -63,20 +68,19 @@ void StreamLine::SendStart(PacketChannel& channel, double lastPacketNo) const {
     channel.Send(BytesOf(start));
 }
 
-// A new connection has nothing in flight, but what was taken early on the last one may still come again.
+// A new connection has nothing in flight: what comes follows the place.
 void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
-    phase_ = takenEarly_.empty() ? Phase::Following : Phase::Resuming;
+    phase_ = Phase::AfterPlace;
     SendStart(channel, lastPacketNo);
 }
 
 void StreamLine::OnPass(PacketChannel& channel) {
-    if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || subscription_->Get().stateOnReturn) return;
+    const Subscription task = subscription_->Get();
+    SettleIfDue(task);
+    if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || task.stateOnReturn) return;
     Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
-    stateMadeAt_.reset();
     wantsState_ = false;
-    overlapEnds_ = Deadline{kStateWait};
-    SendStart(channel, resumeAfter_);
-    phase_ = Phase::Resuming;
+    GoAhead(channel);
 }
 
 void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
@@ -89,48 +93,71 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
         if (header.packetNo == 0) TakeState(channel, task, packet);
         return;
     }
-    const bool replayed = IsReplayed(header);
-    // A copy of one taken early, come in its place in the replay, moves the place as the packet itself would have.
-    if (!IsWanted(header.packetNo)) return Advance(task, header.packetNo, replayed);
-    if (task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
-    Advance(task, header.packetNo, replayed);
+    const double packetNo = header.packetNo;
+    const bool numbered = packetNo > 0;  // number 0 is a catch-up for packets that the server no longer has
+    if (numbered) SettleIfDue(task);
+    if (numbered && extending_ && packetNo <= taken_.back().last) {
+        // The server has taken the start packet, and sends again what follows the place.
+        phase_ = Phase::AfterPlace;
+        extending_ = false;
+    } else if (numbered && IsOfAnotherOlderCycle(header)) {
+        phase_ = Phase::AfterPlace;  // and what the line has taken since the start packet follows the place too
+    }
+    if (!(numbered && WasTaken(packetNo)) && task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) {
+        return channel.Discard(CloseCause::Own);
+    }
+    if (!numbered) return;
+    NoteTaken(packetNo);
+    // Ahead of the turn only the very next number is known to leave nothing behind.
+    if (phase_ == Phase::AfterPlace || packetNo == resumePoint_.Place() + 1) MovePlace(task, packetNo);
 }
 
 void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, ByteView packet) {
     if (task.stateProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
-    stateMadeAt_ = PacketAs<LinkPacketHeader>(packet).time;
     wantsState_ = false;
-    overlapEnds_ = Deadline{kStateWait};
+    GoAhead(channel);
+    stateMadeAt_ = PacketAs<LinkPacketHeader>(packet).time;
+}
+
+void StreamLine::GoAhead(PacketChannel& channel) {
     SendStart(channel, resumeAfter_);
-    phase_ = Phase::Resuming;
+    phase_ = Phase::Ahead;
+    turnDue_ = Deadline{kStateWait};
+    stateMadeAt_.reset();
+    firstOlderCycle_.reset();
 }
 
-// Until the server has taken the start packet it goes on after the present state, and it sends those packets again
-// once it has. Number 0 is a catch-up for packets that it no longer has.
-bool StreamLine::IsWanted(double packetNo) {
-    if (phase_ != Phase::Resuming || packetNo <= 0) return true;
-    if (std::ranges::find(takenEarly_, packetNo) != takenEarly_.end()) return false;
-    if (!overlapEnds_.Passed()) {
-        takenEarly_.push_back(packetNo);
-    } else if (takenEarly_.empty() || packetNo > std::ranges::max(takenEarly_)) {
-        takenEarly_.clear();
-        phase_ = Phase::Following;
-    }
-    return true;
+// A packet bears the time of the cycle that made it. What the server sends after the present state can hold packets of
+// one cycle that began before the state was made, which was still putting them into the queue then, and of none older:
+// packets of two such cycles come from the replay, and so does all that the line has taken since the start packet,
+// since what the server sent ahead of it would be followed by a lower number. A server whose clock was set back then
+// seems to have turned early, until the lower number shows where it truly did.
+bool StreamLine::IsOfAnotherOlderCycle(const LinkPacketHeader& header) {
+    if (phase_ != Phase::Ahead || !stateMadeAt_ || header.time >= *stateMadeAt_) return false;
+    if (!firstOlderCycle_) firstOlderCycle_ = header.time;
+    return header.time != *firstOlderCycle_;
 }
 
-// What the server made before the present state it sent comes once the server has taken the start packet, in order
-// after the place. A packet's time is that of the cycle that made it, which may have begun before the state was read
-// though the packet went into the queue after it, and the server's clock may be set back: such a packet comes early and
-// again, so it moves the place only when it is the next one, and is kept to be known when it comes again.
-bool StreamLine::IsReplayed(const LinkPacketHeader& header) const {
-    return phase_ == Phase::Resuming && header.packetNo > 0 && header.packetNo == resumePoint_.Place() + 1 &&
-           stateMadeAt_ && header.time < *stateMadeAt_;
+// The server has not gone back although it must have taken the start packet by now: it did so before it sent anything
+// after the present state, and what came since follows the place. Should it go back after all, a run begins again.
+void StreamLine::SettleIfDue(const Subscription& task) {
+    if (phase_ != Phase::Ahead || !turnDue_.Passed()) return;
+    phase_ = Phase::AfterPlace;
+    if (extending_) MovePlace(task, taken_.back().last);
 }
 
-// While resuming, packets may come out of order, and the history is whole only up to what the server replays.
-void StreamLine::Advance(const Subscription& task, double packetNo, bool replayed) {
-    if (packetNo <= 0 || (phase_ == Phase::Resuming && !replayed)) return;
+bool StreamLine::WasTaken(double packetNo) const {
+    return std::ranges::any_of(taken_, [&](const TakenRun& run) { return run.Holds(packetNo); });
+}
+
+void StreamLine::NoteTaken(double packetNo) {
+    if (!extending_) taken_.push_back({.first = packetNo, .last = packetNo});
+    taken_.back().last = packetNo;
+    extending_ = true;
+}
+
+// A place moved back, by a server that went back after all, is where it truly is.
+void StreamLine::MovePlace(const Subscription& task, double packetNo) {
     resumePoint_.Accepted(packetNo);
     if (task.archives && task.marks) task.marks->Keep(Host(), {PeerStartTime(), packetNo});
 }

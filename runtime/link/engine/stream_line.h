@@ -39,10 +39,22 @@ public:
     void Subscribe(const Subscription& subscription) { subscription_->Set(subscription); }
 
 private:
+    // The server sends its packets in the order of their numbers, which have gaps: it skips what is not this line's.
+    // It goes back only when it takes a start packet after it has begun, and then sends what follows the place.
     enum class Phase {
         AwaitingState,  // asked for the present state; numbered packets now would come again
-        Resuming,       // asked for the history after it; what the server sent before it took that comes twice
-        Following,
+        Ahead,          // asked for what follows the place; until the server has taken that, it goes on after the
+                        // present state, and what it sends so comes again
+        AfterPlace,     // every packet follows the place in the server's order, and moves it
+    };
+
+    // Packets that the task has taken one after another as the server sent them: any number between that the server
+    // sends is one of them.
+    struct TakenRun {
+        double first = 0;
+        double last = 0;
+
+        bool Holds(double packetNo) const { return packetNo >= first && packetNo <= last; }
     };
 
     ProjectGuid ExpectedProject() const override { return subscription_->Get().projectGuid; }
@@ -55,9 +67,12 @@ private:
     void SendStart(PacketChannel& channel, double lastPacketNo) const;
     void GoOnAfter(PacketChannel& channel, double lastPacketNo);
     void TakeState(PacketChannel& channel, const Subscription& task, ByteView packet);
-    bool IsReplayed(const LinkPacketHeader& header) const;
-    bool IsWanted(double packetNo);
-    void Advance(const Subscription& task, double packetNo, bool replayed);
+    void GoAhead(PacketChannel& channel);
+    bool IsOfAnotherOlderCycle(const LinkPacketHeader& header);
+    void SettleIfDue(const Subscription& task);
+    bool WasTaken(double packetNo) const;
+    void NoteTaken(double packetNo);
+    void MovePlace(const Subscription& task, double packetNo);
 
     const int index_;
     const NodeStream& stream_;
@@ -66,12 +81,14 @@ private:
     bool recalled_ = false;
     bool metServer_ = false;  // a STATE of the server has come on this line
     bool wantsState_ = false;
-    Phase phase_ = Phase::Following;
+    Phase phase_ = Phase::AfterPlace;
     double resumeAfter_ = 0;
     Deadline stateDue_ = kForever;
-    Deadline overlapEnds_ = kNoWait;
-    std::vector<double> takenEarly_;     // while resuming: numbers that the server may send again
-    std::optional<double> stateMadeAt_;  // by the server's clock: the present state that the line took last
+    Deadline turnDue_ = kNoWait;   // by when the server has taken the start packet that follows the present state
+    std::vector<TakenRun> taken_;  // of this run of the server: what the task has taken, and is not to be given again
+    bool extending_ = false;       // the last run grows with what the server sends on this connection now
+    std::optional<double> stateMadeAt_;      // by the server's clock: the present state that the line took last
+    std::optional<double> firstOlderCycle_;  // the time of the first packet ahead that was made before it
 };
 
 }  // namespace velmora

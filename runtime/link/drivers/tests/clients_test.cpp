@@ -141,6 +141,8 @@ protected:
         std::mutex mutex;
         std::vector<double> history;
         int states = 0;
+        double refusedOnce = 0;      // a packet that the task refuses the first time it comes
+        std::vector<double> places;  // each mark kept
     };
 
     void SetUp() override {
@@ -148,7 +150,12 @@ protected:
         const auto takeHistory = [](int, int, ByteView packet, void* to) {
             auto& into = *static_cast<Taken*>(to);
             const std::scoped_lock lock{into.mutex};
-            into.history.push_back(ByteReader{packet}.Read<LinkPacketHeader>().packetNo);
+            const double packetNo = ByteReader{packet}.Read<LinkPacketHeader>().packetNo;
+            if (packetNo == into.refusedOnce) {
+                into.refusedOnce = 0;
+                return -1;
+            }
+            into.history.push_back(packetNo);
             return 0;
         };
         const auto takeState = [](int, int, ByteView, void* to) {
@@ -175,68 +182,97 @@ protected:
         return peer;
     }
 
+    // Each place kept as the packets, by number and time, come after the present state.
+    std::vector<double> PlacesOfAReplay(std::initializer_list<std::pair<double, double>> sent) {
+        const BarePeer peer = Greet(kState);
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+        peer.Send(PointsPacket(0, 41, kStateMade));
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+        for (const auto& [packetNo, made] : sent) peer.Send(PointsPacket(packetNo, 41, made));
+        EXPECT_TRUE(WaitUntil([&] { return kept == (sent.end() - 1)->first; }));
+        const std::scoped_lock lock{taken.mutex};
+        EXPECT_EQ(taken.history.size(), sent.size());
+        return taken.places;
+    }
+
     std::size_t HistoryTaken() {
         const std::scoped_lock lock{taken.mutex};
         return taken.history.size();
     }
 
+    static constexpr double kStateMade = 100;
     Taken taken;
     std::atomic<double> kept = 0;
 
 private:
     std::optional<ResumeMark> Recall(std::string_view /*host*/) override { return ResumeMark{5, 10}; }
-    void Keep(std::string_view /*host*/, const ResumeMark& mark) override { kept = mark.packetNo; }
+    void Keep(std::string_view /*host*/, const ResumeMark& mark) override {
+        const std::scoped_lock lock{taken.mutex};
+        taken.places.push_back(mark.packetNo);
+        kept = mark.packetNo;
+    }
 };
 
 TEST_F(RecalledMark, TheLineTakesThePresentStateFirstAndNoPacketTwice) {
     const BarePeer peer = GreetAndGiveTheState();
     // Sent before the server took the start packet, and again after it.
-    for (const double packetNo : {12, 11, 12, 13}) peer.Send(PointsPacket(packetNo, 41));
-    double next = 14;
-    EXPECT_TRUE(WaitUntil([&] {
-        peer.Send(PointsPacket(next++, 41));
-        return kept > 0;
-    }));
+    for (const double packetNo : {12, 11, 12, 13, 14}) peer.Send(PointsPacket(packetNo, 41));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 14; }));
     const std::scoped_lock lock{taken.mutex};
     EXPECT_EQ(taken.states, 1);
-    ASSERT_GE(taken.history.size(), 4U);
-    EXPECT_EQ(std::vector(taken.history.begin(), taken.history.begin() + 4), (std::vector<double>{12, 11, 13, 14}));
-    EXPECT_EQ(double{kept}, taken.history.back());
+    EXPECT_EQ(taken.history, (std::vector<double>{12, 11, 13, 14}));
 }
 
-// What the server made before the present state comes only after the start packet, once and in order: the place moves
-// with it at once, and only what was made since waits, as it may come again.
-TEST_F(RecalledMark, APacketMadeBeforeThePresentStateMovesThePlaceAsItComes) {
-    constexpr double kStateMade = 100;
+// The server skips the numbers of packets that hold nothing for the line. One that took the start packet before it
+// sent anything after the present state sends only the replay: the place follows the next number at once, and the
+// rest once the server must have turned, with no further packet...
+TEST_F(RecalledMark, AReplayThatComesStraightAfterTheStartMovesThePlaceOverItsGaps) {
+    EXPECT_EQ(PlacesOfAReplay({{11, 0}, {12, 0}, {15, 0}, {17, 0}}), (std::vector<double>{11, 12, 17}));
+}
+
+// ...or at once, when packets of two cycles older than the state have come.
+TEST_F(RecalledMark, AReplayOfTwoCyclesOlderThanTheStateMovesThePlaceAtOnce) {
+    EXPECT_EQ(PlacesOfAReplay({{12, kStateMade - 2}, {15, kStateMade - 1}, {17, kStateMade - 1}}),
+              (std::vector<double>{15, 17}));
+}
+
+// What the server sent before it took the start packet comes again in the replay, which may not yet have brought what
+// lies between the place and it: the place moves over it only in its turn, with every packet of the replay, gaps or
+// not, and is where the replay ended before anything newer comes. The cycle that was putting its packets into the
+// queue as the state was made may have begun before it.
+TEST_F(RecalledMark, APacketSentAheadOfTheReplayIsTakenOnceAndMovesThePlaceOnlyInItsTurn) {
     const BarePeer peer = Greet(kState);
     EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
     peer.Send(PointsPacket(0, 41, kStateMade));
     EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
-    peer.Send(PointsPacket(11, 41, kStateMade - 1));
-    EXPECT_TRUE(WaitUntil([&] { return kept == 11; }));
-    peer.Send(PointsPacket(12, 41, kStateMade));
-    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
-    EXPECT_EQ(double{kept}, 11);
-}
-
-// A packet bears the time of the cycle that made it, which may have begun before the state was read though the packet
-// was queued after it: such a one comes before the start packet is taken and again in the replay, and a place moved
-// to it would skip what the replay has yet to bring.
-TEST_F(RecalledMark, APacketOfACycleBegunBeforeThePresentStateIsTakenOnceAndSkipsNothing) {
-    constexpr double kStateMade = 100;
-    const BarePeer peer = Greet(kState);
-    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
-    peer.Send(PointsPacket(0, 41, kStateMade));
-    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
-    peer.Send(PointsPacket(13, 41, kStateMade - 1));
-    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 1; }));
-    EXPECT_EQ(double{kept}, 0);
-    for (const double packetNo : {11, 12, 13}) peer.Send(PointsPacket(packetNo, 41, kStateMade - 1));
-    peer.Send(PointsPacket(14, 41, kStateMade + 1));
-    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 4; }));
-    EXPECT_EQ(double{kept}, 13);
+    const std::pair<double, double> sent[] = {{14, kStateMade - 1}, {15, kStateMade - 1}, {11, kStateMade - 3},
+                                              {13, kStateMade - 2}, {14, kStateMade - 1}, {15, kStateMade - 1}};
+    for (const auto& [packetNo, made] : sent) peer.Send(PointsPacket(packetNo, 41, made));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 15; }));
+    peer.Send(PointsPacket(17, 41, kStateMade + 1));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 17; }));
     const std::scoped_lock lock{taken.mutex};
-    EXPECT_EQ(taken.history, (std::vector<double>{13, 11, 12, 14}));
+    EXPECT_EQ(taken.history, (std::vector<double>{14, 15, 11, 13, 17}));
+    EXPECT_EQ(taken.places, (std::vector<double>{11, 13, 14, 15, 17}));
+}
+
+// A packet that the task refuses ends the connection, and was not taken: it comes again after the reconnection.
+TEST_F(RecalledMark, APacketRefusedDuringAResumeIsTakenWhenItComesAgain) {
+    {
+        const BarePeer peer = Greet(kState);
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+        peer.Send(PointsPacket(0, 41));
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+        taken.refusedOnce = 12;
+        peer.Send(PointsPacket(12, 41));
+        ASSERT_TRUE(peer.WaitUntilClosed());
+    }
+    const BarePeer back = Greet(kState);
+    EXPECT_EQ(double{back.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    for (const double packetNo : {11, 12, 13}) back.Send(PointsPacket(packetNo, 41));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 13; }));
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.history, (std::vector<double>{11, 12, 13}));
 }
 
 // Its history holds no word of what the new run found as it was: the line takes that run's present state first.
