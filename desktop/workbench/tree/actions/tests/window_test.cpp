@@ -776,5 +776,72 @@ TEST_F(TreeWindow, FilesDroppedOnAnImageListInTheNavigatorOrItsGridBecomeImagesA
     std::filesystem::remove_all(folder);
 }
 
+// A PCM wave file of the length given: 8 kHz, 8 bits, mono.
+void WriteWave(const std::filesystem::path& file, double seconds) {
+    const auto samples = static_cast<std::uint32_t>(seconds * 8000);
+    const auto le = [](std::uint32_t value, int bytes) {
+        std::string text;
+        for (int i = 0; i < bytes; ++i) text += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return text;
+    };
+    std::ofstream{file, std::ios::binary} << "RIFF" + le(36 + samples, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) +
+                                                 le(1, 2) + le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" +
+                                                 le(samples, 4) + std::string(samples, '\x80');
+}
+
+// The sounds table shows each length in whole seconds as the sound store measures it: to the nearest, halves to even.
+TEST_F(TreeWindow, TheSoundsTableShowsEachLengthInWholeSeconds) {
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    TTreeNode* const libraries = SelectKind(tree, item_type::kLibraries);
+    ASSERT_NE(libraries, nullptr);
+    TTreeNode* sounds = nullptr;
+    for (int index = 0; index < libraries->childCount(); ++index) {
+        auto* const list = dynamic_cast<TMediaListItem*>(TDataTreeView::ItemOf(libraries->child(index)));
+        if (list != nullptr && list->MediaType() == 2) sounds = libraries->child(index);
+    }
+    ASSERT_NE(sounds, nullptr);
+    tree.SelectNode(sounds);
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    TDataDBGridView* grid = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+        grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        return explorer.currentIndex() == kMedia2Page && grid != nullptr &&
+               grid->ShownItem() == TDataTreeView::ItemOf(sounds) && grid->DataSet() != nullptr;
+    }));
+
+    const struct {
+        const char* name;
+        double seconds;
+        const char* shown;
+    } cases[] = {{"click", 0.5, "0"}, {"beep", 1.4, "1"}, {"bell", 2.5, "2"}, {"horn", 3.5, "4"}};
+    const std::filesystem::path folder = std::filesystem::path{testing::TempDir()} / ("sounds" + project.Guid());
+    std::filesystem::create_directories(folder);
+    std::vector<std::filesystem::path> files;
+    for (const auto& sound : cases)
+        WriteWave(files.emplace_back(folder / (std::string{sound.name} + ".wav")), sound.seconds);
+    window.DropFiles(files, explorer.mapToGlobal(explorer.rect().center()));
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return grid->DataSet()->RecordCount() == std::ssize(cases); }));
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+
+    const int wanted = ColumnOf(FrameTable(GridFrame::Media2), "SOUND_LENGTH");
+    int length = -1, name = -1;
+    for (int column = 0; column < grid->ColumnCount(); ++column) {
+        if (grid->GetColumn(column).Tag() == wanted) length = column;
+        if (grid->GetColumn(column).Tag() == ColumnOf(FrameTable(GridFrame::Media2), "MEDIA_NAME")) name = column;
+    }
+    ASSERT_GE(length, 0);
+    ASSERT_GE(name, 0);
+    for (const auto& sound : cases) {
+        int row = 0;
+        while (row < grid->Rows().Count() && grid->GetCellText({name, row}) != sound.name) ++row;
+        ASSERT_LT(row, grid->Rows().Count()) << sound.name;
+        EXPECT_EQ(grid->GetCellText({length, row}), sound.shown) << sound.name << ", " << sound.seconds << " s";
+    }
+}
+
 }  // namespace
 }  // namespace velmora
