@@ -17,7 +17,6 @@
 #include "platform/base/scope_exit.h"
 #include "platform/base/strings.h"
 #include "platform/os/cp1251.h"
-#include "platform/os/numbers.h"
 
 namespace velmora {
 namespace {
@@ -448,7 +447,7 @@ void TVelServerModule::CalcMedia(TDataSet& media) {
         }
     } else if (type == kSound && Services.soundLength) {
         if (const auto seconds = Services.soundLength(AsBytes(file), extension)) {
-            media.FieldByName("SOUND_LENGTH").SetValue(RoundClamped<std::int32_t>(*seconds));
+            media.FieldByName("SOUND_LENGTH").SetValue(*seconds);
         }
     }
 }

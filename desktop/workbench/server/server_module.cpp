@@ -65,9 +65,9 @@ TVelServerModule::TVelServerModule() : callback_(std::make_shared<TVelServerCall
         if (!LoadPictureFromBuffer(picture, extension, file)) return std::nullopt;
         return std::pair{picture.Width(), picture.Height()};
     };
-    Services.soundLength = [](ByteView file, std::string_view extension) -> std::optional<double> {
+    Services.soundLength = [](ByteView file, std::string_view extension) -> std::optional<int> {
         const int seconds = GetSoundLengthFromData(extension, file);
-        return seconds < 0 ? std::nullopt : std::optional<double>{seconds};
+        return seconds < 0 ? std::nullopt : std::optional<int>{seconds};
     };
 }
 

@@ -87,9 +87,9 @@ struct ServerModuleServices {
     // propose, and returns the name as typed with the digest of the password.
     std::function<bool(TVelServerModule& module, std::string& userName, std::string& digest)> changeUserPrompt;
     std::function<void(const std::string& line)> output;  // of the configuration check
-    // A picture's width and height, and a sound's length in seconds; nothing when unknown.
+    // A picture's width and height, and a sound's length in whole seconds; nothing when unknown.
     std::function<std::optional<std::pair<int, int>>(ByteView file, std::string_view extension)> imageSize;
-    std::function<std::optional<double>(ByteView file, std::string_view extension)> soundLength;
+    std::function<std::optional<int>(ByteView file, std::string_view extension)> soundLength;
     std::string deviceDelimiter = "\\";
     bool showWarnings = true;
     // A box tells that the server closed the connection; a program that follows the server by itself goes without.
