@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -88,13 +90,23 @@ EditTarget TextEditTarget(QtEdit& edit) {
                 }};
 }
 
+// An edit takes its typing back only when it claims the undo key; one that leaves the key to the window, such as a
+// cell of an inspector, keeps no history to take back, and neither key nor menu undoes what is typed there.
+bool ClaimsUndoKey(QWidget& edit) {
+    const QKeyCombination undo = QKeySequence{QKeySequence::Undo}[0];
+    QKeyEvent question{QEvent::ShortcutOverride, undo.key(), undo.keyboardModifiers()};
+    question.ignore();
+    QCoreApplication::sendEvent(&edit, &question);
+    return question.isAccepted();
+}
+
 std::optional<EditTarget> FindEdit(const ActionTarget& target) {
     if (target.widget != nullptr && target.widget->hasFocus()) {
         if (auto* const line = qobject_cast<QLineEdit*>(target.widget)) {
             return EditTarget{.state =
                                   [line] {
                                       return EditState{.readOnly = line->isReadOnly(),
-                                                       .canUndo = line->isUndoAvailable(),
+                                                       .canUndo = line->isUndoAvailable() && ClaimsUndoKey(*line),
                                                        .hasSelection = line->hasSelectedText(),
                                                        .allSelected = line->selectedText() == line->text(),
                                                        .hasText = !line->text().isEmpty()};

@@ -273,6 +273,14 @@ void TCustomTreeEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 bool TCustomTreeEdit::event(QEvent* event) {
     if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) SetHot(event->type() == QEvent::Enter);
+    // With no history of its own the cell claims no undo key: the window's Undo takes it, as it takes the menu's.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* const key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* const key = static_cast<QKeyEvent*>(event);
         const bool alt = key->modifiers().testFlag(Qt::AltModifier);

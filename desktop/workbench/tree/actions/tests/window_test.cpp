@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDockWidget>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenu>
@@ -22,8 +23,12 @@
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/runtime_names/core_binding.h"
+#include "desktop/designer/inspector/object_inspector.h"
+#include "desktop/designer/inspector/tree_edit.h"
+#include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/grids/project_dialogs.h"
+#include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
 #include "desktop/workbench/shell/main_form.h"
@@ -841,6 +846,72 @@ TEST_F(TreeWindow, TheSoundsTableShowsEachLengthInWholeSeconds) {
         ASSERT_LT(row, grid->Rows().Count()) << sound.name;
         EXPECT_EQ(grid->GetCellText({length, row}), sound.shown) << sound.name << ", " << sound.seconds << " s";
     }
+}
+
+// A cell of the scheme's inspector keeps no history of its own. While it holds typed text, neither "Отменить" nor
+// Ctrl+Z takes the typing back or undoes the scheme under it; with the cell open and untouched, both undo the scheme.
+TEST_F(TreeWindow, UndoInACellOfTheSchemesInspectorIsTheSchemesByMenuAndKeyAlike) {
+    RegisterSchemeClasses();
+    RegisterSchemeDesigner();
+    project.Insert("CFG_SCHEMES", {{"SCHEME_NAME", std::string{"overview"}}, {"SCHEME_TYPE", 0}});
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    TTreeNode* const node = SelectKind(tree, item_type::kScheme);
+    ASSERT_NE(node, nullptr);
+    TDataTreeView::ItemOf(node)->ClickItem();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.ActiveEditor() != nullptr; }));
+    window.SetPanelVisible("InspectorPanel", true);
+    TVelObjectInspector* rows = nullptr;
+    QTreeWidgetItem* height = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        for (auto* const inspector : window.Panel("InspectorPanel")->findChildren<TVelObjectInspector*>()) {
+            const QList<QTreeWidgetItem*> found =
+                inspector->findItems(ToQt("Высота"_cp), Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty()) std::tie(rows, height) = std::pair{inspector, found.front()};
+        }
+        return height != nullptr;
+    }));
+    // The height the inspector shows, which follows the scheme.
+    const auto shown = [&] { return height->text(1).toInt(); };
+    const int before = shown();
+    const auto openCell = [&]() -> TCustomTreeEdit* {
+        rows->setFocus();
+        rows->EditRow(*height);
+        ProcessEvents();
+        return rows->CurrentEdit() != nullptr ? rows->CurrentEdit()->Edit() : nullptr;
+    };
+    TCustomTreeEdit* edit = openCell();
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    TypeText(std::to_string(before + 20));
+    PressKey(TKey::Return);
+    ProcessEvents();
+    ASSERT_EQ(shown(), before + 20) << "one step of the scheme to undo";
+
+    QAction* const undo = window.FindAction("EditUndo1");
+    ASSERT_NE(undo, nullptr);
+    edit = openCell();
+    ASSERT_NE(edit, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    TypeText("5");
+    const QString typed = edit->text();
+    UpdateAllActions();
+    EXPECT_FALSE(undo->isEnabled()) << "the typing is not the menu's to take back";
+    undo->trigger();
+    PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl});
+    ProcessEvents();
+    EXPECT_EQ(edit->text(), typed);
+    EXPECT_EQ(shown(), before + 20) << "nor is the scheme undone under the typing";
+
+    PressKey(TKey::Escape);
+    edit = openCell();
+    ASSERT_NE(edit, nullptr);
+    UpdateAllActions();
+    EXPECT_TRUE(undo->isEnabled()) << "an untouched cell leaves Undo to the scheme";
+    PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl});
+    ASSERT_TRUE(ProcessEventsUntil([&] { return shown() == before; })) << "the key undoes it too";
+    EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
 }
 
 }  // namespace
