@@ -54,6 +54,8 @@ bool IsEditingCommand(TCommonActionType code) {
 struct EditState {
     bool readOnly = false;
     bool canUndo = false;
+    bool keepsHistory = true;  // false: the edit has no undo of its own, and Escape is its way back
+    bool typed = false;        // holds typing not stored yet
     bool hasSelection = false;
     bool allSelected = false;
     bool hasText = false;
@@ -90,8 +92,7 @@ EditTarget TextEditTarget(QtEdit& edit) {
                 }};
 }
 
-// An edit takes its typing back only when it claims the undo key; one that leaves the key to the window, such as a
-// cell of an inspector, keeps no history to take back, and neither key nor menu undoes what is typed there.
+// An edit that leaves its undo key to the window, such as a cell of an inspector, keeps no history of its own.
 bool ClaimsUndoKey(QWidget& edit) {
     const QKeyCombination undo = QKeySequence{QKeySequence::Undo}[0];
     QKeyEvent question{QEvent::ShortcutOverride, undo.key(), undo.keyboardModifiers()};
@@ -105,8 +106,11 @@ std::optional<EditTarget> FindEdit(const ActionTarget& target) {
         if (auto* const line = qobject_cast<QLineEdit*>(target.widget)) {
             return EditTarget{.state =
                                   [line] {
+                                      const bool keepsHistory = ClaimsUndoKey(*line);
                                       return EditState{.readOnly = line->isReadOnly(),
-                                                       .canUndo = line->isUndoAvailable() && ClaimsUndoKey(*line),
+                                                       .canUndo = keepsHistory && line->isUndoAvailable(),
+                                                       .keepsHistory = keepsHistory,
+                                                       .typed = line->isModified(),
                                                        .hasSelection = line->hasSelectedText(),
                                                        .allSelected = line->selectedText() == line->text(),
                                                        .hasText = !line->text().isEmpty()};
@@ -194,9 +198,12 @@ bool TCustomCommonAction::HandlesTarget(const ActionTarget& target) {
     if (!IsEditingCommand(code_)) return false;
     const std::optional<EditTarget> edit = FindEdit(target);
     if (!edit || ActiveViewAround(target)) return false;
+    if (code_ != TCommonActionType::Undo) return true;
     // An edit with no typing of its own to take back, such as an inspector's cell left open by a dialog, leaves Undo to
-    // the view it works for.
-    return code_ != TCommonActionType::Undo || edit->state().canUndo;
+    // the view it works for. One without a history of its own keeps Undo, disabled, while it holds typing, so that the
+    // view's undo never runs under text that is not stored yet.
+    const EditState state = edit->state();
+    return state.keepsHistory ? state.canUndo : state.typed;
 }
 
 void TCustomCommonAction::UpdateTarget(const ActionTarget& target) {

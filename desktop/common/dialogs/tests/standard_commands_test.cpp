@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -105,6 +106,41 @@ TEST_F(StandardCommands, ACommandTheActiveViewLeavesGoesOnToTheViewAroundIt) {
     find.trigger();
     EXPECT_EQ(outer->executed, std::vector{TCommonActionType::Find});
     EXPECT_TRUE(view->executed.empty());
+}
+
+// An edit with no history of its own: it leaves its undo key to the window, as a cell of an inspector does.
+class NoHistoryEdit : public QLineEdit {
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) {
+            event->ignore();
+            return true;
+        }
+        return QLineEdit::event(event);
+    }
+};
+
+// Undo in such an edit is the view's while the edit holds no typing, and nobody's while it does: the view's undo never
+// runs under text not stored yet, nor does the edit take its typing back.
+TEST_F(StandardCommands, AnEditWithoutAHistoryLeavesUndoToTheViewUnlessItHoldsTyping) {
+    auto* const cell = new NoHistoryEdit;
+    view->layout()->addWidget(cell);
+    view->active = false;  // a list does not take the commands while its cell is open
+    TCommonUndo undo{&form};
+    cell->setFocus();
+    ProcessEvents();
+    undo.Update();
+    ASSERT_TRUE(undo.isEnabled());
+    undo.trigger();
+    EXPECT_EQ(outer->executed, std::vector{TCommonActionType::Undo});
+
+    TypeText("a");
+    ASSERT_EQ(cell->text(), "a");
+    undo.Update();
+    EXPECT_FALSE(undo.isEnabled());
+    undo.trigger();
+    EXPECT_EQ(outer->executed.size(), 1u);
+    EXPECT_EQ(cell->text(), "a");
 }
 
 TEST_F(StandardCommands, TheStandardLookGivesCaptionAndShortcut) {
