@@ -5,6 +5,7 @@
 #   velmora_program(NAME [QT] [SOURCES ...] [LINK ...])
 #   velmora_embed(TARGET FUNCTION FILES ...)
 #   velmora_install_files(DESTINATION [SECRET] FILES ...)
+#   velmora_desktop_entry(PROGRAM TEMPLATE)
 #   velmora_test(NAME [QT] [SOURCES ...] [LINK ...] [NEEDS ...])
 #   velmora_test_program(NAME [QT] SOURCES ... [LINK ...])
 #   velmora_fuzz(NAME [QT] [LINK ...])
@@ -135,6 +136,26 @@ function(velmora_install_files destination)
         configure_file(${file} ${PROJECT_BINARY_DIR}/${destination}/${name} FILE_PERMISSIONS ${permissions} COPYONLY)
     endforeach()
     install(FILES ${arg_FILES} DESTINATION ${destination} PERMISSIONS ${permissions})
+endfunction()
+
+# The desktop entry of a program with windows, share/applications/ with the template's name less ".in", so that a
+# desktop knows the program, its launcher and the progress sent for it. Its Exec is the program's absolute path: the
+# build's in the build folder, the installed one on install.
+include(${CMAKE_CURRENT_LIST_DIR}/desktop_entry.cmake)
+function(velmora_desktop_entry program template)
+    if(NOT TARGET ${program})
+        return()
+    endif()
+    cmake_path(ABSOLUTE_PATH template)
+    cmake_path(GET template STEM LAST_ONLY name)
+    set(folder share/applications)
+    velmora_write_desktop_entry(${template} ${PROJECT_BINARY_DIR}/${folder}/${name}
+                                ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${program})
+    set(staged ${CMAKE_CURRENT_BINARY_DIR}/installed/${name})
+    install(CODE "
+        include(\"${PROJECT_SOURCE_DIR}/cmake/desktop_entry.cmake\")
+        velmora_write_desktop_entry(\"${template}\" \"${staged}\" \"\${CMAKE_INSTALL_PREFIX}/bin/${program}\")
+        file(INSTALL \"${staged}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${folder}\")")
 endfunction()
 
 # An executable for development only, in build/<folder>. NEEDS names the programs that it starts.

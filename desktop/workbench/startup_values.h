@@ -27,6 +27,9 @@ const WorkbenchStartupValues& StartupValues();
 using RunWorkbenchWindows = int(int argc, char** argv, const WorkbenchStartupValues* values);
 inline constexpr char kWorkbenchWindowsLibrary[] = "libworkbench_shell.so";
 inline constexpr char kWorkbenchWindowsEntry[] = "RunWorkbenchWindows";
+// The desktop entry that the build makes for the program, less ".desktop": the windows take it as their desktop file
+// name, and the progress on the task-bar button is sent for the launcher of that name.
+inline constexpr char kWorkbenchDesktopEntry[] = "velmora-workbench";
 
 struct CommandLineBackup;
 // The pages of a command-line backup, which the windows' library prepares with its own state: done, failed, or no

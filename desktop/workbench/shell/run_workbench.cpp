@@ -112,6 +112,7 @@ int RunWorkbench(int argc, char** argv, const WorkbenchStartupValues& values) {
         return 1;
     }
     DesktopApplication application{argc, argv, std::string{kTitle}};
+    QGuiApplication::setDesktopFileName(kWorkbenchDesktopEntry);
     SetApplicationTitle(std::string{kTitle} + " " + "Велмора-САУ"_cp);
     // A lost connection shows where it is used; what reaches the program's own handler is dropped.
     SetExceptionHook([](const std::exception& error) {

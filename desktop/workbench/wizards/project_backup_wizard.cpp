@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -256,6 +257,7 @@ extern "C" VELMORA_API int RunUnattendedBackupWindow(int argc, char** argv, cons
     SetUnattendedRun(true);
     try {
         DesktopApplication application{argc, argv, "Среда разработки Велмора-САУ"_cp};
+        QGuiApplication::setDesktopFileName(kWorkbenchDesktopEntry);
         const std::unique_ptr<IServiceJob> job = PrepareUnattendedBackup(*options);
         if (auto* const project = dynamic_cast<TProjectBackupJob*>(job.get())) {
             return ShowBackupPages(*project, stopFd);
