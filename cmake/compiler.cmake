@@ -46,7 +46,9 @@ if(VELMORA_FUZZ)
 endif()
 
 find_program(MOLD mold)
-if(MOLD AND NOT VELMORA_FUZZ)
+# The sanitizers' binaries are linked by the default linker: mold can lay their read-only-after-relocation segment
+# over a page that is not mapped, and the program then cannot start.
+if(MOLD AND NOT VELMORA_FUZZ AND NOT VELMORA_SANITIZERS)
     add_link_options(-fuse-ld=mold)
 endif()
 
