@@ -1,7 +1,9 @@
 #include "platform/os/io/socket.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -151,6 +153,11 @@ bool StreamSocket::ResendPromptly() const {
     constexpr int kGiveUpAfter = 924'600;  // ms
     return SetOption(Fd(), IPPROTO_TCP, kTcpResendPauseLimit, kLongestResendPause) &&
            SetOption(Fd(), IPPROTO_TCP, TCP_USER_TIMEOUT, kGiveUpAfter);
+}
+
+bool StreamSocket::AllAcknowledged() const {
+    int unacknowledged = 0;  // written and not yet acknowledged, sent or not
+    return ::ioctl(Fd(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0;
 }
 
 void StreamSocket::ShutdownWriting() const {

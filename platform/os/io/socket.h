@@ -34,6 +34,8 @@ public:
     // held up by a break comes within a second of its end. Data left unacknowledged is given up as late as before.
     // False where the kernel has no bound on the pause (before Linux 6.15): it keeps its usual resends.
     bool ResendPromptly() const;
+    // True once the peer's host has acknowledged every byte written so far (and where the kernel cannot tell).
+    bool AllAcknowledged() const;
 
     void ShutdownWriting() const;
     // The close that follows resets the connection, and what is still unsent or unacknowledged is dropped.

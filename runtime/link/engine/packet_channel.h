@@ -33,6 +33,8 @@ public:
 
     const LineLog& Log() const { return log_; }
     void SetTimeouts(int writeTimeout, int keepAliveTimeout);
+    // True once the other end's host has acknowledged all that this end has sent: it is the other end's to read.
+    bool Delivered() const { return connection_.AllAcknowledged(); }
 
     // Waits up to a second, or until the worker is woken. Empty when no packet came; valid until the next call.
     ByteView Await();

@@ -76,7 +76,7 @@ void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
 
 void StreamLine::OnPass(PacketChannel& channel) {
     const Subscription task = subscription_->Get();
-    SettleIfDue(task);
+    SettleIfDue(channel, task);
     if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || task.stateOnReturn) return;
     Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
     wantsState_ = false;
@@ -95,12 +95,12 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
     }
     const double packetNo = header.packetNo;
     const bool numbered = packetNo > 0;  // number 0 is a catch-up for packets that the server no longer has
-    if (numbered) SettleIfDue(task);
+    if (numbered) SettleIfDue(channel, task);
     if (numbered && extending_ && packetNo <= taken_.back().last) {
         // The server has taken the start packet, and sends again what follows the place.
         phase_ = Phase::AfterPlace;
         extending_ = false;
-    } else if (numbered && IsOfAnotherOlderCycle(header)) {
+    } else if (numbered && IsOfAnotherOlderCycle(header) && channel.Delivered()) {
         phase_ = Phase::AfterPlace;  // and what the line has taken since the start packet follows the place too
     }
     if (!(numbered && WasTaken(packetNo)) && task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) {
@@ -131,7 +131,8 @@ void StreamLine::GoAhead(PacketChannel& channel) {
 // one cycle that began before the state was made, which was still putting them into the queue then, and of none older:
 // packets of two such cycles come from the replay, and so does all that the line has taken since the start packet,
 // since what the server sent ahead of it would be followed by a lower number. A server whose clock was set back then
-// seems to have turned early, until the lower number shows where it truly did.
+// seems to have turned early, until the lower number shows where it truly did; the line takes no turn for one before
+// the start packet has reached the server's host.
 bool StreamLine::IsOfAnotherOlderCycle(const LinkPacketHeader& header) {
     if (phase_ != Phase::Ahead || !stateMadeAt_ || header.time >= *stateMadeAt_) return false;
     if (!firstOlderCycle_) firstOlderCycle_ = header.time;
@@ -140,8 +141,12 @@ bool StreamLine::IsOfAnotherOlderCycle(const LinkPacketHeader& header) {
 
 // The server has not gone back although it must have taken the start packet by now: it did so before it sent anything
 // after the present state, and what came since follows the place. Should it go back after all, a run begins again.
-void StreamLine::SettleIfDue(const Subscription& task) {
-    if (phase_ != Phase::Ahead || !turnDue_.Passed()) return;
+// The wait counts from when the start packet has reached the server's host: held up on the way, as by a break that
+// lets only the server's packets through, it is not yet the server's to take, however long the server goes on.
+void StreamLine::SettleIfDue(const PacketChannel& channel, const Subscription& task) {
+    if (phase_ != Phase::Ahead) return;
+    if (!channel.Delivered()) turnDue_ = Deadline{kStateWait};
+    if (!turnDue_.Passed()) return;
     phase_ = Phase::AfterPlace;
     if (extending_) MovePlace(task, taken_.back().last);
 }

@@ -69,7 +69,7 @@ private:
     void TakeState(PacketChannel& channel, const Subscription& task, ByteView packet);
     void GoAhead(PacketChannel& channel);
     bool IsOfAnotherOlderCycle(const LinkPacketHeader& header);
-    void SettleIfDue(const Subscription& task);
+    void SettleIfDue(const PacketChannel& channel, const Subscription& task);
     bool WasTaken(double packetNo) const;
     void NoteTaken(double packetNo);
     void MovePlace(const Subscription& task, double packetNo);

@@ -15,6 +15,7 @@
 #include "runtime/link/testing/bare_peer.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/virtual_network.h"
 
 namespace velmora {
 namespace {
@@ -147,6 +148,10 @@ protected:
 
     void SetUp() override {
         Listen(8710);
+        OpenLine("127.0.0.1");
+    }
+
+    void OpenLine(std::string_view server) {
         const auto takeHistory = [](int, int, ByteView packet, void* to) {
             auto& into = *static_cast<Taken*>(to);
             const std::scoped_lock lock{into.mutex};
@@ -166,7 +171,7 @@ protected:
         };
         DataClientLineOptions options{.subscription = {takeHistory, &taken, true, "{P}", this, takeState}};
         Velda4cCheckLineOptions(0, options);
-        ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+        ASSERT_TRUE(dataLine.Open(0, server, options));
     }
 
     // Before what the line's thread hands its packets to goes.
@@ -290,6 +295,42 @@ TEST_F(RecalledMark, TheLineTakesThePresentStateAndEveryPacketOfAServerRestarted
     EXPECT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
     const std::scoped_lock lock{taken.mutex};
     EXPECT_EQ(taken.states, 2);
+}
+
+// The same line on a host of its own, whose packets can be held up on the way to the server.
+class RecalledMarkOnAHost : public RecalledMark {
+protected:
+    void SetUp() override {
+        SKIP_UNLESS_ISOLATED();
+        network.emplace();
+        host = &network->AddHost();
+        listener = ListeningSocket::Listen({VirtualNetwork::OwnAddress(), 8710});
+        const HostVisit visit = host->Enter();  // the line's thread, and its sockets, stay there
+        OpenLine(VirtualNetwork::OwnAddress().Text());
+    }
+
+    std::optional<VirtualNetwork> network;
+    const VirtualHost* host = nullptr;
+};
+
+// A break that lets only the server's packets through holds the start packet up: however long the server goes on
+// after the present state, that moves no place, and the replay, once the start packet is through, moves it in turn.
+TEST_F(RecalledMarkOnAHost, AStartPacketHeldUpOnTheWayLeavesThePlaceToTheReplay) {
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    host->SetFirewalled(VirtualHost::Dropped::Outgoing);
+    peer.Send(PointsPacket(0, 41, kStateMade));
+    for (const double packetNo : {14, 15}) peer.Send(PointsPacket(packetNo, 41, kStateMade + 1));
+    ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 2; }));
+    EXPECT_FALSE(WaitUntil([&] { return kept != 0; }, 5s));  // past the wait for the server's turn
+
+    host->SetFirewalled(VirtualHost::Dropped::Nothing);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    for (const double packetNo : {11, 13, 14, 15}) peer.Send(PointsPacket(packetNo, 41, kStateMade - 1));
+    EXPECT_TRUE(WaitUntil([&] { return kept == 15; }));
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.history, (std::vector<double>{14, 15, 11, 13}));
+    EXPECT_EQ(taken.places, (std::vector<double>{11, 13, 14, 15}));
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
