@@ -289,8 +289,9 @@ def completed(series, archived):
     """The plant's series of a point as its pointview printed it, (time, value or None, status), completed with what
     history holds of it from the plant, each value at its own time. pointview, behind under load, may miss a value,
     and prints the others a little after their time: a value that history holds at most HISTORY_LAG before pointview
-    printed it, since the plant last went, is that same showing and is kept once, at history's time."""
-    archived = sorted(archived, key=lambda record: record[0])
+    printed it, since the plant last went, is that same showing and is kept once, at history's time. A record that
+    is not good, such as the archiving node's own mark of a peer it has lost, tells nothing that the plant had."""
+    archived = sorted((record for record in archived if not record[2] & NOT_GOOD), key=lambda record: record[0])
     times = [at for at, _, _ in archived]
     kept, gone = [], None
     for at, value, status in series:

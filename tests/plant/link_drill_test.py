@@ -48,6 +48,7 @@ def judged(path, outcome, text, carried_at, journal=""):
     return [text for kind, text in drill.findings if kind == "FAIL"], drill.command_figures[path]
 
 
+NET_ERROR = 0x8000
 KILLED = 2000.0  # the plant's administrator
 RECURRING = 47.5  # the plant's newest value at the kill, which its program had 272 s before too
 PLANT_SEEN = [(1700.0, RECURRING), (1701.0, 48.0), (KILLED - 1, 49.0)]  # what the plant's pointview printed
@@ -55,7 +56,8 @@ PLANT_SEEN = [(1700.0, RECURRING), (1701.0, 48.0), (KILLED - 1, 49.0)]  # what t
 
 def ports_judged(shown, archived):
     """The failures and notes of the ports of the control room that all showed LEVEL as `shown`, (time, value, good),
-    against the plant's pointview (behind it by 0.2 s, and gone at the kill) and, if given, history."""
+    against the plant's pointview (behind it by 0.2 s, and gone at the kill) and, if given, history: (time, value)
+    or (time, value, status)."""
     plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
     drill = LinkDrill(plant, None)
     seen = [(at + 0.2, value, 0) for at, value in PLANT_SEEN] + [(KILLED + 0.3, None, None)]
@@ -65,7 +67,7 @@ def ports_judged(shown, archived):
                                  "samples": {link_drill.IEC_LEVEL: [sample + (3,) for sample in shown]}})()
     drill.modbus = type("Modbus", (), {"samples": shown})()
     if archived is not None:
-        drill.archived = {"LEVEL": [(at, value, 0) for at, value in archived]}
+        drill.archived = {"LEVEL": [record + (0,) * (3 - len(record)) for record in archived]}
     drill.judge_ports()
     return [(kind, text) for kind, text in drill.findings]
 
@@ -83,6 +85,8 @@ class PortJudgement(unittest.TestCase):
             (before_the_mark, history, None, 0),
             (before_the_mark, None, "after the plant stopped sending it", 0),  # dated 272 s back without history
             (kept_good, history, "after the plant stopped sending it", 0),
+            # the control room's own mark of the value, as it lost the plant, is no showing of the plant's
+            (kept_good, history + [(KILLED + 0.6, RECURRING, NET_ERROR)], "after the plant stopped sending it", 0),
             (never_had, history, "a value that the plant never had", 0),
             (never_had, None, None, 3),  # without history it may be one that pointview missed
         ]
