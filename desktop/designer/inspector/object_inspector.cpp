@@ -61,6 +61,8 @@ public:
     }
     void ButtonClick() override { EditCurrent(); }
     void ListChosen() override { Commit(GetText()); }
+    // The list's choice, the next value and the dialog's result are each stored at once.
+    bool WaitsToBeStored() override { return false; }
     std::optional<int> ListRowOf(const std::string& text) override {
         int row = -1;
         if (editor_.GetValueImageIndex(text, row)) return row;

@@ -240,6 +240,7 @@ void TCustomTreeEdit::mouseDoubleClickEvent(QMouseEvent* event) {
         if (value != before) {
             setText(ToQt(value));
             selectAll();
+            KeepTypedMark();
         }
         return;
     }
@@ -251,7 +252,15 @@ void TCustomTreeEdit::RunButtonAction() {
     const QPointer<TCustomTreeEdit> self{this};
     buttonActionActive_ = true;
     editor_->ButtonClick();
-    if (self) buttonActionActive_ = false;
+    if (!self) return;
+    buttonActionActive_ = false;
+    KeepTypedMark();
+}
+
+// Setting the text clears the mark of typing; a text given by the list, a double click or the button that is not
+// stored yet is held as typing is, so that Undo never reaches the view under it.
+void TCustomTreeEdit::KeepTypedMark() {
+    if (editor_ != nullptr) setModified(editor_->WaitsToBeStored());
 }
 
 void TCustomTreeEdit::focusOutEvent(QFocusEvent* event) {
@@ -368,7 +377,9 @@ void TCustomTreeEdit::CloseUp(bool accept) {
     if (accept && list_->currentItem() != nullptr) {
         setText(list_->currentItem()->text());
         selectAll();
+        const QPointer<TCustomTreeEdit> self{this};
         if (editor_ != nullptr) editor_->ListChosen();
+        if (self) KeepTypedMark();
     }
 }
 

@@ -79,6 +79,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void KeepTypedMark();
     bool IsListStyle() const {
         return buttonStyle_ == TTreeEditButton::DropDown || buttonStyle_ == TTreeEditButton::DropDownList;
     }
@@ -128,6 +129,9 @@ public:
     virtual void ButtonClick() {}
     // After the list closed with a choice, which is now the edit's text.
     virtual void ListChosen() {}
+    // Whether a text that the list, a double click or the button put into the edit still waits to be stored, as
+    // typing does.
+    virtual bool WaitsToBeStored() { return IsModified(); }
     // The row of the list that a text stands for, when the editor can tell better than by the entries' texts.
     virtual std::optional<int> ListRowOf(const std::string& /*text*/) { return std::nullopt; }
     // Sizes and places the open list; false leaves that to the edit.

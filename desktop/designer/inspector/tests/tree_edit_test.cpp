@@ -10,8 +10,12 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include "desktop/common/dialogs/standard_commands.h"
+#include "desktop/common/forms/base_forms.h"
 #include "desktop/designer/inspector/tree_edit.h"
+#include "platform/base/scope_exit.h"
 #include "platform/controls/services/beep.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -127,6 +131,65 @@ TEST_F(TreeEdit, TheCellIgnoresUndoAndKeepsTheTreesTextPlace) {
     EXPECT_TRUE(edit.hasMouseTracking());
     EXPECT_EQ(hover(edit.ButtonRect().center()), Qt::ArrowCursor);
     EXPECT_EQ(hover({margins.left() + 1, edit.height() / 2}), Qt::IBeamCursor);
+}
+
+// A view around the tree that takes Undo, as an editor window does.
+class UndoingView : public QWidget, public ICommonActionTarget {
+public:
+    bool active = true;
+    int undone = 0;
+    bool IsActive() override { return active; }
+    bool CanExecuteCommand(TCommonActionType /*command*/) override { return true; }
+    void ExecuteCommand(TCommonActionType command) override { undone += command == TCommonActionType::Undo; }
+    bool HandlesCommand(TCommonActionType command) override { return command == TCommonActionType::Undo; }
+};
+
+// A value that the list or a double click put into the cell waits to be stored as typing does: Undo neither reaches
+// the view under it nor takes it back. A cell given back its stored text leaves Undo to the view again.
+TEST_F(TreeEdit, AValueChosenButNotStoredHoldsUndoBackFromTheViewAsTypingDoes) {
+    TExtendedForm form;
+    auto* const outer = new UndoingView;
+    auto* const inner = new UndoingView;  // the tree's own list, which leaves the commands while its cell is open
+    inner->active = false;
+    (new QVBoxLayout{&form})->addWidget(outer);
+    (new QVBoxLayout{outer})->addWidget(inner);
+    (new QVBoxLayout{inner})->addWidget(&tree_);
+    const ScopeExit giveBack{[this] { tree_.setParent(nullptr); }};  // the fixture owns the tree
+    TCommonUndo undo{&form};
+    SetStandardLook(undo);  // Ctrl+Z
+    form.addAction(&undo);
+    Show(form);
+    applied_.onNextValue = [](std::string& text) { text = "b"; };
+    const auto choose = [&](TCustomTreeEdit& edit) {
+        edit.DropDown();
+        edit.ListBox()->setCurrentRow(3);
+        PressKey(TKey::Return);
+    };
+    const auto doubleClick = [&](TCustomTreeEdit& edit) {
+        const QPoint at{edit.textMargins().left() + 2, edit.height() / 2};
+        QMouseEvent click{
+            QEvent::MouseButtonDblClick, at, edit.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+        QApplication::sendEvent(&edit, &click);
+    };
+    for (const auto& give : {std::function<void(TCustomTreeEdit&)>{choose}, std::function{doubleClick}}) {
+        TCustomTreeEdit& edit = Open(0);
+        give(edit);
+        ASSERT_EQ(FromQt(edit.text()), "b");
+        undo.Update();
+        EXPECT_FALSE(undo.isEnabled());
+        PressKey(KeyOf('Z'), kCtrlHeld);
+        EXPECT_EQ(outer->undone, 0);
+        EXPECT_EQ(FromQt(edit.text()), "b");
+        PressKey(TKey::Return);
+        EXPECT_EQ(applied_.texts.back(), "b");
+    }
+
+    applied_.onNextValue = [](std::string& text) { text = "one"; };
+    TCustomTreeEdit& edit = Open(0);
+    TypeText("x");
+    doubleClick(edit);
+    undo.Update();
+    EXPECT_TRUE(undo.isEnabled()) << "the cell shows its stored text again";
 }
 
 TEST_F(TreeEdit, PlainArrowsStayInTheEditWithoutMovingTheRow) {
