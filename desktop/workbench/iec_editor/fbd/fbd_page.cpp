@@ -61,7 +61,8 @@ std::string JoinLines(const TStringList& lines) {
 
 // The surface's own width and height follow the window that shows the diagram, not the diagram: the text keeps those
 // it was stored with, so that the same diagram is the same text in a window of any size. `text` takes the root's
-// "Width" and "Height" lines of `stored`, and has none where `stored` has none (a new unit's body).
+// "Width" and "Height" lines of `stored`; where `stored` has none (a new unit's body), an unedited diagram stays as
+// stored, and an edited one is written with the window's.
 std::string WithStoredSurfaceSize(std::string_view text, std::string_view stored) {
     constexpr std::string_view kFirstElement = "  object ";
     constexpr std::string_view kSizeLines[] = {"  Width = ", "  Height = "};
@@ -85,17 +86,21 @@ std::string WithStoredSurfaceSize(std::string_view text, std::string_view stored
         }
     });
     std::string result;
+    std::string asStored;  // without the lines that `stored` lacks
     result.reserve(text.size());
+    asStored.reserve(text.size());
     rootLines(text, [&](std::string_view line, bool root) {
         for (std::size_t i = 0; root && i < std::size(kSizeLines); ++i) {
             if (line.starts_with(kSizeLines[i])) {
-                result += kept[i];
+                result += kept[i].empty() ? line : kept[i];
+                asStored += kept[i];
                 return;
             }
         }
         result += line;
+        asStored += line;
     });
-    return result;
+    return asStored == stored ? asStored : result;
 }
 
 TProgram* ProgramOf(TCustomUnitContainer& unit) {

@@ -121,15 +121,16 @@ TEST_F(FbdPage, DebuggingLeavesTheProgramUnchanged) {
 }
 
 // The surface's size follows the window: a text stored without one (a new unit's body) or with another stays as it
-// is, and only an edit of the diagram marks it.
+// is, and only an edit of the diagram marks it, which writes the size the text lacked.
 TEST_F(FbdPage, AnUneditedDiagramKeepsItsStoredTextInAWindowOfAnySize) {
     TCustomUnitContainer& unit = window_->PageUnit(0);
     std::string bare;
     for (const std::string& line : unit.SourceText().Lines()) {
         if (!line.starts_with("  Width = ") && !line.starts_with("  Height = ")) bare += line + "\r\n";
     }
-    for (const std::string& stored : {bare, "object FbdProgram: TFbdContainer\r\n  Width = 17\r\n  Height = 9\r\n" +
-                                                bare.substr(bare.find("\r\n") + 2)}) {
+    for (const std::string& stored :
+         {"object FbdProgram: TFbdContainer\r\n  Width = 17\r\n  Height = 9\r\n" + bare.substr(bare.find("\r\n") + 2),
+          bare}) {
         unit.SetFbdSourceText(stored);
         window_->Unit()->SetChanged(false);
         sheet_.resize(1000, 700);
@@ -142,6 +143,9 @@ TEST_F(FbdPage, AnUneditedDiagramKeepsItsStoredTextInAWindowOfAnySize) {
     Key(Qt::Key_Right, Qt::NoModifier);
     window_->FlushViews();
     EXPECT_TRUE(window_->Unit()->IsChanged());
+    const std::string edited = unit.SourceText().Text();
+    EXPECT_NE(edited.find("\r\n  Width = "), std::string::npos) << edited;
+    EXPECT_NE(edited.find("\r\n  Height = "), std::string::npos);
 }
 
 // A drop is one undo step; undoing it brings the stored text back byte for byte.
