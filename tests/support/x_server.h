@@ -46,7 +46,10 @@ public:
     // at each change of layout, to a file named after its display in the machine's one folder for them, and two
     // sandboxes' servers of one number spoil each other's keymap, or one of them does not start. With no file socket
     // there is nothing for a lock file in /tmp to guard.
+    // A server already running is kept: a suite whose application stays for the rest of the process, run again by
+    // --gtest_repeat, must find the display that the application is connected to.
     static std::string Start(std::string_view screen = "640x480x24") {
+        if (Server() && Server()->IsRunning()) return {};
         for (const char* program : {"Xvfb", "xdotool"}) {
             if (!OnPath(program)) return std::string{program} + " is not installed";
         }

@@ -40,8 +40,8 @@ protected:
 
 class SchemeOnXServer : public testing::Test {
 public:
+    // The server outlives the application, which stays for the rest of the process.
     static void SetUpTestSuite() { skipReason = XServer::Start(); }
-    static void TearDownTestSuite() { XServer::Stop(); }
 
 protected:
     void SetUp() override {

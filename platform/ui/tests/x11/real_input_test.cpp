@@ -48,9 +48,8 @@ private:
 
 class RealInput : public UiTest {
 public:
-    // The server takes the first display that no other holds; asked to stop, it takes its lock file away.
+    // The server outlives the application, which stays for the rest of the process.
     static void SetUpTestSuite() { skipReason = XServer::Start(); }
-    static void TearDownTestSuite() { XServer::Stop(); }
 
 protected:
     void SetUp() override {
