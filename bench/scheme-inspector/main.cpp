@@ -35,7 +35,9 @@ namespace {
 
 constexpr int kElements = 5000;
 constexpr int kLines = 2000;
-constexpr int kRuns = 5;
+// The line command, its Ctrl+Z and their undo data take a few milliseconds each: the median of this many runs of each
+// side keeps one scheduler hiccup out of their ratios.
+constexpr int kRuns = 21;
 // The rows take well under a millisecond: the median of many runs keeps a busy machine's noise out of the ratios.
 constexpr int kRowRuns = 51;
 
@@ -95,14 +97,16 @@ void LineVerb(bench::Report& report) {
     TVelDesigner& designer = window.Designer();
     designer.SetSelection(lines);
 
-    const bench::Seconds undoData = bench::MedianTime(kRuns, [&] {
-        const std::unique_ptr<TVelDesignerUndoData> data = designer.MakeSelectionUndoData();
-        bench::Keep(data.get());
-    });
+    std::vector<bench::Seconds> undoData;
     std::vector<bench::Seconds> writes;
     std::vector<bench::Seconds> undos;
     int steps = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // In turn with the command and its undo, so that each side finds the caches as the others leave them.
+        undoData.push_back(bench::Time([&] {
+            const std::unique_ptr<TVelDesignerUndoData> data = designer.MakeSelectionUndoData();
+            bench::Keep(data.get());
+        }));
         // As the designer's context menu makes it: the first line's editor, acting on the whole selection.
         const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*lines.front(), &designer);
         for (TComponent* const line : lines) editor->AddComponent(*line);
@@ -128,9 +132,10 @@ void LineVerb(bench::Report& report) {
     }
     report.AtMost("undo steps per line command, other than one", std::abs(static_cast<double>(steps) / kRuns - 1), 0,
                   "steps");
+    const bench::Seconds baseline = bench::Percentile(undoData, 0.5);
     report.Ratio("the line command on 2,000 selected lines", bench::Percentile(writes, 0.5), "making their undo data",
-                 undoData, 2);
-    report.Ratio("Ctrl+Z of it", bench::Percentile(undos, 0.5), "making their undo data", undoData, 2);
+                 baseline, 2);
+    report.Ratio("Ctrl+Z of it", bench::Percentile(undos, 0.5), "making their undo data", baseline, 2);
 }
 
 int Run() {
