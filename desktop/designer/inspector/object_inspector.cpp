@@ -61,7 +61,7 @@ public:
     }
     void ButtonClick() override { EditCurrent(); }
     void ListChosen() override { Commit(GetText()); }
-    // The list's choice, the next value and the dialog's result are each stored at once.
+    // The list's choice and the next value are each stored at once.
     bool WaitsToBeStored() override { return false; }
     std::optional<int> ListRowOf(const std::string& text) override {
         int row = -1;

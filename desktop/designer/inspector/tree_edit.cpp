@@ -252,13 +252,11 @@ void TCustomTreeEdit::RunButtonAction() {
     const QPointer<TCustomTreeEdit> self{this};
     buttonActionActive_ = true;
     editor_->ButtonClick();
-    if (!self) return;
-    buttonActionActive_ = false;
-    KeepTypedMark();
+    if (self) buttonActionActive_ = false;
 }
 
-// Setting the text clears the mark of typing; a text given by the list, a double click or the button that is not
-// stored yet is held as typing is, so that Undo never reaches the view under it.
+// Setting the text clears the mark of typing; a text given by the list or a double click that is not stored yet is
+// held as typing is, so that Undo never reaches the view under it.
 void TCustomTreeEdit::KeepTypedMark() {
     if (editor_ != nullptr) setModified(editor_->WaitsToBeStored());
 }

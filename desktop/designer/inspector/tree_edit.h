@@ -129,8 +129,8 @@ public:
     virtual void ButtonClick() {}
     // After the list closed with a choice, which is now the edit's text.
     virtual void ListChosen() {}
-    // Whether a text that the list, a double click or the button put into the edit still waits to be stored, as
-    // typing does.
+    // Whether a text that the list or a double click put into the edit still waits to be stored, as typing does. A
+    // button that puts a text there without storing it marks the edit modified itself.
     virtual bool WaitsToBeStored() { return IsModified(); }
     // The row of the list that a text stands for, when the editor can tell better than by the entries' texts.
     virtual std::optional<int> ListRowOf(const std::string& /*text*/) { return std::nullopt; }

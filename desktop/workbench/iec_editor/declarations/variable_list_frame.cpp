@@ -123,6 +123,8 @@ public:
         if (row == nullptr || DoGetReadOnly()) return;
         if (const std::optional<std::string> text = frame_.CellButton(*row, column_); text && Edit() != nullptr) {
             Edit()->setText(ToQt(*text));
+            // The array's values are stored by their dialog; a chosen point waits for Enter, held as typing is.
+            Edit()->setModified(column_ != TfrUnitVarLists::ValueColumn);
         }
     }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 
 #include "desktop/common/client/server_callback.h"
+#include "desktop/designer/inspector/tree_edit.h"
 #include "desktop/designer/transfer/transfer_format.h"
 #include "desktop/iec/compiler/compile.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
@@ -63,6 +65,12 @@ public:
         return std::nullopt;
     }
     TVelServerCallback* ServerCallback() override { return callback.get(); }
+    bool BrowsePoint(std::int32_t& pointId) override {
+        pointId = browsed;
+        return browsed != 0;
+    }
+
+    std::int32_t browsed = 0;  // what the point chooser gives
 
     std::shared_ptr<TVelServerCallback> callback = std::make_shared<TVelServerCallback>();
 };
@@ -389,6 +397,25 @@ TEST_F(VarList, BindingAPointTakesTheFieldAndAccessOfWhatIsBound) {
 
     list_.SetUnit(&Unit("Scale"));
     EXPECT_EQ(list_.CellMode(Row("x"), Column::PointColumn), (std::pair{0, 0})) << "a function binds nothing";
+}
+
+// A point chosen by the cell's button waits for Enter as typing does, so that Undo does not go on under it.
+TEST_F(VarList, APointChosenByTheCellsButtonWaitsForEnterAsTypingDoes) {
+    item_.browsed = 3;
+    Show(list_);
+    QTreeWidget& tree = list_.Tree();
+    tree.setFocus();
+    tree.setCurrentItem(&Row("b"), Column::PointColumn);
+    ProcessEvents();
+    PressKey(TKey::F2);
+    auto* const edit = dynamic_cast<TCustomTreeEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->RunButtonAction();
+    EXPECT_EQ(FromQt(edit->text()), "SETPOINT");
+    EXPECT_TRUE(edit->isModified()) << "held from Undo";
+    EXPECT_EQ(Item("b").PointId(), 0) << "not stored yet";
+    PressKey(TKey::Return);
+    EXPECT_EQ(Item("b").PointId(), 3);
 }
 
 TEST_F(VarList, NewItemsDeletesAndMovesKeepTheFunctionsResultFirst) {
