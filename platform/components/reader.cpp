@@ -1,6 +1,9 @@
 #include "platform/components/reader.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
 
 #include "platform/base/format.h"
 #include "platform/base/scope_exit.h"
@@ -13,6 +16,38 @@
 
 namespace velmora {
 namespace {
+
+// The kinds that NodeToValue reads as one number.
+bool IsPlainOrdinal(TypeKind kind) {
+    return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enumeration;
+}
+
+// A stored text gives most properties of its components the same few values, such as clBlack or 3: the last value of
+// each property read on this thread is kept with its text, and the same text is not converted again.
+std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value) {
+    struct Last {
+        const PropertyInfo* property = nullptr;
+        const TypeInfo* type = nullptr;
+        TValueKind kind = TValueKind::Identifier;
+        std::string text;
+        std::int64_t value = 0;
+    };
+    constexpr std::size_t kProperties = 64;
+    static thread_local std::array<Last, kProperties> lasts;
+    const TypeInfo& type = property.Type();
+    Last& last = lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
+    if (last.property == &property && last.type == &type && last.kind == value.kind && last.text == value.text) {
+        return last.value;
+    }
+    const std::int64_t ordinal =
+        TextToOrdinal(type, value.kind == TValueKind::Integer ? value.text : value.AsIdentifier());
+    last.property = &property;
+    last.type = &type;
+    last.kind = value.kind;
+    last.text.assign(value.text);
+    last.value = ordinal;
+    return ordinal;
+}
 
 std::string PlainMessage(const char* reason) {
     return reason;
@@ -301,6 +336,8 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
     if (property.IsStoredInPlace()) return false;
     if (property.Kind() == TypeKind::Reference) {
         references_.push_back({&object, &property, value.AsIdentifier()});
+    } else if (IsPlainOrdinal(property.Kind())) {
+        property.SetValue(object, OrdinalOf(property, value));
     } else {
         property.SetValue(object, NodeToValue(property.Type(), value));
     }

@@ -374,6 +374,35 @@ TEST_F(StoredText, BadPropertiesAndChildrenAreReportedAndSkipped) {
     EXPECT_THROW(TextToComponent("object TUnknown end"), EClassNotFound);
 }
 
+// A value read is kept with its text for the next component: each must still get its own, and a bad one its error.
+TEST_F(StoredText, ValuesRepeatedAndChangedFromComponentToComponentAreEachReadAsWritten) {
+    const auto sheet = ReadSheet(R"(object S: TSheet
+        object A: TShape Form = fmDisc Color = clRed Width = 3 Visible = False end
+        object B: TShape Form = fmDisc Color = clRed Width = 3 Visible = False end
+        object C: TShape Form = fmStar Color = CLRED Width = 4 Visible = True end
+        object D: TShape Form = fmDisc Color = 255 Width = 3 Visible = False end
+        object E: TShape Form = fmNone Width = 3 end
+    end)");
+    struct Expected {
+        std::string_view name;
+        TForm form;
+        TColor color;
+        int width;
+        bool visible;
+    };
+    for (const Expected& e :
+         {Expected{"A", TForm::fmDisc, clRed, 3, false}, Expected{"B", TForm::fmDisc, clRed, 3, false},
+          Expected{"C", TForm::fmStar, clRed, 4, true}, Expected{"D", TForm::fmDisc, clRed, 3, false},
+          Expected{"E", TForm::fmBox, clBlack, 3, true}}) {
+        const TShape& shape = Shape(*sheet, e.name);
+        EXPECT_EQ(shape.form, e.form) << e.name;
+        EXPECT_EQ(shape.color, e.color) << e.name;
+        EXPECT_EQ(shape.Width(), e.width) << e.name;
+        EXPECT_EQ(shape.visible, e.visible) << e.name;
+    }
+    EXPECT_EQ(errors_, (std::vector<std::string>{"Error reading E.Form: Invalid property value"}));
+}
+
 // Defined properties that stand together are read as if each had asked the object for its definitions anew: in the
 // text's order, each by the first definition of its name that the object makes after the reads before it.
 TEST_F(StoredText, DefinedPropertiesAreReadInTheTextsOrderByTheFirstDefinitionOfTheirName) {
