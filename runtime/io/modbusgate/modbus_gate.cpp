@@ -1,6 +1,8 @@
 // The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
 #include "runtime/io/modbusgate/modbus_gate.h"
 
+#include <algorithm>
+
 #include "core/points/point_liveness.h"
 
 namespace velmora::modbus {
@@ -52,11 +54,13 @@ void DumpLine(const SlaveDriver::Line& line) {
 
 ModbusGate::ModbusGate(const TaskFrame& frame) : ServerFrame{frame}, chains_{Chains()} {
     ModbusSlaveSetWriteProc(OnWrite, this);
+    ModbusSlaveSetDriverProc(OnRequest, this);
 }
 
 ModbusGate::~ModbusGate() {
     lines_.Close();
     LogPrint(kLogInfo, "I/O lines are closed\n");
+    ModbusSlaveSetDriverProc(nullptr, nullptr);
     ModbusSlaveSetWriteProc(nullptr, nullptr);
 }
 
@@ -131,6 +135,7 @@ void ModbusGate::Reconcile() {
     lines_.Reconcile(Frame().AdmId());
     // Before the first turn too: a node starts its cycle only after a delay, during which masters already ask.
     lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
+    if (renewedUntil_.load() != Clock::time_point::max()) Renew();
     const LinkCounts& counts = links_.Counts();
     LogPrintf(kLogRuntime, "SHM update: input points %d, output %d, error %d, lines %d, devices %d\n", counts.inputs,
               counts.outputs, counts.disabled, lines_.LineCount(), lines_.DeviceCount());
@@ -141,6 +146,41 @@ void ModbusGate::Work(int /*entry*/) {
     const auto serve = [this](int pointNo, const PointRuntime& point) { Serve(pointNo, point); };
     if (!Points().ReadChanged(&packetNo_, servedPoints_, serve)) return;
     lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
+    Renew();
+}
+
+// Three cycles without a turn, as the administrator finds a task late after two cycles past its turn, and never less
+// than a second, so that a cycle that overruns on a busy computer does not cost the masters their values.
+void ModbusGate::Renew() {
+    const std::int32_t cycle = Frame().Tables().header->cycleSize;
+    const auto lapse =
+        std::max(std::chrono::milliseconds{3 * (cycle > 0 ? cycle : 500)}, std::chrono::milliseconds{1000});
+    renewedUntil_ = Clock::now() + lapse;
+    if (refusing_.exchange(false)) LogPrintf(kLogWarning, "Registers are renewed again, reads are answered\n");
+}
+
+// Sees every request before the driver answers it from the images, on the driver's threads.
+int ModbusGate::OnRequest(int line, int /*client*/, ByteView request, std::span<std::byte> reply, void* gate) {
+    ModbusGate& self = *static_cast<ModbusGate*>(gate);
+    const Head head = HeadOf(request);
+    switch (head.function) {
+        case kReadCoils:
+        case kReadDiscreteInputs:
+        case kReadHoldingRegs:
+        case kReadInputRegs:
+        case kReadWriteMultipleRegs: break;
+        default: return -1;
+    }
+    if (Clock::now() < self.renewedUntil_.load()) return -1;
+    // A unit that the line does not play, and a broadcast, are left to the driver: on a serial line another slave
+    // may answer them.
+    const bool serial = ModbusSlaveGetLineType(line) != static_cast<int>(ModbusLineType::Tcp);
+    ModbusSlaveDiagnostic unused;
+    if ((serial && head.unit == kBroadcastUnit) || ModbusSlaveGetDiagnostic(line, head.unit, unused) < 0) return -1;
+    if (!self.refusing_.exchange(true)) {
+        LogPrintf(kLogWarning, "Registers are not renewed: the task's turns have stopped, reads are refused\n");
+    }
+    return static_cast<int>(WriteException(reply, head, Exception::ServerDeviceFailure));
 }
 
 // Modbus carries no quality: a register whose point is not live is refused to masters until the point is live again.

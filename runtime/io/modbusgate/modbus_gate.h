@@ -2,6 +2,8 @@
 // masters write. Writes arrive on the driver's threads and are handled under the command lock.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <span>
 #include <tuple>
@@ -70,6 +72,8 @@ private:
     void Serve(int pointNo, const PointRuntime& point);
 
     static int OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate);
+    static int OnRequest(int line, int client, ByteView request, std::span<std::byte> reply, void* gate);
+    void Renew();
     bool Accept(int lineHandle, int unitAddress, const Write& write);
     void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
                          std::vector<DirectCommand>& orders);
@@ -81,6 +85,11 @@ private:
     std::vector<std::span<Link* const>> servedByPoint_;
     std::vector<int> servedPoints_;
     double packetNo_ = kNoPacket;
+    // The images hold what the queue had at the last turn. Once the turns have begun, an image that no turn has
+    // renewed for a while is not served: the task that keeps it is held up, and masters would read old values as new.
+    using Clock = std::chrono::steady_clock;
+    std::atomic<Clock::time_point> renewedUntil_{Clock::time_point::max()};
+    std::atomic<bool> refusing_ = false;
 };
 
 }  // namespace velmora::modbus

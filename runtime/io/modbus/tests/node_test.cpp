@@ -166,6 +166,30 @@ TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
 }
 
+// Held up, the server renews its registers no more: a read that it answers once it may go on, here as it is ended
+// for hanging, must not hand out the value of seconds ago as the present one.
+TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.OwnNode().environment = "HangTime=3000";
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    const Process server = Process::Open(running.Task(kModbusServer).processId);
+    ASSERT_TRUE(server.Signal(SIGSTOP));
+    ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is LATE", server.Id()))) << running.Journal();
+    client.Send("01 03 0000 0001");
+    ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is HUNG", server.Id()))) << running.Journal();
+    EXPECT_THAT(client.Receive(), testing::AnyOf("01 83 04", "closed")) << running.Journal();
+
+    // The administrator starts another in its place, which serves what is live.
+    EXPECT_TRUE(WaitUntil([&] {
+        client = {};
+        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok &&
+               client.Ask("01 03 0000 0001") == "01 03 02 00 02";
+    })) << running.Journal();
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
