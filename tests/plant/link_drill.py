@@ -8,10 +8,10 @@ what the plant itself shows.
 It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, or one that
 its owner never had (what the plant's pointview printed completed from history, once every program has stopped), a
 command neither carried out nor reported failed where it was given, a command carried out after it was reported
-failed, an event state that differs from its owner's more than 5 s after the link is up, and a duplicate or missing
-history record. The report gives, for every fault, the time to the mark on each port and to good values after the
-heal, and the commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have
-carried them out)."""
+failed, an event state that differs from its owner's (what the plant's eventview printed, completed from history
+likewise) more than 5 s after the link is up, and a duplicate or missing history record. The report gives, for every
+fault, the time to the mark on each port and to good values after the heal, and the commands given, carried out,
+reported failed and undetermined (told "Not confirmed": the owner may have carried them out)."""
 import bisect
 import logging
 import os
@@ -169,6 +169,14 @@ def project_ids(node, plant):
             node_id = this
     assert node_id is not None and set(points) == set(POINTS), "the IDs of the plant and its points: " + shown
     return points, node_id
+
+
+def event_id(node):
+    """The EVENT_ID of the drill's event, as history names it."""
+    shown = node.run("eventview", "-A", node.admin(), EVENT).stdout
+    found = re.search(r"Event ID:\s+(\d+)\s+IDNO:\s+\d+\s+Name:\s+" + EVENT + r"\s", shown)
+    assert found, "the ID of " + EVENT + ": " + shown
+    return int(found.group(1))
 
 
 def point_numbers(node):
@@ -350,6 +358,7 @@ class LinkDrill:
         self.command_figures = {}  # path: {figure: count}
         self.summary = []  # lines of figures for the end of the report
         self.archived = {}  # point: what history holds of it from the plant, once the run is over
+        self.archived_events = None  # what history holds of the event's states from the plant, likewise
 
     def owner_of(self, point):
         """What the plant had of a point: its pointview's series, completed from history once that has been read."""
@@ -359,6 +368,7 @@ class LinkDrill:
     def watch(self):
         self.point_numbers = point_numbers(self.room)
         self.point_ids, self.plant_id = project_ids(self.room, self.owner.name)
+        self.event_id = event_id(self.room)
         self.owner_points = PointViewer(self.owner)
         self.room_points = PointViewer(self.room)
         self.owner_events = EventViewer(self.owner)
@@ -490,6 +500,11 @@ class LinkDrill:
             missed = len(completed(self.owner_points.copy(point), records)) - len(self.owner_points.copy(point))
             print(f"drill: {point}: {len(records)} values from history, {missed} of them missed by the plant's "
                   f"pointview", flush=True)
+        self.archived_events = archived_events(self.plant, self.event_id, self.plant_id)
+        own = self.owner_events.copy(EVENT)
+        missed = len(completed(own, self.archived_events)) - len(own)
+        print(f"drill: {EVENT}: {len(self.archived_events)} states from history, {missed} of them missed by the "
+              f"plant's eventview", flush=True)
 
     def recovered(self, after):
         """True once every port of the control room shows LEVEL live again: good, and what the plant shows."""
@@ -680,7 +695,11 @@ class LinkDrill:
         online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
         cuts = [(fault["start"], fault.get("heal", time.time())) for fault in self.faults
                 if fault["kind"] in CUTS]
+        # What the plant had: its eventview's states, which under load may miss one, completed from history. What the
+        # control room showed is its own eventview's alone.
         own = self.owner_events.copy(EVENT)
+        if self.archived_events is not None:
+            own = completed(own, self.archived_events)
         shown = self.room_events.copy(EVENT)
         if not own or not shown:
             self.findings.append(("FAIL", f"{EVENT} was not followed on both nodes"))
@@ -739,6 +758,18 @@ def archived_points(plant, names, node_id):
         for number, day, value, status in zip(*[iter(numbers)] * 4):
             found[int(number)].append(((float(day) - EPOCH_DAYS) * 86400, float(value), int(status) & 0xFFFFFFFF))
     return found
+
+
+def archived_events(plant, event, node_id):
+    """[(time, state, 0)] of what history holds of the event's states from the node, in every day table."""
+    found = []
+    for table in day_tables(plant, "EVENT"):
+        words = plant.archive_query(f"SELECT TIME_STAMP, EVENT_STATE FROM {table} WHERE NODE_ID = {node_id} AND "
+                                    f"EVENT_ID = {event}")
+        numbers = [word for word in words if NUMBER.fullmatch(word)]
+        for day, state in zip(*[iter(numbers)] * 2):
+            found.append(((float(day) - EPOCH_DAYS) * 86400, int(state) & 0xFFFF, 0))
+    return sorted(found)
 
 
 def judge_history(drill, started, ended):

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """How the drill of the node link judges a command by its answer where it was given and by what its owner then
-showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did. And how
-it judges what a port showed good by what the plant had, its pointview's series completed from history."""
+showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did. How it
+judges what a port showed good by what the plant had, its pointview's series completed from history. And how it
+judges the alarm shown on the control room by the plant's states, its eventview's completed from history."""
 import threading
 import time
 import unittest
@@ -98,6 +99,50 @@ class PortJudgement(unittest.TestCase):
                 for text in failures:
                     self.assertIn(failure, text)
                 self.assertEqual(len([kind for kind, _ in findings if kind == "NOTE"]), notes, findings)
+
+
+ENABLED, ACTIVE = 0x0001, 0x0003  # the alarm's states
+UP = 990.0  # the event link on the control room sees the plant online
+CLOSED = 1040.0  # the drill's viewers end
+
+
+def events_judged(own, room, archived):
+    """The failures of the alarm shown on the control room as `room` against the plant's eventview `own` and, if
+    given, history: each [(time, state)]."""
+    clock = time.strftime("%d/%m/%Y %H:%M:%S.000", time.gmtime(UP))
+    plant = type("Plant", (), {"owner": Node(""), "server_node": Node(f'{clock} tasksignal     6 Node "Plant" is '
+                                                                         f'online')})()
+    plant.owner.name, plant.server_node.name = "Plant", "Control room"
+    drill = LinkDrill(plant, None)
+
+    def viewed(states):
+        return Series({link_drill.EVENT: [(at, state, 0) for at, state in states] + [(CLOSED, None, None)]})
+    drill.owner_events, drill.room_events = viewed(own), viewed(room)
+    if archived is not None:
+        drill.archived_events = [(at, state, 0) for at, state in archived]
+    drill.judge_events()
+    return [text for kind, text in drill.findings if kind == "FAIL"]
+
+
+class EventJudgement(unittest.TestCase):
+    def test_the_plant_states_completed_from_history(self):
+        had = [(1000.0, ENABLED), (1010.0, ACTIVE), (1020.0, ENABLED)]  # what the plant had, as history holds it
+        followed = [(at + 0.5, state) for at, state in had]  # the control room, behind by 0.5 s
+        missed = had[:2]  # the plant's eventview, which missed the last state under load
+        # the plant's eventview, the control room's, history, fails
+        cases = [
+            (had, followed, had, False),
+            (missed, followed, None, True),  # without history the missed state looks like a difference
+            (missed, followed, had, False),
+            (had, followed[:2], had, True),  # the control room that never showed the return
+            (missed, followed[:2], had, True),  # likewise, though the plant's eventview missed it too
+            (had, [(1000.5, ENABLED), (1010.5, ACTIVE), (1024.0, ENABLED)], had, False),  # late within the grace
+            (had, [(1000.5, ENABLED), (1010.5, ACTIVE), (1026.0, ENABLED)], had, True),  # beyond it
+        ]
+        for own, room, archived, fails in cases:
+            with self.subTest(own=own, room=room, archived=archived is not None):
+                failures = events_judged(own, room, archived)
+                self.assertEqual(bool(failures), fails, failures)
 
 
 class CommandJudgement(unittest.TestCase):
