@@ -314,6 +314,20 @@ def completed(series, archived):
     return sorted(kept + archived, key=lambda record: record[0])
 
 
+def ended_at_kills(series, down):
+    """The series with the end that its viewer printed after each kill, (from, to) of `down`, moved back to the kill:
+    the viewer ends a little after the plant stops sending. Not before a value of the series after the kill, which
+    the plant's tasks sent on their way out."""
+    series = list(series)
+    for kill, up in down:
+        for index, (at, value, _) in enumerate(series):
+            if value is None and kill <= at <= up:
+                after = [sent for sent, shown, _ in series[:index] if shown is not None and sent >= kill]
+                series[index] = (max(after, default=kill), None, None)
+                break
+    return series
+
+
 class Port:
     """What one port of the control room shows of LEVEL, as (time, value or None, good), judged by its state at
     every step."""
@@ -354,16 +368,19 @@ class LinkDrill:
         self.counter = 0
         self.pointing = {point: threading.Lock() for point in START_VALUES}
         self.threads = []
-        self.down = []  # (from, to): the plant's runtime was not there
+        self.down = []  # (from, to): the plant's runtime was not there, from the moment the drill killed it
         self.command_figures = {}  # path: {figure: count}
         self.summary = []  # lines of figures for the end of the report
         self.archived = {}  # point: what history holds of it from the plant, once the run is over
         self.archived_events = None  # what history holds of the event's states from the plant, likewise
 
     def owner_of(self, point):
-        """What the plant had of a point: its pointview's series, completed from history once that has been read."""
+        """What the plant had of a point: its pointview's series, completed from history once that has been read, and
+        ended at each kill of the plant's administrator."""
         series = self.owner_points.copy(point)
-        return Owner(completed(series, self.archived[point]) if point in self.archived else series)
+        if point in self.archived:
+            series = completed(series, self.archived[point])
+        return Owner(ended_at_kills(series, self.down))
 
     def watch(self):
         self.point_numbers = point_numbers(self.room)

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """How the drill of the node link judges a command by its answer where it was given and by what its owner then
 showed: a command whose owner may have carried it out is neither lost nor wrongly reported, whichever it did. How it
-judges what a port showed good by what the plant had, its pointview's series completed from history. And how it
-judges the alarm shown on the control room by the plant's states, its eventview's completed from history."""
+judges what a port showed good by what the plant had, its pointview's series completed from history and ended at the
+drill's kill. And how it judges the alarm shown on the control room by the plant's states, its eventview's completed
+from history."""
 import threading
 import time
 import unittest
@@ -55,12 +56,13 @@ RECURRING = 47.5  # the plant's newest value at the kill, which its program had 
 PLANT_SEEN = [(1700.0, RECURRING), (1701.0, 48.0), (KILLED - 1, 49.0)]  # what the plant's pointview printed
 
 
-def ports_judged(shown, archived):
+def ports_judged(shown, archived, down=()):
     """The failures and notes of the ports of the control room that all showed LEVEL as `shown`, (time, value, good),
-    against the plant's pointview (behind it by 0.2 s, and gone at the kill) and, if given, history: (time, value)
-    or (time, value, status)."""
+    against the plant's pointview (behind it by 0.2 s, and gone 0.3 s after the kill) and, if given, history: (time,
+    value) or (time, value, status). `down` holds the drill's kills of the plant, (from, to)."""
     plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
     drill = LinkDrill(plant, None)
+    drill.down = list(down)
     seen = [(at + 0.2, value, 0) for at, value in PLANT_SEEN] + [(KILLED + 0.3, None, None)]
     drill.owner_points = Series({"LEVEL": seen})
     drill.room_points = Series({"LEVEL": [(at, value, 0 if good else 0x8000) for at, value, good in shown]})
@@ -81,7 +83,13 @@ class PortJudgement(unittest.TestCase):
                            (KILLED + 0.6, RECURRING, False)]
         kept_good = before_the_mark[:2] + [(KILLED + 25.0, RECURRING, False)]
         never_had = before_the_mark[:1] + [(KILLED + 0.1, 33.25, True), (KILLED + 0.6, 33.25, False)]
-        # shown, history, what each port's finding says (None: clean), notes
+        # good until a little more than the keep-alive and its grace after the kill, a little less after the plant's
+        # pointview ended
+        marked = KILLED + link_drill.KEEP_ALIVE + link_drill.SHOWN_GRACE + 0.3
+        past_the_kill = before_the_mark[:2] + [(marked, RECURRING, False)]
+        seen_past_the_kill = [(KILLED - 0.8, 49.0, True), (marked, 49.0, False)]  # the last that pointview printed
+        killed = [(KILLED, KILLED + 30.0)]
+        # shown, history, the drill's kills, what each port's finding says (None: clean), notes
         cases = [
             (before_the_mark, history, None, 0),
             (before_the_mark, None, "after the plant stopped sending it", 0),  # dated 272 s back without history
@@ -90,10 +98,19 @@ class PortJudgement(unittest.TestCase):
             (kept_good, history + [(KILLED + 0.6, RECURRING, NET_ERROR)], "after the plant stopped sending it", 0),
             (never_had, history, "a value that the plant never had", 0),
             (never_had, None, None, 3),  # without history it may be one that pointview missed
+            # the plant stopped sending at the kill, not when its pointview ended
+            (past_the_kill, history, "after the plant stopped sending it", 0),
+            (seen_past_the_kill, None, "after the plant stopped sending it", 0),
+            (past_the_kill, history, None, 0, []),  # a viewer that ended by itself is taken at its word
+            (seen_past_the_kill, None, None, 0, []),
+            # its tasks on their way out sent a value after the kill, the last that the plant sent
+            (past_the_kill[:2] + [(KILLED + 0.3, 49.5, True), (marked, 49.5, False)],
+             history + [(KILLED + 0.25, 49.5)], None, 0),
         ]
-        for shown, archived, failure, notes in cases:
-            with self.subTest(shown=shown, archived=archived is not None):
-                findings = ports_judged(shown, archived)
+        for shown, archived, failure, notes, *down in cases:
+            kills = down[0] if down else killed
+            with self.subTest(shown=shown, archived=archived is not None, kills=kills):
+                findings = ports_judged(shown, archived, kills)
                 failures = [text for kind, text in findings if kind == "FAIL"]
                 self.assertEqual(len(failures), 3 if failure else 0, findings)
                 for text in failures:
