@@ -48,7 +48,7 @@ public:
     // Makes the close reset the connection, and drop whatever this host has not yet got the peer to take.
     void DiscardUnsent() const { socket_.DiscardUnsent(); }
     void ResendPromptly() const { socket_.ResendPromptly(); }
-    bool AllAcknowledged() const { return socket_.AllAcknowledged(); }
+    std::optional<std::size_t> Unacknowledged() const { return socket_.Unacknowledged(); }
 
     // Tells the peer that nothing more comes, and drops what it still sends until it closes too or the time-out runs
     // out. Closing with bytes unread would reset the connection, and the peer could lose our last answer with it.

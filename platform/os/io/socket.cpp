@@ -155,9 +155,10 @@ bool StreamSocket::ResendPromptly() const {
            SetOption(Fd(), IPPROTO_TCP, TCP_USER_TIMEOUT, kGiveUpAfter);
 }
 
-bool StreamSocket::AllAcknowledged() const {
-    int unacknowledged = 0;  // written and not yet acknowledged, sent or not
-    return ::ioctl(Fd(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged == 0;
+std::optional<std::size_t> StreamSocket::Unacknowledged() const {
+    int unacknowledged = 0;
+    if (::ioctl(Fd(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0) return {};
+    return static_cast<std::size_t>(unacknowledged);
 }
 
 void StreamSocket::ShutdownWriting() const {

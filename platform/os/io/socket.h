@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "platform/os/io/address.h"
 #include "platform/os/io/stream.h"
@@ -34,8 +36,9 @@ public:
     // held up by a break comes within a second of its end. Data left unacknowledged is given up as late as before.
     // False where the kernel has no bound on the pause (before Linux 6.15): it keeps its usual resends.
     bool ResendPromptly() const;
-    // True once the peer's host has acknowledged every byte written so far (and where the kernel cannot tell).
-    bool AllAcknowledged() const;
+    // The last bytes written that the peer's host has not yet acknowledged, sent or not; empty where the kernel
+    // cannot tell.
+    std::optional<std::size_t> Unacknowledged() const;
 
     void ShutdownWriting() const;
     // The close that follows resets the connection, and what is still unsent or unacknowledged is dropped.

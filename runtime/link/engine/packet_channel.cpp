@@ -74,7 +74,8 @@ ByteView PacketChannel::BytesOrDrop(const Received& received) {
 void PacketChannel::Send(ByteView packet) {
     if (!IsAlive()) return;
     const IoStatus status = connection_.Send(packet, writeTimeout_);
-    if (status != IoStatus::Ok) DropFor(status);
+    if (status != IoStatus::Ok) return DropFor(status);
+    sent_ += packet.size();
 }
 
 bool PacketChannel::TakeKeepAliveTurn() {

@@ -2,6 +2,7 @@
 // The first failure is remembered and ends the conversation. It belongs to the connection's thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "drivers/common/tcp_connection.h"
@@ -33,8 +34,14 @@ public:
 
     const LineLog& Log() const { return log_; }
     void SetTimeouts(int writeTimeout, int keepAliveTimeout);
-    // True once the other end's host has acknowledged all that this end has sent: it is the other end's to read.
-    bool Delivered() const { return connection_.AllAcknowledged(); }
+    // What this end has sent on the connection, in bytes.
+    std::uint64_t Sent() const { return sent_; }
+    // True once the other end's host has acknowledged what this end had sent when Sent() was `upTo`, whatever was
+    // sent after it: that is the other end's to read. True too where the kernel cannot tell.
+    bool Delivered(std::uint64_t upTo) const {
+        const std::optional<std::size_t> unacknowledged = connection_.Unacknowledged();
+        return !unacknowledged || *unacknowledged <= sent_ - upTo;
+    }
 
     // Waits up to a second, or until the worker is woken. Empty when no packet came; valid until the next call.
     ByteView Await();
@@ -69,6 +76,7 @@ private:
     std::chrono::milliseconds keepAliveTimeout_{};
     Clock::time_point lastReceived_ = Clock::now();
     Clock::time_point lastKeepAlive_ = Clock::now();
+    std::uint64_t sent_ = 0;
     std::optional<ChannelEnd> end_;
 };
 

@@ -100,7 +100,7 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
         // The server has taken the start packet, and sends again what follows the place.
         phase_ = Phase::AfterPlace;
         extending_ = false;
-    } else if (numbered && IsOfAnotherOlderCycle(header) && channel.Delivered()) {
+    } else if (numbered && IsOfAnotherOlderCycle(header) && channel.Delivered(startSent_)) {
         phase_ = Phase::AfterPlace;  // and what the line has taken since the start packet follows the place too
     }
     if (!(numbered && WasTaken(packetNo)) && task.packetProc && task.packetProc(index_, 0, packet, task.user) < 0) {
@@ -121,6 +121,7 @@ void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, Byt
 
 void StreamLine::GoAhead(PacketChannel& channel) {
     SendStart(channel, resumeAfter_);
+    startSent_ = channel.Sent();
     phase_ = Phase::Ahead;
     turnDue_ = Deadline{kStateWait};
     stateMadeAt_.reset();
@@ -142,10 +143,11 @@ bool StreamLine::IsOfAnotherOlderCycle(const LinkPacketHeader& header) {
 // The server has not gone back although it must have taken the start packet by now: it did so before it sent anything
 // after the present state, and what came since follows the place. Should it go back after all, a run begins again.
 // The wait counts from when the start packet has reached the server's host: held up on the way, as by a break that
-// lets only the server's packets through, it is not yet the server's to take, however long the server goes on.
+// lets only the server's packets through, it is not yet the server's to take, however long the server goes on. A TEST
+// held up after it is no sign of that.
 void StreamLine::SettleIfDue(const PacketChannel& channel, const Subscription& task) {
     if (phase_ != Phase::Ahead) return;
-    if (!channel.Delivered()) turnDue_ = Deadline{kStateWait};
+    if (!channel.Delivered(startSent_)) turnDue_ = Deadline{kStateWait};
     if (!turnDue_.Passed()) return;
     phase_ = Phase::AfterPlace;
     if (extending_) MovePlace(task, taken_.back().last);

@@ -85,6 +85,7 @@ private:
     double resumeAfter_ = 0;
     Deadline stateDue_ = kForever;
     Deadline turnDue_ = kNoWait;   // by when the server has taken the start packet that follows the present state
+    std::uint64_t startSent_ = 0;  // bytes sent on the connection up to the end of that start packet
     std::vector<TakenRun> taken_;  // of this run of the server: what the task has taken, and is not to be given again
     bool extending_ = false;       // the last run grows with what the server sends on this connection now
     std::optional<double> stateMadeAt_;      // by the server's clock: the present state that the line took last

@@ -151,7 +151,7 @@ protected:
         OpenLine("127.0.0.1");
     }
 
-    void OpenLine(std::string_view server) {
+    void OpenLine(std::string_view server, int keepAliveTimeout = 0) {
         const auto takeHistory = [](int, int, ByteView packet, void* to) {
             auto& into = *static_cast<Taken*>(to);
             const std::scoped_lock lock{into.mutex};
@@ -169,7 +169,8 @@ protected:
             ++into.states;
             return 0;
         };
-        DataClientLineOptions options{.subscription = {takeHistory, &taken, true, "{P}", this, takeState}};
+        DataClientLineOptions options{.link = {.keepAliveTimeout = keepAliveTimeout},
+                                      .subscription = {takeHistory, &taken, true, "{P}", this, takeState}};
         Velda4cCheckLineOptions(0, options);
         ASSERT_TRUE(dataLine.Open(0, server, options));
     }
@@ -306,8 +307,10 @@ protected:
         host = &network->AddHost();
         listener = ListeningSocket::Listen({VirtualNetwork::OwnAddress(), 8710});
         const HostVisit visit = host->Enter();  // the line's thread, and its sockets, stay there
-        OpenLine(VirtualNetwork::OwnAddress().Text());
+        OpenLine(VirtualNetwork::OwnAddress().Text(), keepAlive);
     }
+
+    int keepAlive = 0;
 
     std::optional<VirtualNetwork> network;
     const VirtualHost* host = nullptr;
@@ -331,6 +334,34 @@ TEST_F(RecalledMarkOnAHost, AStartPacketHeldUpOnTheWayLeavesThePlaceToTheReplay)
     const std::scoped_lock lock{taken.mutex};
     EXPECT_EQ(taken.history, (std::vector<double>{14, 15, 11, 13}));
     EXPECT_EQ(taken.places, (std::vector<double>{11, 13, 14, 15}));
+}
+
+// Only the start packet tells whether the server can have turned: a TEST sent after it and held up on the way, as by a
+// break that lets only the server's packets through, keeps the place from moving over the replay's gaps no longer.
+class RecalledMarkOnAHostWithKeepAlive : public RecalledMarkOnAHost {
+protected:
+    RecalledMarkOnAHostWithKeepAlive() { keepAlive = 4000; }  // a TEST every 2 s, before the wait for the turn is over
+};
+
+TEST_F(RecalledMarkOnAHostWithKeepAlive, ATestHeldUpAfterTheStartPacketLeavesThePlaceToFollowTheReplay) {
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    peer.Send(PointsPacket(0, 41, kStateMade));
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, 10);
+    host->SetFirewalled(VirtualHost::Dropped::Outgoing);
+    for (const double packetNo : {11, 12, 15, 17}) peer.Send(PointsPacket(packetNo, 41, kStateMade));
+    // The server's own TESTs, one a second, keep the line's keep-alive from running out.
+    Deadline nextTest = kNoWait;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            if (nextTest.Passed()) peer.Send(BytesOf(NodeTestPacket{}));
+            if (nextTest.Passed()) nextTest = Deadline{1s};
+            return kept == 17;
+        },
+        Deadline{10s}));
+    host->SetFirewalled(VirtualHost::Dropped::Nothing);
+    const std::scoped_lock lock{taken.mutex};
+    EXPECT_EQ(taken.places, (std::vector<double>{11, 12, 17}));
 }
 
 TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMastersMark) {
