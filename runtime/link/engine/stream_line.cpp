@@ -112,6 +112,14 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
     if (phase_ == Phase::AfterPlace || packetNo == resumePoint_.Place() + 1) MovePlace(task, packetNo);
 }
 
+// Nothing that the line awaited on the connection that ended comes on the next: a server that had not turned yet leaves
+// what the line took ahead of the replay where it was, and one that had not sent the present state is asked again. The
+// next connection's STATE sets the phase anew; until then nothing settles the place, nor sends a start packet.
+void StreamLine::OnEnded(bool byError) {
+    resumePoint_.Ended(Deadline::Clock::now(), byError);
+    phase_ = Phase::AfterPlace;
+}
+
 void StreamLine::TakeState(PacketChannel& channel, const Subscription& task, ByteView packet) {
     if (task.stateProc(index_, 0, packet, task.user) < 0) return channel.Discard(CloseCause::Own);
     wantsState_ = false;

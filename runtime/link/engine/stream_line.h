@@ -61,7 +61,7 @@ private:
     void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) override;
     void OnData(PacketChannel& channel, ByteView packet) override;
     void OnPass(PacketChannel& channel) override;
-    void OnEnded(bool byError) override { resumePoint_.Ended(Deadline::Clock::now(), byError); }
+    void OnEnded(bool byError) override;
 
     bool RecallMark(const Subscription& task);
     void SendStart(PacketChannel& channel, double lastPacketNo) const;

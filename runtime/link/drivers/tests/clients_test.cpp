@@ -201,6 +201,15 @@ protected:
         return taken.places;
     }
 
+    // The first start packet of a connection whose STATE comes only after every wait of the line has run out.
+    double ResumeAfterASlowState() {
+        const BarePeer back = BarePeer::CalledAt(listener);
+        EXPECT_EQ(back.Receive(12), "3C 00 00 00 0C 00 00 00 08 00 00 00");
+        EXPECT_FALSE(WaitUntil([&] { return kept != 0; }, Deadline{5s}));
+        back.Send(BytesOf(kState));
+        return back.Receive<NodeStartPacket>().lastPacketNo;
+    }
+
     std::size_t HistoryTaken() {
         const std::scoped_lock lock{taken.mutex};
         return taken.history.size();
@@ -279,6 +288,26 @@ TEST_F(RecalledMark, APacketRefusedDuringAResumeIsTakenWhenItComesAgain) {
     EXPECT_TRUE(WaitUntil([&] { return kept == 13; }));
     const std::scoped_lock lock{taken.mutex};
     EXPECT_EQ(taken.history, (std::vector<double>{11, 12, 13}));
+}
+
+// What the line awaited on a connection that ended, the server's turn or the present state, does not come on the next:
+// however long that one's STATE takes, the line keeps its place and sends nothing before it, then asks as it would
+// have.
+TEST_F(RecalledMark, AConnectionEndedAheadOfTheReplayLeavesThePlaceToTheNextOne) {
+    {
+        const BarePeer peer = GreetAndGiveTheState();
+        peer.Send(PointsPacket(14, 41));
+        ASSERT_TRUE(WaitUntil([&] { return HistoryTaken() == 1; }));
+    }
+    EXPECT_EQ(ResumeAfterASlowState(), 10);
+}
+
+TEST_F(RecalledMark, AConnectionEndedBeforeThePresentStateAsksForItAgain) {
+    {
+        const BarePeer peer = Greet(kState);
+        EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    }
+    EXPECT_EQ(ResumeAfterASlowState(), kFromPresentState);
 }
 
 // Its history holds no word of what the new run found as it was: the line takes that run's present state first.
