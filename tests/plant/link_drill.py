@@ -314,6 +314,19 @@ def completed(series, archived):
     return sorted(kept + archived, key=lambda record: record[0])
 
 
+def missed(series, archived):
+    """How many good records of history the series has no showing of: none printed with that value within
+    HISTORY_LAG after the record's time, the span in which `completed` takes a printed value for the record's."""
+    shown = sorted((at, value) for at, value, _ in series if value is not None)
+    times = [at for at, _ in shown]
+    return sum(
+        1
+        for at, value, status in archived
+        if not status & NOT_GOOD
+        and not any(exact(shown[index][1], value)
+                    for index in range(bisect.bisect_left(times, at), bisect.bisect_right(times, at + HISTORY_LAG))))
+
+
 def ended_at_kills(series, down):
     """The series with the end that its viewer printed after each kill, (from, to) of `down`, moved back to the kill:
     the viewer ends a little after the plant stops sending. Not before a value of the series after the kill, which
@@ -514,13 +527,13 @@ class LinkDrill:
             raise AssertionError("history holds no value of LEVEL from the plant")
         self.archived = {names[number]: records for number, records in found.items()}
         for point, records in self.archived.items():
-            missed = len(completed(self.owner_points.copy(point), records)) - len(self.owner_points.copy(point))
-            print(f"drill: {point}: {len(records)} values from history, {missed} of them missed by the plant's "
+            print(f"drill: {point}: {len(records)} values from history, "
+                  f"{missed(self.owner_points.copy(point), records)} of them missed by the plant's "
                   f"pointview", flush=True)
         self.archived_events = archived_events(self.plant, self.event_id, self.plant_id)
         own = self.owner_events.copy(EVENT)
-        missed = len(completed(own, self.archived_events)) - len(own)
-        print(f"drill: {EVENT}: {len(self.archived_events)} states from history, {missed} of them missed by the "
+        print(f"drill: {EVENT}: {len(self.archived_events)} states from history, "
+              f"{missed(own, self.archived_events)} of them missed by the "
               f"plant's eventview", flush=True)
 
     def recovered(self, after):

@@ -162,6 +162,21 @@ class EventJudgement(unittest.TestCase):
                 self.assertEqual(bool(failures), fails, failures)
 
 
+class MissedCount(unittest.TestCase):
+    def test_a_record_counts_as_missed_only_when_nothing_printed_it(self):
+        records = [(1000.0, 5.0, 0), (1001.0, 6.0, 0), (1002.0, 7.0, 0)]
+        cases = [
+            ([(1000.2, 5.0, 0), (1001.2, 6.0, 0), (1002.2, 7.0, 0)], 0),
+            ([(1000.2, 5.0, 0), (1000.4, 5.0, 1), (1001.2, 6.0, 0), (1002.2, 7.0, 0)], 0),  # one value printed twice
+            ([(1000.2, 5.0, 0), (1002.2, 7.0, 0)], 1),
+            ([(999.0, 6.0, 0), (1000.2, 5.0, 0), (1002.2, 7.0, 0), (1003.0, None, None)], 1),  # 6 only before it
+        ]
+        for printed, missed in cases:
+            with self.subTest(printed=printed):
+                self.assertEqual(link_drill.missed(printed, records), missed)
+        self.assertEqual(link_drill.missed([], [(1000.0, 5.0, link_drill.NOT_GOOD)]), 0)  # not the plant's
+
+
 class CommandJudgement(unittest.TestCase):
     def test_each_ending(self):
         unanswered_line = journal_line(ANSWERED - 0.5, "Command for point 41 is not carried out. " + NOT_CONFIRMED)
