@@ -92,6 +92,10 @@ Iec870sFreeObjectProc Iec870sSetFreeObjectProc(Iec870sFreeObjectProc procedure, 
     return procedures.freeObjects.Set(procedure, user);
 }
 
+Iec870sServingProc Iec870sSetServingProc(Iec870sServingProc procedure, void* user) {
+    return procedures.serving.Set(procedure, user);
+}
+
 VELMORA_DEFINE_LOG_EXPORTS(Iec870s)
 
 }  // namespace velmora

@@ -56,12 +56,18 @@ VELMORA_API std::string Iec870sGetLineName(int line, int connection);
 VELMORA_API int Iec870sCreateDevice(int line, int commonAddress);
 VELMORA_API int Iec870sDeleteDevice(int line, int commonAddress);
 
+// Asked on each master's thread, at least every quarter of a second, whether the task can serve the line now; 0 when it
+// cannot. Meanwhile a TCP line closes its masters' connections and keeps none that it accepts, and a serial line
+// answers nothing, so that masters take their values as not live rather than as unchanged. With none set, it can.
+using Iec870sServingProc = int (*)(int line, void* user);
+
 // Tells every device of the line that there may be new data. It never waits for a master.
 VELMORA_API int Iec870sSendNewData(int line, int device);
 
 VELMORA_API Iec870sGetObjectProc Iec870sSetGetObjectProc(Iec870sGetObjectProc procedure, void* user);
 VELMORA_API Iec870sSetObjectProc Iec870sSetSetObjectProc(Iec870sSetObjectProc procedure, void* user);
 VELMORA_API Iec870sFreeObjectProc Iec870sSetFreeObjectProc(Iec870sFreeObjectProc procedure, void* user);
+VELMORA_API Iec870sServingProc Iec870sSetServingProc(Iec870sServingProc procedure, void* user);
 
 VELMORA_DECLARE_LOG_EXPORTS(Iec870s);
 

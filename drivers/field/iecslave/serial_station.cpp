@@ -50,8 +50,16 @@ private:
         }
     }
 
+    // While the task does not renew its data the station answers nothing, so that the master finds the link lost and
+    // takes its values as not live, rather than being told by every poll that nothing has changed.
     void Respond(std::span<std::byte> frame) override {
         desk_.RefuseLate();
+        if (!station_.Peer().procedures.CanServe(station_.Peer().line)) {
+            if (!silent_) log_.Print(kLogWarning, "Task does not renew its data, requests are not answered");
+            silent_ = true;
+            return;
+        }
+        silent_ = false;
         const Bytes answer = AnswerLinkFrame(station_, log_, sizes_, frame, undecided_);
         if (!answer.empty()) port_.Write(answer);
         desk_.Take(undecided_);
@@ -66,6 +74,7 @@ private:
                           ConfirmLater(station_, call.command.commonAddress, std::move(confirmation));
                       }};
     std::vector<CommandCall> undecided_;
+    bool silent_ = false;
     Worker worker_;
     SerialPort port_;
     std::array<std::byte, kReadSize> received_{};

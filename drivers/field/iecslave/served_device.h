@@ -19,6 +19,12 @@ struct StationProcedures {
     Callback<Iec870sGetObjectProc> getObjects;
     Callback<Iec870sSetObjectProc> setObject;
     Callback<Iec870sFreeObjectProc> freeObjects;
+    Callback<Iec870sServingProc> serving;
+
+    bool CanServe(int line) const {
+        const auto bound = serving.Get();
+        return !bound || bound(line) != 0;
+    }
 };
 
 // The master that is being served, and the task that serves it.

@@ -13,6 +13,9 @@ constexpr std::size_t kLongestBurst = 16 * 1024;
 // A master that keeps sending requests and confirms none of our frames could otherwise fill memory until t1 ends it.
 constexpr std::size_t kMostWaitingAnswers = 4096;
 
+// How often an idle connection asks whether the task can still serve it.
+constexpr std::chrono::milliseconds kServingCheck{250};
+
 }  // namespace
 
 StationSession::StationSession(ServedClient& client, Station& station, const SharedOptions<IecLineOptions>& options)
@@ -33,8 +36,11 @@ CloseCause StationSession::Run() {
 }
 
 void StationSession::RunPass() {
-    const Deadline wait = moreToSend_ && MaySend() ? kNoWait : std::min(confirmation_.End(), acknowledgement_.End());
+    const Deadline wait = moreToSend_ && MaySend()
+                              ? kNoWait
+                              : std::min({confirmation_.End(), acknowledgement_.End(), Deadline{kServingCheck}});
     const std::optional<Apdu> apdu = link_.Receive(worker_, wait);
+    CheckServing();
     options_ = lineOptions_.Get();
     desk_.RefuseLate();
     TakeConfirmations();
@@ -88,6 +94,14 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
     CheckRoom();
     desk_.Take(std::move(*reaction.command));
     ++commandsOut_;
+}
+
+// A master whose data the task no longer renews loses the connection, and with it the values it shows as live: it would
+// otherwise get no more changes, and its test frames confirmed, and show the last values as the present ones.
+void StationSession::CheckServing() const {
+    if (station_.Peer().procedures.CanServe(station_.Peer().line)) return;
+    log_.Print(kLogWarning, "Task does not renew its data, connection closed");
+    throw ConnectionEnded{};
 }
 
 // A command given to the desk counts as an answer already, until its confirmation has joined the answers.

@@ -24,6 +24,7 @@ public:
 
 private:
     void RunPass();
+    void CheckServing() const;
     void TakeControl(const Apdu& apdu);
     void TakeAsdu(const Apdu& apdu);
     void Queue(Bytes answer);

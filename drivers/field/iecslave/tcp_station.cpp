@@ -71,6 +71,10 @@ private:
     };
 
     CloseCause Converse(ServedClient& client) {
+        if (!procedures_.CanServe(index_)) {
+            client.log.Debug("Task does not renew its data, connection refused");
+            return CloseCause::Own;
+        }
         Connection connection{*this, client};
         return StationSession{client, connection.station, options_}.Run();
     }

@@ -38,11 +38,13 @@ IecGate::IecGate(const TaskFrame& frame) : ServerFrame{frame}, chains_{Chains()}
     Iec870sSetGetObjectProc(OnGetObjects, this);
     Iec870sSetSetObjectProc(OnSetObject, this);
     Iec870sSetFreeObjectProc(FreeObjects, this);
+    Iec870sSetServingProc(OnServing, this);
 }
 
 IecGate::~IecGate() {
     lines_.Close();
     LogPrint(kLogInfo, "I/O lines are closed\n");
+    Iec870sSetServingProc(nullptr, nullptr);
     Iec870sSetFreeObjectProc(nullptr, nullptr);
     Iec870sSetSetObjectProc(nullptr, nullptr);
     Iec870sSetGetObjectProc(nullptr, nullptr);
@@ -119,6 +121,20 @@ void IecGate::Work(int /*entry*/) {
         // One call is for all the devices of the line.
         if (line.handle != kNoHandle) Iec870sSendNewData(line.handle, 0);
     }
+}
+
+// The changes that masters get by themselves come only with the turns, which tell the driver of them. A task that the
+// administrator has found late, held up, would leave a master that seldom interrogates with its last values as the
+// present ones while the link stays up: so its masters are sent away until it has its turns again, and take the values
+// as not live meanwhile.
+int IecGate::OnServing(int /*line*/, void* user) {
+    IecGate& gate = *static_cast<IecGate*>(user);
+    const bool serving = gate.Frame().IsInGoodStanding();
+    if (gate.closing_.exchange(!serving) == serving) {
+        LogPrint(kLogWarning, serving ? "Task is at work again, masters are served\n"
+                                      : "Task is not at work, masters are not served\n");
+    }
+    return serving ? 1 : 0;
 }
 
 bool IecGate::UpdateImages(std::string_view master) {

@@ -2,6 +2,8 @@
 // control commands of what masters send. The driver asks for data and brings commands on its own threads.
 #pragma once
 
+#include <atomic>
+
 #include "runtime/io/frame/line_set.h"
 #include "runtime/io/frame/server_frame.h"
 #include "runtime/io/iecgate/local_station.h"
@@ -52,13 +54,15 @@ private:
                             IecObjects* objects, int* newData, double* cursor, void* user);
     static int OnSetObject(int line, int connection, int cause, int qualifier, int select, const IecInfoObject& object,
                            void* user);
+    static int OnServing(int line, void* user);
 
     const ChainMatcher chains_;
     LineSet<StationDriver> lines_;
     LinkTable<LocalAddress> links_;
     std::vector<int> servedPoints_;
     std::vector<std::vector<LocalLink*>> servedByPoint_;
-    double packetNo_ = kNoPacket;  // the newest that the stations' images hold
+    double packetNo_ = kNoPacket;        // the newest that the stations' images hold
+    std::atomic<bool> closing_ = false;  // the masters are sent away: no turn has come for too long
 };
 
 }  // namespace velmora::iec60870

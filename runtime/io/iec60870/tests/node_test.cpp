@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
 
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
 #include <csignal>
 #include <memory>
 
@@ -37,6 +40,28 @@ NodeConfig ServerConfig(bool takesCommands = true) {
     config.AddTask(kIecGate, TaskGroup::Serv);
     return config;
 }
+
+// Stops one thread of another process, as a hang of that thread would, while the others go on; until Release.
+class HeldThread {
+public:
+    explicit HeldThread(int id) : id_{id} {
+        int status = 0;
+        held_ = ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0 &&
+                ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && waitpid(id_, &status, __WALL) == id_;
+    }
+    ~HeldThread() { Release(); }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+    explicit operator bool() const { return held_; }
+    void Release() {
+        if (std::exchange(held_, false)) ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
+    }
+
+private:
+    int id_;
+    bool held_ = false;
+};
 
 // One node plays both ends, each with points of its own.
 void ExpectValuesAndCommandsToPass(const Chain& served, const Chain& polled) {
@@ -301,6 +326,35 @@ TEST(IecGate, SerialCommandsBehindOneHeldUpAreRefusedInTimeAndNeverCarriedOut) {
     EXPECT_NE(journal.find("ioa 7 refused: not begun within 5000 ms"), std::string::npos) << journal;
 }
 
+// On a 101 line the held station answers nothing, so that its master finds the link lost rather than being told by each
+// poll that nothing has changed; once a task has its turns again, the master resets the link and gets the new value.
+TEST(IecGate, AStationHeldUpAnswersNoPollOfItsSerialLine) {
+    const Pty pty;
+    NodeConfig config = ServerConfig(false);
+    config.OwnNode().environment = "HangTime=5000";
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{2, pty.Path()}, {2501, 1}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    SerialMaster master{pty};
+    ASSERT_TRUE(master.Reset()) << node.Journal();
+
+    const int station = node.Task(kIecGate).processId;
+    HeldThread held{station};
+    ASSERT_TRUE(held);
+    node.Write(level, 2.5);
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is LATE", station))) << node.Journal();
+    pty.Write(Hex(Framed("7B 01")));
+    EXPECT_EQ(HexText(pty.Read(1, Deadline{std::chrono::seconds{2}})), "") << node.Journal();
+
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is HUNG", station))) << node.Journal();
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] {
+        return master.Reset() && WaitUntil([&] { return master.Send("B").find("00 00 20 40") != std::string::npos; },
+                                           std::chrono::seconds{3});
+    })) << node.Journal();
+}
+
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
 TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) {
     NodeConfig config = ServerConfig(false);
@@ -326,7 +380,7 @@ TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) 
 }
 
 // A station that the administrator has found late answers nothing that masters asked meanwhile, when it goes on, from
-// what it held then; once it has its turns again it answers from the values of the moment.
+// what it held then; once it has its turns again it serves them with the values of the moment.
 TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     NodeConfig config = ServerConfig(false);
     config.OwnNode().environment = "HangTime=60000";
@@ -345,16 +399,52 @@ TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     node.Write(level, 2.5);
     wire.SendAsdu("64 01 06 00 01 00 00 00 00 14");
     ASSERT_TRUE(station.Signal(SIGCONT));
-    EXPECT_THAT(wire.Next(), StartsWith("64 01 47")) << node.Journal();
+    // Refused, or the master sent away, as every master is while the task is found late.
+    EXPECT_THAT(wire.Next(), testing::AnyOf(StartsWith("64 01 47"), Wire::kClosed)) << node.Journal();
 
     ASSERT_TRUE(node.WaitForJournal("(ID 76) is RESTORED"));
-    wire.SendAsdu("64 01 06 00 01 00 00 00 00 14");
+    Wire again;
+    ASSERT_TRUE(again.Start()) << node.Journal();
+    again.SendAsdu("64 01 06 00 01 00 00 00 00 14");
     std::vector<std::string> interrogated;
-    for (std::string frame = wire.Next(); !frame.starts_with("64 01 0A"); frame = wire.Next()) {
+    for (std::string frame = again.Next(); !frame.starts_with("64 01 0A"); frame = again.Next()) {
         ASSERT_NE(frame, Wire::kClosed);
         if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);  // spontaneous ones may come between
     }
     EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+}
+
+// With its main thread held, the station would tell its masters of no change while it kept their link up, and a master
+// that seldom interrogates would show the last values as the present ones. It sends them away, and takes none, until
+// a task has its turns again.
+TEST(IecGate, AStationHeldUpSendsItsMastersAwayUntilItHasItsTurnsAgain) {
+    NodeConfig config = ServerConfig(false);
+    config.OwnNode().environment = "HangTime=5000";
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    // Long before the administrator ends the held task, which would close the connections too.
+    const int station = node.Task(kIecGate).processId;
+    HeldThread held{station};
+    ASSERT_TRUE(held) << "the test may trace its node's tasks";
+    node.Write(level, 2.5);
+    EXPECT_EQ(wire.Next(), Wire::kClosed) << node.Journal();
+    Wire again;
+    EXPECT_FALSE(again.Start()) << node.Journal();
+    EXPECT_EQ(node.Journal().find(StrPrintf("process %d, is HUNG", station)), std::string::npos) << node.Journal();
+
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is HUNG", station))) << node.Journal();
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] {
+        Wire served;
+        return served.Start() && served.Next() == "0D 01 03 00 01 00 07 00 00 00 00 20 40 00";
+    })) << node.Journal();
 }
 
 // Nothing renews the values while the queue manager is down: they go out invalid, and come back with its first packet.
