@@ -97,8 +97,10 @@ void StationSession::TakeAsdu(const Apdu& apdu) {
 }
 
 // A master whose data the task no longer renews loses the connection, and with it the values it shows as live: it would
-// otherwise get no more changes, and its test frames confirmed, and show the last values as the present ones.
+// otherwise get no more changes, and its test frames confirmed, and show the last values as the present ones. A command
+// already taken is confirmed first: its master would take it for failed, though it may be carried out.
 void StationSession::CheckServing() const {
+    if (commandsOut_ > 0 || !answers_.empty()) return;
     if (station_.Peer().procedures.CanServe(station_.Peer().line)) return;
     log_.Print(kLogWarning, "Task does not renew its data, connection closed");
     throw ConnectionEnded{};
