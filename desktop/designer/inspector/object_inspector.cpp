@@ -401,10 +401,12 @@ void TVelObjectInspector::ClearRows() {
     clearing_ = false;
 }
 
+// Only what was typed and not yet stored: a cell whose stored value has since changed under it, as by Undo, shows a
+// text that is no longer the user's, and writing it would take the Undo back.
 void TVelObjectInspector::CommitFocusedEdit() {
     TVTCustomEditor* const link = CurrentEdit();
     TCustomTreeEdit* const edit = link != nullptr ? link->Edit() : nullptr;
-    if (edit == nullptr || !edit->isVisible() || !edit->hasFocus()) return;
+    if (edit == nullptr || !edit->isVisible() || !edit->hasFocus() || !edit->isModified()) return;
     link->EndEdit();
 }
 

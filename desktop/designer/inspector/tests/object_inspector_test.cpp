@@ -268,6 +268,21 @@ TEST_F(ObjectInspector, TextTypedIntoTheValueIsWrittenBeforeTheRowsGo) {
     EXPECT_TRUE(messageBoxes.empty());
 }
 
+// A value stored and then undone while its cell stays open: the rebuild that follows writes nothing back, since nothing
+// was typed since, and the undone value stays undone.
+TEST_F(ObjectInspector, AValueUndoneUnderTheOpenCellIsNotWrittenBackByTheRebuild) {
+    Select({a_});
+    const std::string before = ComponentToText(*field_);
+    TCustomTreeEdit& edit = EditRow("Left");
+    edit.setFocus();
+    Type("7");
+    ASSERT_EQ(a_->GetOrigRect().left, 7);
+    ASSERT_TRUE(edit.isVisible() && edit.hasFocus());
+    designer_.Undo();
+    inspector_.Rebuild();
+    EXPECT_EQ(ComponentToText(*field_), before);
+}
+
 // A value that can't be typed is set through its dialog: Enter opens it as the ellipsis does, and what was typed
 // changes nothing.
 TEST_F(ObjectInspector, EnterOnAValueThatCannotBeTypedOpensItsDialog) {
