@@ -23,6 +23,7 @@ bool TcpClient::Connect(int port, int timeout) {
     const std::optional<std::uint16_t> number = PortNumber(port);
     const IoStatus status =
         number ? socket.Connect({address, *number}, {Deadline::FromTimeout(timeout), stop_}) : IoStatus::Error;
+    if (status == IoStatus::Error && IsSocketCreationError(errno)) return fail("Unable to create socket", status);
     if (status != IoStatus::Ok) return fail("Unable to connect to host", status);
 
     connection_.emplace(std::move(socket), log_, stop_);

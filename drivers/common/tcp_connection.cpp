@@ -120,4 +120,8 @@ std::optional<std::uint16_t> PortNumber(int option) {
     return std::nullopt;
 }
 
+bool IsSocketCreationError(int number) {
+    return number == EMFILE || number == ENFILE || number == ENOBUFS || number == ENOMEM;
+}
+
 }  // namespace velmora

@@ -75,4 +75,7 @@ private:
 // A line's port option as a port number; none, with errno set, when it is out of range.
 std::optional<std::uint16_t> PortNumber(int option);
 
+// Whether a failed listen or connect failed in making its socket: only that step runs out of descriptors or buffers.
+bool IsSocketCreationError(int number);
+
 }  // namespace velmora

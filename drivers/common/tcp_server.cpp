@@ -57,7 +57,9 @@ bool TcpServer::Listen() {
         listener_ = ListeningSocket::Listen({local_, *number});
     }
     if (!listener_) {
-        log_.ErrorOnce("Unable to start listening", SocketErrorFromErrno(errno));
+        const int error = errno;
+        log_.ErrorOnce(IsSocketCreationError(error) ? "Unable to create server socket" : "Unable to start listening",
+                       SocketErrorFromErrno(error));
         return false;
     }
     log_.ForgetFailures();

@@ -1,7 +1,12 @@
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 #include "drivers/common/line_loops.h"
 #include "drivers/common/line_table.h"
 #include "drivers/common/request_queue.h"
 #include "drivers/common/serial_port.h"
+#include "drivers/common/tcp_server.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scripted_pty.h"
@@ -40,6 +45,34 @@ TEST(LineTable, LineThatCannotBeMadeLeavesItsSlotFree) {
     EXPECT_EQ(_wingeterrno(), _winmaperr(kENOMEM));
     EXPECT_EQ(lines.With(0, [](Line&) {}), -1);
     EXPECT_EQ(lines.Create(never, [](int) { return std::make_shared<Line>(); }), 0);
+}
+
+TEST(TcpServer, NamesTheStepThatFailedAndListensOnceThePortIsFree) {
+    ::setenv("VELMORA_RETRY_MS", "20", 1);
+    ListeningSocket holder = ListeningSocket::Listen({.address = kLoopbackAddress});
+    const int port = holder.LocalEndpoint().port;
+    const LogCapture captured{kLogRuntime};
+    TcpServer server{"server",
+                     {.name = "test.tcp", .version = "1"},
+                     port,
+                     [](ServedClient&) { return CloseCause::Own; },
+                     kLoopbackAddress};
+    ::unsetenv("VELMORA_RETRY_MS");
+    EXPECT_TRUE(captured.WaitFor("server: Unable to start listening. Error code 10048."));
+
+    // Out of descriptors, the socket itself cannot be made; those already open stay usable. Polling more
+    // descriptors than the limit is refused, so the limit is kept at the three that the server polls.
+    constexpr rlim_t kStandardStreams = 3;
+    rlimit usual{};
+    ::getrlimit(RLIMIT_NOFILE, &usual);
+    const rlimit scarce{.rlim_cur = kStandardStreams, .rlim_max = usual.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &scarce);
+    const bool named = captured.WaitFor("server: Unable to create server socket. Error code 10024.");
+    ::setrlimit(RLIMIT_NOFILE, &usual);
+    EXPECT_TRUE(named);
+
+    holder.Close();
+    EXPECT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {
