@@ -1,7 +1,12 @@
 // From wire to point and back, on a whole node and against outside programs.
 #include "runtime/io/modbus/tests/field.h"
 
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
 #include "core/points/point_io.h"
@@ -166,28 +171,46 @@ TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
 }
 
-// Held up, the server renews its registers no more: a read that it answers once it may go on, here as it is ended
-// for hanging, must not hand out the value of seconds ago as the present one.
+// Stops the main thread of a process, where a task takes its turns, while its other threads go on.
+class HeldMainThread {
+public:
+    explicit HeldMainThread(int processId) : id_{processId} {
+        seized_ = ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0;
+        held_ = seized_ && ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && waitpid(id_, nullptr, __WALL) == id_;
+    }
+    HeldMainThread(const HeldMainThread&) = delete;
+    HeldMainThread& operator=(const HeldMainThread&) = delete;
+    ~HeldMainThread() { Release(); }
+
+    bool Held() const { return held_; }
+    void Release() {
+        if (std::exchange(seized_, false)) ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
+        held_ = false;
+    }
+
+private:
+    int id_;
+    bool seized_ = false;
+    bool held_ = false;
+};
+
+// Held up, the server renews its registers no more, while its driver threads go on answering from them: they must not
+// hand out the value of seconds ago as the present one. Once it goes on, they are answered again.
 TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
     const PointRecord& level = Served(Lreal, Register(40001));
-    config.OwnNode().environment = "HangTime=3000";
+    config.OwnNode().environment = "HangTime=60000";
     TestNode& running = Start();
     running.Write(level, 2);
     ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
 
-    const Process server = Process::Open(running.Task(kModbusServer).processId);
-    ASSERT_TRUE(server.Signal(SIGSTOP));
-    ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is LATE", server.Id()))) << running.Journal();
-    client.Send("01 03 0000 0001");
-    ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is HUNG", server.Id()))) << running.Journal();
-    EXPECT_THAT(client.Receive(), testing::AnyOf("01 83 04", "closed")) << running.Journal();
+    const int serverId = running.Task(kModbusServer).processId;
+    HeldMainThread held{serverId};
+    ASSERT_TRUE(held.Held()) << std::strerror(errno);
+    ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is LATE", serverId))) << running.Journal();
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 83 04")) << running.Journal();
 
-    // The administrator starts another in its place, which serves what is live.
-    EXPECT_TRUE(WaitUntil([&] {
-        client = {};
-        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok &&
-               client.Ask("01 03 0000 0001") == "01 03 02 00 02";
-    })) << running.Journal();
+    held.Release();
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
 }
 
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
