@@ -1,7 +1,8 @@
 // The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
 #include "runtime/io/modbusgate/modbus_gate.h"
 
-#include <algorithm>
+#include <atomic>
+#include <cstddef>
 
 #include "core/points/point_liveness.h"
 
@@ -135,7 +136,7 @@ void ModbusGate::Reconcile() {
     lines_.Reconcile(Frame().AdmId());
     // Before the first turn too: a node starts its cycle only after a delay, during which masters already ask.
     lines_.ForEachDevice([](const Line& line, LocalUnit& unit) { unit.PublishChanges(line.handle, line.name); });
-    if (renewedUntil_.load() != Clock::time_point::max()) Renew();
+    if (renewedAt_.load() != Clock::time_point::max()) Renew();
     const LinkCounts& counts = links_.Counts();
     LogPrintf(kLogRuntime, "SHM update: input points %d, output %d, error %d, lines %d, devices %d\n", counts.inputs,
               counts.outputs, counts.disabled, lines_.LineCount(), lines_.DeviceCount());
@@ -149,14 +150,32 @@ void ModbusGate::Work(int /*entry*/) {
     Renew();
 }
 
-// Three cycles without a turn, as the administrator finds a task late after two cycles past its turn, and never less
-// than a second, so that a cycle that overruns on a busy computer does not cost the masters their values.
+// A server that is held up misses its turns while the administrator's cycle goes on; counted in the administrator's
+// cycles, a cycle that is long, late or paused for a switch-in costs the masters nothing. At least a second, so that a
+// short cycle gives the administrator time to find the server late.
+constexpr std::uint32_t kMissedTurns = 3;
+constexpr auto kShortestLapse = std::chrono::seconds{1};
+
 void ModbusGate::Renew() {
-    const std::int32_t cycle = Frame().Tables().header->cycleSize;
-    const auto lapse =
-        std::max(std::chrono::milliseconds{3 * (cycle > 0 ? cycle : 500)}, std::chrono::milliseconds{1000});
-    renewedUntil_ = Clock::now() + lapse;
+    renewedCycle_ = CycleNo();
+    renewedAt_ = Clock::now();  // after the cycle: a reader that sees this time sees that cycle too
     if (refusing_.exchange(false)) LogPrintf(kLogWarning, "Registers are renewed again, reads are answered\n");
+}
+
+// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
+// mapped while the task runs, and the word at a 4-byte boundary in it.
+static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
+std::int32_t ModbusGate::CycleNo() const {
+    std::byte* const header = reinterpret_cast<std::byte*>(Frame().Tables().header);
+    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(header + offsetof(SegmentHeader, cycleNo))}.load(
+        std::memory_order_relaxed);
+}
+
+bool ModbusGate::ImagesAreOld() const {
+    const Clock::time_point renewedAt = renewedAt_.load();
+    if (renewedAt == Clock::time_point::max() || Clock::now() - renewedAt < kShortestLapse) return false;
+    const auto missed = static_cast<std::uint32_t>(CycleNo()) - static_cast<std::uint32_t>(renewedCycle_.load());
+    return missed >= kMissedTurns;
 }
 
 // Sees every request before the driver answers it from the images, on the driver's threads.
@@ -171,7 +190,7 @@ int ModbusGate::OnRequest(int line, int /*client*/, ByteView request, std::span<
         case kReadWriteMultipleRegs: break;
         default: return -1;
     }
-    if (Clock::now() < self.renewedUntil_.load()) return -1;
+    if (!self.ImagesAreOld()) return -1;
     // A unit that the line does not play, and a broadcast, are left to the driver: on a serial line another slave
     // may answer them.
     const bool serial = ModbusSlaveGetLineType(line) != static_cast<int>(ModbusLineType::Tcp);

@@ -74,6 +74,8 @@ private:
     static int OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate);
     static int OnRequest(int line, int client, ByteView request, std::span<std::byte> reply, void* gate);
     void Renew();
+    std::int32_t CycleNo() const;
+    bool ImagesAreOld() const;
     bool Accept(int lineHandle, int unitAddress, const Write& write);
     void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
                          std::vector<DirectCommand>& orders);
@@ -86,9 +88,11 @@ private:
     std::vector<int> servedPoints_;
     double packetNo_ = kNoPacket;
     // The images hold what the queue had at the last turn. Once the turns have begun, an image that no turn has
-    // renewed for a while is not served: the task that keeps it is held up, and masters would read old values as new.
+    // renewed for several of the administrator's cycles is not served: the task that keeps it is held up, and masters
+    // would read old values as new.
     using Clock = std::chrono::steady_clock;
-    std::atomic<Clock::time_point> renewedUntil_{Clock::time_point::max()};
+    std::atomic<std::int32_t> renewedCycle_ = 0;
+    std::atomic<Clock::time_point> renewedAt_{Clock::time_point::max()};
     std::atomic<bool> refusing_ = false;
 };
 

@@ -27,6 +27,7 @@ constexpr int kModbusInput = 34;
 constexpr int kModbusOutput = 35;
 constexpr int kModbusServer = 39;
 constexpr int kControlManager = 57;
+constexpr int kSlowTask = 81;  // played by iostub
 
 class Server : public testing::Test {
 protected:
@@ -42,8 +43,9 @@ protected:
         return point;
     }
 
-    TestNode& Start() {
-        node.emplace(config, TestNodeOptions{.taskArguments = {{kModbusServer, "-g 7"}}});
+    TestNode& Start(TestNodeOptions options = {}) {
+        options.taskArguments[kModbusServer] = "-g 7";
+        node.emplace(config, std::move(options));
         EXPECT_TRUE(WaitUntil([&] {
             client = {};
             return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
@@ -211,6 +213,24 @@ TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
 
     held.Release();
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+}
+
+// Another task's long turn, within its wait time, holds up the cycle and the server's turn with it. Nothing is late:
+// what the server has is what the node has, and masters go on reading it.
+TEST_F(Server, ACycleHeldUpByAnotherTasksLongTurnCostsTheMastersNothing) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.AddTask(kSlowTask, TaskGroup::Input).waitTime = 8000;
+    TestNode& running = Start({.taskCommands = {{kSlowTask, StrPrintf("iostub -A$(ADM_ID) -t%d", kSlowTask)}}});
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    const Process slow = Process::Open(running.Task(kSlowTask).processId);
+    ASSERT_TRUE(slow.Signal(SIGSTOP));
+    for (const Deadline held{std::chrono::seconds{3}}; !held.Passed();) {
+        ASSERT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 02") << running.Journal();
+    }
+    ASSERT_TRUE(slow.Signal(SIGCONT));
+    EXPECT_THAT(running.Journal(), Not(HasSubstr("is LATE")));
 }
 
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
