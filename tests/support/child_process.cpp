@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <utility>
 
 #include "platform/os/files.h"
 #include "tests/support/group_guard.h"
@@ -49,6 +51,16 @@ int ProgramOfHome(std::string_view program, const std::filesystem::path& home) {
         }
     }
     return 0;
+}
+
+HeldThread::HeldThread(int id) : id_{id} {
+    int status = 0;
+    held_ = ::ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0 &&
+            ::ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && ::waitpid(id_, &status, __WALL) == id_;
+}
+
+void HeldThread::Release() {
+    if (std::exchange(held_, false)) ::ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
 }
 
 bool StopProcess(int id) {

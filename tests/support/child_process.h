@@ -26,6 +26,22 @@ int ProgramOfHome(std::string_view program, const std::filesystem::path& home);
 // after kill has returned, such as one that reads a request and answers it, which a loaded machine makes likely.
 [[nodiscard]] bool StopProcess(int id);
 
+// Stops one thread of another process, as a hang of that thread would, while its other threads go on; until Release.
+class HeldThread {
+public:
+    explicit HeldThread(int id);
+    ~HeldThread() { Release(); }
+    HeldThread(const HeldThread&) = delete;
+    HeldThread& operator=(const HeldThread&) = delete;
+
+    explicit operator bool() const { return held_; }
+    void Release();
+
+private:
+    int id_;
+    bool held_ = false;
+};
+
 class ChildProcess {
 public:
     static constexpr int kStillRunning = -1;

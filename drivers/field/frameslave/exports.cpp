@@ -86,6 +86,10 @@ FrameslaveDAProc FrameslaveSetDAProc(FrameslaveDAProc procedure, void* user) {
     return procedures.read.Set(procedure, user);
 }
 
+FrameslaveServingProc FrameslaveSetServingProc(FrameslaveServingProc procedure, void* user) {
+    return procedures.serving.Set(procedure, user);
+}
+
 VELMORA_DEFINE_LOG_EXPORTS(Frameslave)
 
 }  // namespace velmora

@@ -53,6 +53,10 @@ struct FrameslaveMapping {
 inline constexpr int kFrameslaveAccepted = 1;
 using FrameslaveTUProc = int (*)(int line, const FrameslaveTuCommand& command, void* user);
 using FrameslaveDAProc = int (*)(int line, int parameter, FrameslavePointUpdate* record, void* user);
+// Asked on the line's thread before each request whether the task renews the image now; 0 when it does not, and the
+// request is then left unanswered, so that the master finds the station lost rather than its values unchanged. With
+// none set, it does.
+using FrameslaveServingProc = int (*)(int line, void* user);
 
 // `owner` is the administrator's ID. A port that has a line gives its index with EEXIST; a new line clears the code.
 VELMORA_API int FrameslaveCreateLine(int owner, int type, std::string_view name, const FrameslaveLineOptions& options);
@@ -74,6 +78,7 @@ VELMORA_API int FrameslaveOpenDevice(int owner, int type, std::string_view name,
 
 VELMORA_API FrameslaveTUProc FrameslaveSetTUProc(FrameslaveTUProc procedure, void* user);
 VELMORA_API FrameslaveDAProc FrameslaveSetDAProc(FrameslaveDAProc procedure, void* user);
+VELMORA_API FrameslaveServingProc FrameslaveSetServingProc(FrameslaveServingProc procedure, void* user);
 
 VELMORA_DECLARE_LOG_EXPORTS(Frameslave);
 

@@ -27,6 +27,12 @@ enum ReplyCode : int { kConfirmed = 0, kRefused = 1, kUserData = 8, kNoData = 9,
 struct SlaveProcedures {
     Callback<FrameslaveTUProc> control;
     Callback<FrameslaveDAProc> read;
+    Callback<FrameslaveServingProc> serving;
+
+    bool CanServe(int line) const {
+        const auto bound = serving.Get();
+        return !bound || bound(line) != 0;
+    }
 };
 
 class Responder {

@@ -1,10 +1,14 @@
 #include "drivers/field/frameslave/slave_line.h"
 
+#include <utility>
+
 namespace velmora::ft3 {
 
 SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& options, std::unique_ptr<Image> image,
                      const SlaveProcedures& procedures)
-    : log_{name},
+    : index_{index},
+      procedures_{procedures},
+      log_{name},
       options_{options},
       image_{std::move(image)},
       responder_{*image_, index, procedures},
@@ -26,6 +30,15 @@ void SlaveLine::TakeNewOptions() {
 void SlaveLine::Respond(std::span<std::byte> received) {
     const ByteView frame = FindFrame(received);
     if (frame.empty()) return log_.Print(kLogError, "FT3 Marker not found");
+    // Unanswered, the master finds the station lost; answered from an image that nobody renews, it would show the last
+    // values as the present ones.
+    const bool serving = procedures_.CanServe(index_);
+    const bool wasSilent = std::exchange(silent_, !serving);
+    if (!serving) {
+        if (!wasSilent) log_.Print(kLogWarning, "Task does not renew its data, requests are not answered");
+        return;
+    }
+    if (wasSilent) log_.Print(kLogWarning, "Task renews its data again, requests are answered");
     if (const ByteView reply = responder_.Answer(frame); !reply.empty()) port_.Write(reply);
 }
 

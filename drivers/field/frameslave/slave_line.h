@@ -25,6 +25,9 @@ private:
     void TakeNewOptions() override;
     void Respond(std::span<std::byte> received) override;
 
+    const int index_;
+    const SlaveProcedures& procedures_;
+    bool silent_ = false;  // while the task does not renew the image
     LineLog log_;
     SharedOptions<SerialLineOptions> options_;
     const std::unique_ptr<Image> image_;

@@ -57,11 +57,15 @@ FrameGate::FrameGate(const TaskFrame& frame)
     FrameslaveSetTUProc([](int, const FrameslaveTuCommand& command,
                            void* gate) { return static_cast<FrameGate*>(gate)->Obey(command); },
                         this);
+    // The image is renewed at the turns only; a task that the administrator has found late leaves it as it was.
+    FrameslaveSetServingProc(
+        [](int, void* gate) { return static_cast<FrameGate*>(gate)->Frame().IsInGoodStanding() ? 1 : 0; }, this);
 }
 
 FrameGate::~FrameGate() {
     lines_.Close();
     LogPrint(kLogInfo, "I/O lines are closed\n");
+    FrameslaveSetServingProc(nullptr, nullptr);
     FrameslaveSetTUProc(nullptr, nullptr);
     FrameslaveSetDAProc(nullptr, nullptr);
 }

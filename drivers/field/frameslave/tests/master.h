@@ -13,8 +13,10 @@ struct TestMaster {
         pty.Write(EncodeFrame(kFromMaster | control, address, Hex(data)));
     }
 
-    std::string Reply() const {
-        Bytes frame = pty.Read(5);
+    // Empty when no reply begins by the deadline.
+    std::string Reply(Deadline deadline = kPatience) const {
+        Bytes frame = pty.Read(5, deadline);
+        if (frame.empty()) return {};
         const Head head = PeekHead(frame).value();
         ByteWriter{frame}.Append(pty.Read(head.length - 2 + 2 * (head.length / 16 + 1)));
         const auto [data, fault] = DecodeFrame(frame);

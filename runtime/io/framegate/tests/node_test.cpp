@@ -78,5 +78,41 @@ TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     answer.wait();
 }
 
+// Held up, the task renews the image no more: the station answers nothing, so that the master finds it lost rather than
+// being told that nothing has changed, until a task has its turns again.
+TEST(FrameGate, AServerHeldUpAnswersNothingUntilItHasItsTurnsAgain) {
+    TestMaster master;
+    NodeConfig config;
+    config.OwnNode().environment = "HangTime=5000";
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(
+        level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    ASSERT_TRUE(node.WaitForJournal("Port opened"));
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
+
+    const int server = node.Task(kFrameGate).processId;
+    HeldThread held{server};
+    ASSERT_TRUE(held);
+    node.Write(level, 2.5);
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is LATE", server))) << node.Journal();
+    master.fcb ^= kFcbOrMore;
+    master.Send(kDataClass1 | master.fcb);
+    EXPECT_EQ(master.Reply(Deadline{std::chrono::seconds{2}}), "") << node.Journal();
+
+    ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is HUNG", server))) << node.Journal();
+    held.Release();
+    EXPECT_TRUE(WaitUntil([&] {
+        master.fcb ^= kFcbOrMore;
+        master.Send(kDataClass1 | master.fcb);
+        return master.Reply(Deadline{std::chrono::seconds{1}}).ends_with("00 00 20 40");
+    })) << node.Journal();
+}
+
 }  // namespace
 }  // namespace velmora::ft3

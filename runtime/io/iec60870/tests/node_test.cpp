@@ -1,8 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-
 #include <csignal>
 #include <memory>
 
@@ -40,28 +37,6 @@ NodeConfig ServerConfig(bool takesCommands = true) {
     config.AddTask(kIecGate, TaskGroup::Serv);
     return config;
 }
-
-// Stops one thread of another process, as a hang of that thread would, while the others go on; until Release.
-class HeldThread {
-public:
-    explicit HeldThread(int id) : id_{id} {
-        int status = 0;
-        held_ = ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0 &&
-                ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && waitpid(id_, &status, __WALL) == id_;
-    }
-    ~HeldThread() { Release(); }
-    HeldThread(const HeldThread&) = delete;
-    HeldThread& operator=(const HeldThread&) = delete;
-
-    explicit operator bool() const { return held_; }
-    void Release() {
-        if (std::exchange(held_, false)) ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
-    }
-
-private:
-    int id_;
-    bool held_ = false;
-};
 
 // One node plays both ends, each with points of its own.
 void ExpectValuesAndCommandsToPass(const Chain& served, const Chain& polled) {
