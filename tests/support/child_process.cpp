@@ -54,13 +54,13 @@ int ProgramOfHome(std::string_view program, const std::filesystem::path& home) {
 }
 
 HeldThread::HeldThread(int id) : id_{id} {
-    int status = 0;
-    held_ = ::ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0 &&
-            ::ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && ::waitpid(id_, &status, __WALL) == id_;
+    seized_ = ::ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0;
+    held_ = seized_ && ::ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && ::waitpid(id_, nullptr, __WALL) == id_;
 }
 
 void HeldThread::Release() {
-    if (std::exchange(held_, false)) ::ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
+    if (std::exchange(seized_, false)) ::ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
+    held_ = false;
 }
 
 bool StopProcess(int id) {

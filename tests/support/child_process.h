@@ -39,6 +39,7 @@ public:
 
 private:
     int id_;
+    bool seized_ = false;
     bool held_ = false;
 };
 

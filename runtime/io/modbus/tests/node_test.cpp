@@ -1,9 +1,5 @@
 // From wire to point and back, on a whole node and against outside programs.
 #include "runtime/io/modbus/tests/field.h"
-
-#include <sys/ptrace.h>
-#include <sys/wait.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -173,29 +169,6 @@ TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
 }
 
-// Stops the main thread of a process, where a task takes its turns, while its other threads go on.
-class HeldMainThread {
-public:
-    explicit HeldMainThread(int processId) : id_{processId} {
-        seized_ = ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0;
-        held_ = seized_ && ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && waitpid(id_, nullptr, __WALL) == id_;
-    }
-    HeldMainThread(const HeldMainThread&) = delete;
-    HeldMainThread& operator=(const HeldMainThread&) = delete;
-    ~HeldMainThread() { Release(); }
-
-    bool Held() const { return held_; }
-    void Release() {
-        if (std::exchange(seized_, false)) ptrace(PTRACE_DETACH, id_, nullptr, nullptr);
-        held_ = false;
-    }
-
-private:
-    int id_;
-    bool seized_ = false;
-    bool held_ = false;
-};
-
 // Held up, the server renews its registers no more, while its driver threads go on answering from them: they must not
 // hand out the value of seconds ago as the present one. Once it goes on, they are answered again.
 TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
@@ -206,8 +179,8 @@ TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
     ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
 
     const int serverId = running.Task(kModbusServer).processId;
-    HeldMainThread held{serverId};
-    ASSERT_TRUE(held.Held()) << std::strerror(errno);
+    HeldThread held{serverId};  // its main thread, where the task takes its turns
+    ASSERT_TRUE(held) << std::strerror(errno);
     ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is LATE", serverId))) << running.Journal();
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 83 04")) << running.Journal();
 
