@@ -1,5 +1,6 @@
 // From wire to point and back, on a whole node and against outside programs.
 #include "runtime/io/modbus/tests/field.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
