@@ -44,6 +44,7 @@
 #include "desktop/workbench/shell/editor_tab.h"
 #include "desktop/workbench/shell/shell_plugins.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/component_text.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/ui/qt_values.h"
@@ -405,6 +406,42 @@ TEST_F(DesignerWindows, TheZoneDialogOfTheInspectorsButtonLeavesRowsOfTheNewZone
     }
     window_->Designer().Undo();
     EXPECT_EQ(scale->Zones().ZoneCount(), 5) << "each run is one undo step";
+}
+
+// A value stored by a double click and undone while its cell stays open: the rows built again after the undo write
+// nothing back, though the undo has replaced the zones that the rows below still show.
+TEST_F(DesignerWindows, AValueUndoneUnderItsOpenCellStaysUndoneBesideTheZoneRows) {
+    RegisterSchemeComponentProperties();
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    Show(inspector);
+    auto* const scale = New<TMsVertLineIndicator>(&Scheme());
+    scale->SetName("LevelScale");
+    scale->SetParent(&Scheme());
+    scale->SetOrigRect({10, 10, 60, 200});
+    scale->Zones().SetZoneCount(5);
+    window_->Designer().SelectComponent(scale);
+    TMsComponentObjectInspector& rows = inspector.Properties();
+    rows.Rebuild();
+    const std::string before = ComponentToText(*scale);
+    const QList<QTreeWidgetItem*> frame = rows.findItems(ToQt("Тип рамки"_cp), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(frame.isEmpty());
+    rows.EditRow(*frame.front());
+    ProcessEvents();
+    ASSERT_NE(rows.CurrentEdit(), nullptr);
+    TCustomTreeEdit& edit = *rows.CurrentEdit()->Edit();
+    edit.setFocus();
+    const QPointF point{4, edit.height() / 2.0};
+    QMouseEvent click{
+        QEvent::MouseButtonDblClick, point, edit.mapToGlobal(point), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+    QCoreApplication::sendEvent(&edit, &click);
+    ASSERT_NE(ComponentToText(*scale), before);
+    ASSERT_TRUE(edit.isVisible() && edit.hasFocus());
+
+    window_->ExecuteCommand(TCommonActionType::Undo);
+    rows.Rebuild();
+    ProcessEvents();
+    EXPECT_EQ(ComponentToText(*scale), before);
 }
 
 // An action deleted from an element of a template goes from the schemes based on it too.
