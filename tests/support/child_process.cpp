@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -55,6 +56,7 @@ int ProgramOfHome(std::string_view program, const std::filesystem::path& home) {
 
 HeldThread::HeldThread(int id) : id_{id} {
     seized_ = ::ptrace(PTRACE_SEIZE, id_, nullptr, nullptr) == 0;
+    refused_ = !seized_ && (errno == EPERM || errno == ENOSYS);
     held_ = seized_ && ::ptrace(PTRACE_INTERRUPT, id_, nullptr, nullptr) == 0 && ::waitpid(id_, nullptr, __WALL) == id_;
 }
 

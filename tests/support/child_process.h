@@ -35,12 +35,16 @@ public:
     HeldThread& operator=(const HeldThread&) = delete;
 
     explicit operator bool() const { return held_; }
+    // The system lets no process trace another here (a ptrace scope, a container's filter): a test that needs to hold
+    // a thread cannot be made on this machine.
+    bool Refused() const { return refused_; }
     void Release();
 
 private:
     int id_;
     bool seized_ = false;
     bool held_ = false;
+    bool refused_ = false;
 };
 
 class ChildProcess {

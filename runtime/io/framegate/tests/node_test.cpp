@@ -98,6 +98,7 @@ TEST(FrameGate, AServerHeldUpAnswersNothingUntilItHasItsTurnsAgain) {
 
     const int server = node.Task(kFrameGate).processId;
     HeldThread held{server};
+    if (held.Refused()) GTEST_SKIP() << "this machine lets no process trace another";
     ASSERT_TRUE(held);
     node.Write(level, 2.5);
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is LATE", server))) << node.Journal();

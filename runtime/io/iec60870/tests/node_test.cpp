@@ -316,6 +316,7 @@ TEST(IecGate, AStationHeldUpAnswersNoPollOfItsSerialLine) {
 
     const int station = node.Task(kIecGate).processId;
     HeldThread held{station};
+    if (held.Refused()) GTEST_SKIP() << "this machine lets no process trace another";
     ASSERT_TRUE(held);
     node.Write(level, 2.5);
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is LATE", station))) << node.Journal();
@@ -407,6 +408,7 @@ TEST(IecGate, AStationHeldUpSendsItsMastersAwayUntilItHasItsTurnsAgain) {
     // Long before the administrator ends the held task, which would close the connections too.
     const int station = node.Task(kIecGate).processId;
     HeldThread held{station};
+    if (held.Refused()) GTEST_SKIP() << "this machine lets no process trace another";
     ASSERT_TRUE(held) << "the test may trace its node's tasks";
     node.Write(level, 2.5);
     EXPECT_EQ(wire.Next(), Wire::kClosed) << node.Journal();

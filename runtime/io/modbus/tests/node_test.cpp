@@ -181,6 +181,7 @@ TEST_F(Server, AServerHeldUpServesNotTheValuesItHadWhenItStopped) {
 
     const int serverId = running.Task(kModbusServer).processId;
     HeldThread held{serverId};  // its main thread, where the task takes its turns
+    if (held.Refused()) GTEST_SKIP() << "this machine lets no process trace another";
     ASSERT_TRUE(held) << std::strerror(errno);
     ASSERT_TRUE(running.WaitForJournal(StrPrintf("process %d, is LATE", serverId))) << running.Journal();
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 83 04")) << running.Journal();
