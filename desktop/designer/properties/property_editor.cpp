@@ -195,8 +195,11 @@ void TVelPropertyEditor::RaiseWrapped(const std::exception& error) const {
 
 void TVelPropertyEditor::GuardedWrite(const std::function<void()>& write, const std::function<void()>& beforeStore) {
     try {
-        const std::unique_ptr<TVelDesignerUndoData> undo =
-            designer_ != nullptr ? designer_->MakeSelectionUndoData() : nullptr;
+        std::unique_ptr<TVelDesignerUndoData> undo;
+        if (designer_ != nullptr) {
+            undo = inspector_ != nullptr ? inspector_->MakeWriteUndoData(*designer_, *this)
+                                         : designer_->MakeSelectionUndoData();
+        }
         write();
         if (beforeStore) beforeStore();
         if (undo) designer_->StoreUndoData(*undo);

@@ -31,15 +31,22 @@ inline constexpr TPropertyAttributes attrNoReader = 1 << 7;  // set by the base 
 inline constexpr TPropertyAttributes attrDisplayReadOnly = 1 << 12;
 
 // What an editor may ask of the inspector that shows it.
+class TVelPropertyEditor;
+
 class IPropertyInspector {
 public:
     virtual ~IPropertyInspector() = default;
     // After a change that alters the set of rows: rebuild soon, keeping the current row.
     virtual void PostRebuildKeepPath() = 0;
     virtual void SetRebuildLock(bool locked) = 0;
+    // The undo step taken before an editor of this inspector writes in place: the designer's selection, unless the
+    // inspector shows objects that the selection's stored text leaves out.
+    virtual std::unique_ptr<TVelDesignerUndoData> MakeWriteUndoData(IVelDesigner& designer,
+                                                                    const TVelPropertyEditor& /*editor*/) {
+        return designer.MakeSelectionUndoData();
+    }
 };
 
-class TVelPropertyEditor;
 using TPropertyEditorProc = std::function<void(std::unique_ptr<TVelPropertyEditor> editor)>;
 
 // An editor class: its identity is the address of its descriptor.

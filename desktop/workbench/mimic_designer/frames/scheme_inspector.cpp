@@ -153,18 +153,14 @@ TMsComponentEventInspector::TMsComponentEventInspector(QWidget* parent) : TVelOb
 
 bool TMsComponentEventInspector::EditCurrentAction() {
     TExecutorContainer* const container = CurrentContainer();
-    const int position = CurrentPosition();
     TVelDesigner* const designer = AsDesigner(Designer());
-    if (container == nullptr || position < 0 || designer == nullptr || designer->IsSourceReadOnly()) return false;
-    std::vector<TObject*> actions;
-    for (TVelCustomEventExecutor* const executor : container->executors)
-        actions.push_back(&executor->GetAction(position));
+    const TComponentSelection edited = CurrentActions();
+    if (edited.empty() || designer == nullptr || designer->IsSourceReadOnly()) return false;
+    const std::vector<TObject*> actions{edited.begin(), edited.end()};
     if (!IsExecItemKindEditable(actions.front())) return false;
     TVelCustomExecItem* const first = static_cast<TVelCustomExecItem*>(actions.front());
     const int eventKind = container->eventKind;
     // The actions themselves: an element's own text leaves out what it holds.
-    TComponentSelection edited;
-    for (TObject* const action : actions) edited.push_back(static_cast<TVelCustomExecItem*>(action));
     const std::unique_ptr<TVelDesignerUndoData> undo = designer->MakeChangeUndoData(edited);
     bool confirmed = false;
     busy_ = true;
@@ -183,6 +179,33 @@ bool TMsComponentEventInspector::EditCurrentAction() {
         if (containers_[i].eventKind == eventKind) MakeCurrent(first, static_cast<int>(i));
     }
     return true;
+}
+
+TComponentSelection TMsComponentEventInspector::CurrentActions() {
+    TComponentSelection actions;
+    TExecutorContainer* const container = CurrentContainer();
+    const int position = CurrentPosition();
+    if (container == nullptr || position < 0) return actions;
+    for (TVelCustomEventExecutor* const executor : container->executors)
+        actions.push_back(&executor->GetAction(position));
+    return actions;
+}
+
+std::unique_ptr<TVelDesignerUndoData> TMsComponentEventInspector::MakeWriteUndoData(IVelDesigner& designer,
+                                                                                    const TVelPropertyEditor& editor) {
+    // The editor's own objects when they are the actions; else those of the row it sits in, as for a parameter
+    // nested in one of an action's own objects.
+    TComponentSelection actions;
+    for (const TPropEntry& entry : editor.Entries()) {
+        auto* const action = dynamic_cast<TVelCustomExecItem*>(entry.instance);
+        if (action == nullptr) {
+            actions.clear();
+            break;
+        }
+        actions.push_back(action);
+    }
+    if (actions.empty()) actions = CurrentActions();
+    return actions.empty() ? designer.MakeSelectionUndoData() : designer.MakeChangeUndoData(actions);
 }
 
 void TMsComponentEventInspector::Rebuild() {

@@ -53,11 +53,17 @@ public:
     // Whether every executor of the current container takes actions of the kind.
     bool AllowsKind(TActionType kind);
 
+    // An action's parameter written in place is undone from the actions themselves.
+    std::unique_ptr<TVelDesignerUndoData> MakeWriteUndoData(IVelDesigner& designer,
+                                                            const TVelPropertyEditor& editor) override;
+
 protected:
     void FillProperties() override;
 
 private:
     void BuildContainers();
+    // The actions at the current row's place in every executor of its container; empty when no action is current.
+    TComponentSelection CurrentActions();
     void MakeCurrent(const TVelCustomExecItem* action, int container);
 
     std::vector<TExecutorContainer> containers_;

@@ -353,6 +353,66 @@ TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
     EXPECT_EQ(restored.GetParams().srcValue.AsInt32(), 7);
 }
 
+// A parameter typed into its cell under the action row: the undo step holds the actions, which the element's own
+// stored text leaves out, so Ctrl+Z puts the parameter back.
+TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
+    RegisterSchemeComponentProperties();
+    TfrObjectInspectorScheme inspector;
+    inspector.SetEditor(window_.get());
+    Show(inspector);
+    TMsButton& button = AddButton("Preset30", {10, 10, 90, 40});
+    window_->Designer().SetSelection({&button});
+    inspector.FillSelection();
+    TMsComponentEventInspector& events = inspector.Events();
+    events.setCurrentItem(events.topLevelItem(0));
+    const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    QTimer::singleShot(0, [this] {
+        auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbDst_Empty().click();
+        dialog->cbSrcDataTypes().setCurrentIndex(dialog->cbSrcDataTypes().findText("DINT"));
+        dialog->edSrcValue().setText("7");
+        answers.push_back(TModalResult::mrYes);
+        dialog->btOk().click();
+    });
+    events.AddAction(TActionType::atSendValue);
+    const auto value = [&] {
+        return dynamic_cast<TVelSendValueExecItem&>(button.GetEventExecutor(kind)->GetAction(0))
+            .GetParams()
+            .srcValue.AsInt32();
+    };
+    ASSERT_EQ(value(), 7);
+    const auto valueRow = [&]() -> QTreeWidgetItem* {
+        for (QTreeWidgetItem* const row : events.findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+            const TVelPropertyEditor* const editor = events.EditorOf(row);
+            if (editor != nullptr && editor->GetPropInfo() != nullptr && editor->GetPropInfo()->Name() == "SrcValue")
+                return row;
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem* const row = valueRow();
+    ASSERT_NE(row, nullptr);
+    events.setCurrentItem(row);
+    events.EditRow(*row);
+    ProcessEvents();
+    ASSERT_NE(events.CurrentEdit(), nullptr);
+    TCustomTreeEdit& edit = *events.CurrentEdit()->Edit();
+    edit.setFocus();
+    edit.selectAll();
+    edit.insert("41");
+    SendKey(edit, Qt::Key_Return);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return value() == 41; }));
+
+    ASSERT_TRUE(window_->Designer().CanUndo());
+    window_->ExecuteCommand(TCommonActionType::Undo);
+    events.Rebuild();
+    ProcessEvents();
+    EXPECT_EQ(value(), 7);
+    // The step after it is the action's own dialog; the element's other rows keep their undo.
+    window_->ExecuteCommand(TCommonActionType::Undo);
+    EXPECT_EQ(button.GetEventExecutor(kind)->GetActionCount(), 0);
+}
+
 // The zone dialog run from the row's "..." gives the element new zones: the rows of the old ones must not be read
 // again, and the rows that replace them name the new ones.
 TEST_F(DesignerWindows, TheZoneDialogOfTheInspectorsButtonLeavesRowsOfTheNewZones) {
