@@ -405,7 +405,10 @@ TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
 
     ASSERT_TRUE(window_->Designer().CanUndo());
     window_->ExecuteCommand(TCommonActionType::Undo);
-    events.Rebuild();
+    ProcessEvents();
+    EXPECT_EQ(value(), 7);
+    // Leaving the cell writes nothing back: the undone value stays.
+    events.setCurrentItem(events.topLevelItem(0));
     ProcessEvents();
     EXPECT_EQ(value(), 7);
     // The step after it is the action's own dialog; the element's other rows keep their undo.
