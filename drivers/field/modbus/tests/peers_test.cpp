@@ -88,8 +88,14 @@ struct Mbpoll : Peers {
         const Words line =
             IsTcp() ? Words{"-p", std::to_string(kTestPort), "127.0.0.1"} : Words{"-P", "none", cable.PathB()};
         for (const Words& part : {options, line, values}) words.insert(words.end(), part.begin(), part.end());
-        const ProgramResult result = RunProgram(words);
-        return result.output + result.errors;
+        // mbpoll reads a serial port with no minimum count, and on a loaded machine a read can find nothing although
+        // its wait saw the port ready; it reports that as a reset, which a terminal cannot have. Asked again, it
+        // gets the answer.
+        for (int attempt = 1;; ++attempt) {
+            const ProgramResult result = RunProgram(words);
+            const std::string said = result.output + result.errors;
+            if (IsTcp() || attempt == 3 || said.find("Connection reset by peer") == std::string::npos) return said;
+        }
     }
 };
 
