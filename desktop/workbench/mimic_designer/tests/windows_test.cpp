@@ -15,6 +15,8 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/common/forms/menu_merge.h"
 #include "desktop/designer/model/undo_journal.h"
@@ -107,6 +109,25 @@ protected:
     }
 
     TDesignScheme& Scheme() { return *window_->Scheme(); }
+
+    // A level scale of five zones on the scheme, selected, its rows in an inspector of the window.
+    struct ScaleInInspector {
+        TfrObjectInspectorScheme inspector;
+        TMsVertLineIndicator* scale = nullptr;
+    };
+    std::unique_ptr<ScaleInInspector> ShowLevelScale() {
+        RegisterSchemeComponentProperties();
+        auto shown = std::make_unique<ScaleInInspector>();
+        shown->inspector.SetEditor(window_.get());
+        Show(shown->inspector);
+        shown->scale = New<TMsVertLineIndicator>(&Scheme());
+        shown->scale->SetName("LevelScale");
+        shown->scale->SetParent(&Scheme());
+        shown->scale->SetOrigRect({10, 10, 60, 200});
+        shown->scale->Zones().SetZoneCount(5);
+        window_->Designer().SelectComponent(shown->scale);
+        return shown;
+    }
     TMsButton& AddButton(std::string_view name, TRect rect) {
         auto* const button = New<TMsButton>(&Scheme());
         button->SetName(name);
@@ -419,17 +440,9 @@ TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
 // The zone dialog run from the row's "..." gives the element new zones: the rows of the old ones must not be read
 // again, and the rows that replace them name the new ones.
 TEST_F(DesignerWindows, TheZoneDialogOfTheInspectorsButtonLeavesRowsOfTheNewZones) {
-    RegisterSchemeComponentProperties();
-    TfrObjectInspectorScheme inspector;
-    inspector.SetEditor(window_.get());
-    Show(inspector);
-    auto* const scale = New<TMsVertLineIndicator>(&Scheme());
-    scale->SetName("LevelScale");
-    scale->SetParent(&Scheme());
-    scale->SetOrigRect({10, 10, 60, 200});
-    scale->Zones().SetZoneCount(5);
-    window_->Designer().SelectComponent(scale);
-    TMsComponentObjectInspector& rows = inspector.Properties();
+    const std::unique_ptr<ScaleInInspector> shown = ShowLevelScale();
+    TMsVertLineIndicator* const scale = shown->scale;
+    TMsComponentObjectInspector& rows = shown->inspector.Properties();
     const auto find = [&](std::string_view caption) -> QTreeWidgetItem* {
         const QList<QTreeWidgetItem*> found = rows.findItems(ToQt(caption), Qt::MatchExactly | Qt::MatchRecursive);
         return found.isEmpty() ? nullptr : found.front();
@@ -474,17 +487,9 @@ TEST_F(DesignerWindows, TheZoneDialogOfTheInspectorsButtonLeavesRowsOfTheNewZone
 // A value stored by a double click and undone while its cell stays open: the rows built again after the undo write
 // nothing back, though the undo has replaced the zones that the rows below still show.
 TEST_F(DesignerWindows, AValueUndoneUnderItsOpenCellStaysUndoneBesideTheZoneRows) {
-    RegisterSchemeComponentProperties();
-    TfrObjectInspectorScheme inspector;
-    inspector.SetEditor(window_.get());
-    Show(inspector);
-    auto* const scale = New<TMsVertLineIndicator>(&Scheme());
-    scale->SetName("LevelScale");
-    scale->SetParent(&Scheme());
-    scale->SetOrigRect({10, 10, 60, 200});
-    scale->Zones().SetZoneCount(5);
-    window_->Designer().SelectComponent(scale);
-    TMsComponentObjectInspector& rows = inspector.Properties();
+    const std::unique_ptr<ScaleInInspector> shown = ShowLevelScale();
+    TMsVertLineIndicator* const scale = shown->scale;
+    TMsComponentObjectInspector& rows = shown->inspector.Properties();
     rows.Rebuild();
     const std::string before = ComponentToText(*scale);
     const QList<QTreeWidgetItem*> frame = rows.findItems(ToQt("Тип рамки"_cp), Qt::MatchExactly | Qt::MatchRecursive);
