@@ -7,6 +7,7 @@
 #include "core/points/display_defaults.h"
 #include "core/points/point_fields.h"
 #include "core/time/time_zone.h"
+#include "desktop/mimic/scheme/status_names.h"
 #include "desktop/mimic/values/point_vocabulary.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
@@ -96,8 +97,8 @@ std::optional<std::uint32_t> TCustomScheme::GetPointField35(std::int32_t pointNu
 std::optional<std::string> TCustomScheme::GetPointStatusText(std::int32_t pointNumber) {
     const auto status = GetPointStatus(pointNumber);
     if (!status) return std::nullopt;
-    const StatusBitTable table = statusBits_.empty() ? ShmGetStatusBitsDef() : statusBits_;
-    return std::string{ShmGetStatusName(PointStatusWord{*status}, table)};
+    // A status without any bit set gives the table's normal state.
+    return StatusNames(*status, statusBits_);
 }
 
 std::optional<TPointHint> TCustomScheme::GetPointHint(std::int32_t pointNumber) {

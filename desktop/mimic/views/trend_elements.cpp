@@ -4,7 +4,7 @@
 
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme.h"
-#include "desktop/mimic/views/status_names.h"
+#include "desktop/mimic/scheme/status_names.h"
 #include "desktop/trends/views/trend_legend.h"
 #include "desktop/trends/views/trend_settings.h"
 #include "platform/base/format.h"

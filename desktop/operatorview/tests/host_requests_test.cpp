@@ -8,6 +8,7 @@
 #include "desktop/operatorview/scheme_frame.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "platform/base/exception.h"
+#include "platform/base/string_list.h"
 #include "platform/base/system_info.h"
 #include "platform/os/cp1251.h"
 #include "platform/os/last_error.h"
@@ -79,6 +80,25 @@ TEST_F(HostRequests, PointFieldsAnswerTheirTypes) {
     wrong.field = 44;
     wrong.pointNumber = test::FakeStation::kRows;
     EXPECT_FALSE(Ask(wrong));
+}
+
+// The tip over a point ends with its status: the short names of the bits set, and for a healthy point its normal
+// state, never an empty line.
+TEST_F(HostRequests, APointsHintNamesItsStatusBitsOrItsNormalState) {
+    scheme.OnRuntimeRequest = [this](TCustomScheme& sender, TRuntimeRequest& request) {
+        return frame->RuntimeRequest(sender, request);
+    };
+    scheme.SetStatusBits(Station().Tables().statusBits);
+    const auto statusLine = [&] {
+        TStringList lines;
+        scheme.GetPointHintLines(1, lines);
+        return lines.Count() > 0 ? lines[lines.Count() - 1] : std::string{};
+    };
+    Station().pointCache[1].status = PointStatusWord{};
+    EXPECT_EQ(statusLine(), "Статус: НОРМ"_cp);
+    Station().pointCache[1].status =
+        PointStatusWord{PointStatus::SensorBreak} | PointStatusWord{PointStatus::ShortCircuit};
+    EXPECT_EQ(statusLine(), "Статус: КЗ ОБ"_cp);
 }
 
 TEST_F(HostRequests, TheDevicePathsOfAPointAreItsDevicesFromTheTop) {

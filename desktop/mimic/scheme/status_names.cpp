@@ -1,4 +1,4 @@
-#include "desktop/mimic/views/status_names.h"
+#include "desktop/mimic/scheme/status_names.h"
 
 #include "desktop/common/runtime_names/core_binding.h"
 
