@@ -133,7 +133,7 @@ TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWind
     // The system's info colours, which the application's palette carries.
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
-    setContentsMargins(4, 3, 2, 2);
+    setContentsMargins(4, 3, 4, 3);
     setMaximumWidth(1024);
 }
 

@@ -170,6 +170,29 @@ TEST_F(Controls, AHintHasAnEdgeOnEverySideAroundItsInfoColour) {
     }
 }
 
+// The text keeps at least as far from the right edge as from the left.
+TEST_F(Controls, AHintsTextIsNoNearerItsRightEdgeThanItsLeft) {
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow hint;
+    hint.ActivateHint(QGuiApplication::primaryScreen()->availableGeometry().center(), "HHHH");
+    const QImage shown = hint.grab().toImage();
+    const QColor ink = hint.palette().color(QPalette::ToolTipText);
+    const auto inked = [&](int x) {
+        for (int y = 1; y < shown.height() - 1; ++y) {
+            if (shown.pixelColor(x, y) == ink) return true;
+        }
+        return false;
+    };
+    // Inside the one-pixel edge, which is drawn in the text's colour.
+    int first = 1;
+    while (first < shown.width() - 1 && !inked(first)) ++first;
+    int last = shown.width() - 2;
+    while (last > first && !inked(last)) --last;
+    ASSERT_LT(first, last) << "no text drawn";
+    EXPECT_GE(shown.width() - 1 - last, first)
+        << "left of the text " << first << ", right of it " << shown.width() - 1 - last;
+}
+
 TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
     struct Case {
         bool fade;
