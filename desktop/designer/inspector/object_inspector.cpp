@@ -129,6 +129,20 @@ public:
         ShowValue();
         inspector_.RefreshValues();
     }
+    // A cell that holds nothing typed shows the value as it is now, so that a change made under it, as by Undo, is
+    // neither hidden by the old text nor taken back by it when the cell is left.
+    void ShowChangedValue() {
+        TCustomTreeEdit* const edit = Edit();
+        if (edit == nullptr || committing_ || !edit->isVisible() || edit->isModified() || edit->DroppedDown()) return;
+        try {
+            if (FromQt(edit->text()) == editor_.GetValue()) return;
+        } catch (const std::exception&) {
+            return;
+        }
+        const bool allSelected = edit->selectedText() == edit->text();
+        ShowValue();
+        if (allSelected) edit->selectAll();
+    }
     // The value as the property has it now: bold when it is not the default.
     void ShowValue() {
         if (Edit() == nullptr) return;
@@ -493,6 +507,7 @@ void TVelObjectInspector::RefreshValues() {
         for (int i = 0; i < row.childCount(); ++i) walk(*row.child(i));
     };
     for (int i = 0; i < topLevelItemCount(); ++i) walk(*topLevelItem(i));
+    if (auto* const link = dynamic_cast<TInspectorEditLink*>(CurrentEdit())) link->ShowChangedValue();
     viewport()->update();
 }
 

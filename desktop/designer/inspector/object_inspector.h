@@ -41,8 +41,9 @@ public:
 
     virtual void Rebuild();
     void RefreshKeepPath();
-    // The values again, the rows unchanged. Put off while an editor is at work, and left to the rebuild when one is
-    // posted: a dialog may have replaced the entries of a collection whose rows still point at the old ones.
+    // The values again, the rows unchanged, and the open cell's when nothing is typed in it. Put off while an editor
+    // is at work, and left to the rebuild when one is posted: a dialog may have replaced the entries of a collection
+    // whose rows still point at the old ones.
     void RefreshValues();
     bool RebuildLocked() const { return rebuildLocked_; }
     // A rebuild is due and the rows may point at what is gone: they are neither read nor painted until it has run.

@@ -375,7 +375,7 @@ TEST_F(DesignerWindows, AnActionEditedFromItsRowIsOneUndoStep) {
 }
 
 // A parameter typed into its cell under the action row: the undo step holds the actions, which the element's own
-// stored text leaves out, so Ctrl+Z puts the parameter back.
+// stored text leaves out, so Ctrl+Z puts the parameter back, in the cell still open too.
 TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
     RegisterSchemeComponentProperties();
     TfrObjectInspectorScheme inspector;
@@ -384,6 +384,8 @@ TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
     TMsButton& button = AddButton("Preset30", {10, 10, 90, 40});
     window_->Designer().SetSelection({&button});
     inspector.FillSelection();
+    // The actions page, as the user has it: a cell of a hidden page is never shown, nor written when left.
+    inspector.PageControl().setCurrentIndex(1);
     TMsComponentEventInspector& events = inspector.Events();
     events.setCurrentItem(events.topLevelItem(0));
     const std::uint8_t kind = events.CurrentContainer()->eventKind;
@@ -428,7 +430,10 @@ TEST_F(DesignerWindows, AnActionParameterTypedInItsCellIsUndone) {
     window_->ExecuteCommand(TCommonActionType::Undo);
     ProcessEvents();
     EXPECT_EQ(value(), 7);
-    // Leaving the cell writes nothing back: the undone value stays.
+    // The cell, still open, shows the value undone to, and leaving it writes nothing back.
+    ASSERT_EQ(events.CurrentEdit() != nullptr ? events.CurrentEdit()->Edit() : nullptr, &edit);
+    ASSERT_TRUE(edit.isVisible());
+    EXPECT_EQ(FromQt(edit.text()), "7");
     events.setCurrentItem(events.topLevelItem(0));
     ProcessEvents();
     EXPECT_EQ(value(), 7);
