@@ -23,11 +23,17 @@
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/runtime_names/core_binding.h"
+#include "desktop/designer/editor/designer.h"
 #include "desktop/designer/inspector/object_inspector.h"
 #include "desktop/designer/inspector/tree_edit.h"
+#include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/actions/exec_items.h"
+#include "desktop/mimic/controls/buttons.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/workbench/grids/grid_frames.h"
 #include "desktop/workbench/grids/project_dialogs.h"
+#include "desktop/workbench/mimic_designer/dialogs/send_dialogs.h"
+#include "desktop/workbench/mimic_designer/frames/scheme_inspector.h"
 #include "desktop/workbench/mimic_designer/windows/designer_plugins.h"
 #include "desktop/workbench/server/server_module.h"
 #include "desktop/workbench/shell/explorer_pages.h"
@@ -912,6 +918,96 @@ TEST_F(TreeWindow, UndoInACellOfTheSchemesInspectorIsTheSchemesByMenuAndKeyAlike
     PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl});
     ASSERT_TRUE(ProcessEventsUntil([&] { return shown() == before; })) << "the key undoes it too";
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
+// An action's parameter typed into its cell and undone while the cell stays open, by "Отменить" and by Ctrl+Z alike:
+// the cell shows the value undone to, and leaving it writes nothing back.
+TEST_F(TreeWindow, AnActionParameterUndoneUnderItsOpenCellStaysUndoneByMenuAndKeyAlike) {
+    RegisterSchemeClasses();
+    RegisterSchemeDesigner();
+    project.Insert("CFG_SCHEMES", {{"SCHEME_NAME", std::string{"overview"}}, {"SCHEME_TYPE", 0}});
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TTreeNode* const node = SelectKind(window.ProjectTreeView(0), item_type::kScheme);
+    ASSERT_NE(node, nullptr);
+    TDataTreeView::ItemOf(node)->ClickItem();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.ActiveEditor() != nullptr; }));
+    window.SetPanelVisible("InspectorPanel", true);
+    TfrObjectInspectorScheme* inspector = nullptr;
+    TVelDesigner* designer = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        for (QWidget* const child : window.Panel("InspectorPanel")->findChildren<QWidget*>()) {
+            if (auto* const frame = dynamic_cast<TfrObjectInspectorScheme*>(child)) inspector = frame;
+        }
+        designer = inspector != nullptr ? dynamic_cast<TVelDesigner*>(inspector->Events().Designer()) : nullptr;
+        return designer != nullptr;
+    }));
+    auto* const button = New<TMsButton>(designer->Root());
+    button->SetName("Preset30");
+    button->SetParent(designer->Root());
+    button->SetOrigRect({10, 10, 90, 40});
+    designer->SelectComponent(button);
+    inspector->PageControl().setCurrentIndex(1);
+    TMsComponentEventInspector& events = inspector->Events();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return events.topLevelItemCount() > 0; }));
+    events.setCurrentItem(events.topLevelItem(0));
+    const std::uint8_t kind = events.CurrentContainer()->eventKind;
+    QTimer::singleShot(0, [this] {
+        auto* const dialog = dynamic_cast<TfmSendValueDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->rbDst_Empty().click();
+        dialog->cbSrcDataTypes().setCurrentIndex(dialog->cbSrcDataTypes().findText("DINT"));
+        dialog->edSrcValue().setText("7");
+        answers.push_back(TModalResult::mrYes);
+        dialog->btOk().click();
+    });
+    events.AddAction(TActionType::atSendValue);
+    const std::size_t questions = messageBoxes.size();  // the dialog's, about the value that goes nowhere
+    const auto value = [&] {
+        return dynamic_cast<TVelSendValueExecItem&>(button->GetEventExecutor(kind)->GetAction(0))
+            .GetParams()
+            .srcValue.AsInt32();
+    };
+    ASSERT_EQ(value(), 7);
+    QTreeWidgetItem* row = nullptr;
+    for (QTreeWidgetItem* const found : events.findItems("*", Qt::MatchWildcard | Qt::MatchRecursive)) {
+        const TVelPropertyEditor* const editor = events.EditorOf(found);
+        if (editor != nullptr && editor->GetPropInfo() != nullptr && editor->GetPropInfo()->Name() == "SrcValue")
+            row = found;
+    }
+    ASSERT_NE(row, nullptr);
+    // The keyboard back in the window that the parameter dialog left.
+    window.activateWindow();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::activeWindow() == &window; }));
+
+    QAction* const undo = window.FindAction("EditUndo1");
+    ASSERT_NE(undo, nullptr);
+    const std::pair<const char*, std::function<void()>> routes[] = {
+        {"menu", [&] { undo->trigger(); }},
+        {"key", [] { PressKey(KeyOf('Z'), TShiftState{TShift::ssCtrl}); }},
+    };
+    for (const auto& [route, undoIt] : routes) {
+        events.setFocus();
+        events.EditRow(*row);
+        ProcessEvents();
+        ASSERT_NE(events.CurrentEdit(), nullptr) << route;
+        TCustomTreeEdit* const edit = events.CurrentEdit()->Edit();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return QApplication::focusWidget() == edit; })) << route;
+        edit->selectAll();
+        TypeText("41");
+        PressKey(TKey::Return);
+        ASSERT_TRUE(ProcessEventsUntil([&] { return value() == 41; })) << route;
+        ASSERT_EQ(events.CurrentEdit() != nullptr ? events.CurrentEdit()->Edit() : nullptr, edit) << route;
+        UpdateAllActions();
+        ASSERT_TRUE(undo->isEnabled()) << route;
+        undoIt();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return value() == 7; })) << route;
+        EXPECT_EQ(FromQt(edit->text()), "7") << route;
+        events.setCurrentItem(events.topLevelItem(0));
+        ProcessEvents();
+        EXPECT_EQ(value(), 7) << route << ": leaving the cell writes nothing back";
+    }
+    EXPECT_EQ(messageBoxes.size(), questions) << messageBoxes.back().text;
 }
 
 }  // namespace
