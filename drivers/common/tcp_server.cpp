@@ -44,10 +44,22 @@ void TcpServer::Run() {
         if (!listener_ && !Listen()) continue;
 
         const int ready = WaitAny({worker_.StopFd(), worker_.WakeFd(), listener_.Fd()}, kReapPeriod);
-        if (ready == kWaitFailed) return log_.Error("Unexpected server error", SocketErrorFromErrno(errno));
+        if (ready == kWaitFailed) {
+            ReportFailedWait(errno);
+            continue;
+        }
+        if (std::exchange(waitFailing_, false)) log_.ForgetFailures();
         RemoveEndedClients();
         if (ready == kCaller) Accept();
     } while (worker_.Idle(listener_ ? kNoWait : Deadline{retryPeriod_}));
+}
+
+// The kernel refuses a wait only for want of memory or of descriptors, which passes: the listener and its clients stay,
+// and the line goes on once the wait is taken again. The journal tells the first failure of a run.
+void TcpServer::ReportFailedWait(int error) {
+    waitFailing_ = true;
+    log_.ErrorOnce("Unexpected server error", SocketErrorFromErrno(error));
+    Pause({kReapPeriod, worker_.StopFd()});
 }
 
 bool TcpServer::Listen() {

@@ -44,6 +44,7 @@ public:
 
 private:
     void Run();
+    void ReportFailedWait(int error);
     bool Listen();
     void StopListening();
     void Accept();
@@ -58,6 +59,7 @@ private:
     const std::chrono::milliseconds retryPeriod_ = RetryPeriod();
     std::atomic<int> wantedPort_;
     std::atomic<bool> listening_ = false;
+    bool waitFailing_ = false;
     int port_ = 0;
     ListeningSocket listener_;
     mutable std::mutex mutex_;  // for changing `clients_`, and for reading it outside the listening thread

@@ -16,6 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr SerialLineOptions kOptions{.baudRate = 9600, .dataBits = 8, .parity = 'N', .stopBits = 1};
 
@@ -73,6 +74,45 @@ TEST(TcpServer, NamesTheStepThatFailedAndListensOnceThePortIsFree) {
 
     holder.Close();
     EXPECT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
+}
+
+std::size_t CountOf(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// The kernel refuses to poll more descriptors than the process may open, so a limit of two fails the server's wait for
+// three (stop, wake and listener) and no other.
+TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
+    ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
+    const std::uint16_t port = probe.LocalEndpoint().port;
+    probe.Close();
+    const LogCapture captured{kLogDebug};
+    TcpServer server{"server",
+                     {.name = "test.tcp", .version = "1"},
+                     port,
+                     [](ServedClient& client) { return CauseOf(client.connection.Send(Hex("2A"), -1)); },
+                     kLoopbackAddress};
+    ASSERT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
+
+    rlimit usual{};
+    ::getrlimit(RLIMIT_NOFILE, &usual);
+    const rlimit scarce{.rlim_cur = 2, .rlim_max = usual.rlim_max};
+    ::setrlimit(RLIMIT_NOFILE, &scarce);
+    const bool retried = WaitUntil([&] { return CountOf(captured.Text(), "server: Unexpected server error") >= 2; });
+    ::setrlimit(RLIMIT_NOFILE, &usual);
+    ASSERT_TRUE(retried);
+    EXPECT_THAT(captured.Text(), HasSubstr("server: Unexpected server error. Error code 10022."));
+
+    StreamSocket client;
+    ASSERT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
+    std::byte answer{};
+    EXPECT_EQ(client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).status, IoStatus::Ok);
+    EXPECT_EQ(answer, std::byte{0x2A});
+    EXPECT_THAT(captured.Text(), Not(HasSubstr("server: Thread test.tcp stopped")));
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {
