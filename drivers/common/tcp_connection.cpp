@@ -80,7 +80,8 @@ void TcpConnection::Linger(int timeout) {
     first_ = end_ = 0;
     if (buffer_.empty()) buffer_.resize(kUsualBufferSize);
     const WaitLimit limit{Deadline::FromTimeout(timeout), stop_};
-    while (socket_.ReadSome(buffer_, limit).Ok()) {
+    // A peer that keeps sending would otherwise hold the thread for good.
+    while (!limit.deadline.Passed() && socket_.ReadSome(buffer_, limit).Ok()) {
     }
 }
 

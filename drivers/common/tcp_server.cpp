@@ -7,6 +7,10 @@ namespace {
 
 constexpr std::chrono::seconds kReapPeriod{1};
 
+// How long a connection that we end waits for its client to close too: time for the client to read our last answer
+// across a slow link, and short enough that one that never closes keeps its slot only briefly.
+constexpr int kLingerMs = 2000;
+
 int NextClientId() {
     static std::atomic<int> last = 0;
     return ++last;
@@ -122,7 +126,11 @@ bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
         const auto client = std::make_shared<ServedClient>(slot, name, std::move(socket));
         ServedClient& own = *client;
         own.worker.Start(
-            own.log, label_, [this, &own] { own.cause = conversation_(own); },
+            own.log, label_,
+            [this, &own] {
+                own.cause = conversation_(own);
+                if (own.cause != CloseCause::Peer) own.connection.Linger(kLingerMs);
+            },
             [&own] { own.connection.Close(own.cause, "client"); });
         return client;
     };

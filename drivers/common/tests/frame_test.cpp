@@ -1,4 +1,7 @@
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
 #include <cstdlib>
 
@@ -113,6 +116,70 @@ TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
     EXPECT_EQ(client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).status, IoStatus::Ok);
     EXPECT_EQ(answer, std::byte{0x2A});
     EXPECT_THAT(captured.Text(), Not(HasSubstr("server: Thread test.tcp stopped")));
+}
+
+// A server that ends every connection itself, as one does that may no longer serve: after a request of one byte and its
+// answer, once the client has sent more, which the server leaves unread.
+class EndingServer : public testing::Test {
+protected:
+    static constexpr std::size_t kAnswerSize = 128 * 1024;
+
+    // With a small window the client holds little of the answer, and the rest waits on the server's side.
+    StreamSocket ConnectSlowReader() const {
+        EXPECT_TRUE(captured_.WaitFor("Listening on port"));
+        Descriptor socket{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+        const int window = 4096;
+        ::setsockopt(socket.Fd(), SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        const sockaddr_in address{
+            .sin_family = AF_INET, .sin_port = htons(port_), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        EXPECT_EQ(::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        return StreamSocket{std::move(socket)};
+    }
+
+    const LogCapture captured_;
+
+private:
+    static CloseCause Converse(ServedClient& client) {
+        if (!client.connection.Receive(1, -1).Ok()) return CloseCause::Peer;
+        if (client.connection.Send(Bytes(kAnswerSize, std::byte{0x55}), -1) != IoStatus::Ok) return CloseCause::Own;
+        const int fd = client.connection.Fd();
+        EXPECT_TRUE(WaitUntil([fd] {
+            int waiting = 0;
+            return ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
+        }));
+        return CloseCause::Own;
+    }
+
+    const std::uint16_t port_ = [] {
+        const ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
+        return probe.LocalEndpoint().port;
+    }();
+    TcpServer server_{"server", {.name = "test.tcp", .version = "1"}, port_, Converse, kLoopbackAddress};
+};
+
+TEST_F(EndingServer, ClientThatReadsSlowlyGetsTheWholeLastAnswer) {
+    const StreamSocket client = ConnectSlowReader();
+    ASSERT_EQ(client.WriteAll(Hex("01"), {Deadline{kPatience}}).status, IoStatus::Ok);
+    ASSERT_EQ(WaitFor(client.Fd(), {Deadline{kPatience}}), IoStatus::Ok);
+    ASSERT_EQ(client.WriteAll(Hex("02 03"), {Deadline{kPatience}}).status, IoStatus::Ok);
+    ASSERT_TRUE(captured_.WaitFor("127.0.0.1/1: Connection closed"));
+
+    std::size_t received = 0;
+    Bytes buffer(kAnswerSize);
+    for (IoResult part; part.Ok(); received += part.count) part = client.ReadSome(buffer, {Deadline{kPatience}});
+    EXPECT_EQ(received, kAnswerSize);
+}
+
+TEST_F(EndingServer, ClientThatKeepsSendingIsLeftAfterAWhile) {
+    const StreamSocket client = ConnectSlowReader();
+    std::atomic<bool> closed = false;
+    std::jthread sender{[&] {
+        const Bytes burst(kAnswerSize);
+        while (!closed && client.WriteAll(burst, {Deadline{kPatience}}).Ok()) {
+        }
+    }};
+    EXPECT_TRUE(captured_.WaitFor("127.0.0.1/1: Connection closed"));
+    closed = true;
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {

@@ -26,8 +26,6 @@ constexpr std::string_view kServerError =
 // An upload whose body ended without its delimiter; the connection closes after it.
 constexpr std::string_view kUploadCut = "HTTP/1.1 500 Internal Sever Error\nServer: Velmora-4\n\n";
 constexpr std::size_t kFileBlock = 16 * 1024;
-// How long a client may take to close after its answer; a browser closes at once.
-constexpr int kLingerMs = 2000;
 
 ByteView AsBytes(std::string_view text) {
     return std::as_bytes(std::span{text.data(), text.size()});
@@ -72,7 +70,6 @@ public:
     CloseCause Run() {
         const std::optional<RequestHead> head = ReceiveRequest();
         if (!head || !Serve(*head)) return cause_;
-        client_.connection.Linger(kLingerMs);
         return CloseCause::Own;
     }
 
