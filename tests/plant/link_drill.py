@@ -61,6 +61,9 @@ RESTARTED = 30  # s from a restart of the plant's administrator to its first val
 # s that the plant's own pointview, behind under load, may print a value after the value's own time, which history
 # keeps: within it the two are one showing of the value
 HISTORY_LAG = 30.0
+# s before a print in which history may already hold the next value: a value's own time, which history keeps, may lie
+# a little before the moment that the viewer can first read it
+SHOWN_SLACK = 2.0
 NUMBER = re.compile(r"-?[0-9]+(\.[0-9]*)?([eE][+-]?[0-9]+)?")
 EVENT = "LEVEL_ALARM"
 EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
@@ -293,38 +296,48 @@ def as_float32(a, b):
     return abs(a - b) <= 1e-5 * max(1.0, abs(a))
 
 
-def completed(series, archived):
-    """The plant's series of a point as its pointview printed it, (time, value or None, status), completed with what
-    history holds of it from the plant, each value at its own time. pointview, behind under load, may miss a value,
-    and prints the others a little after their time: a value that history holds at most HISTORY_LAG before pointview
-    printed it, since the plant last went, is that same showing and is kept once, at history's time. A record that
-    is not good, such as the archiving node's own mark of a peer it has lost, tells nothing that the plant had."""
-    archived = sorted((record for record in archived if not record[2] & NOT_GOOD), key=lambda record: record[0])
+def showings(series, archived):
+    """Which good records of history the plant's series as its viewer printed it, (time, value or None, status), shows:
+    (the printed values that are none of them, the indices of the records that are printed). The viewer, behind under
+    load, may miss a value, and prints the others a little after their time: a printed value is the same showing as a
+    record of it that history holds at most HISTORY_LAG before, since the plant last went, while the plant still had
+    it, no other record of history having come more than SHOWN_SLACK before the print. A value that came back is a
+    showing of its own, which history may lack: the control room, whose history it is, may have lost it."""
     times = [at for at, _, _ in archived]
-    kept, gone = [], None
+    printed, kept, gone = set(), [], None
     for at, value, status in series:
         if value is None:
             gone = at
         else:
             since = at - HISTORY_LAG if gone is None else max(at - HISTORY_LAG, gone)
-            twins = range(bisect.bisect_left(times, since), bisect.bisect_right(times, at))
-            if any(exact(archived[index][1], value) for index in twins):
+            first = max(bisect.bisect_left(times, since), bisect.bisect_right(times, at - SHOWN_SLACK) - 1)
+            twins = {index for index in range(first, bisect.bisect_right(times, at))
+                     if exact(archived[index][1], value)}
+            if twins:
+                printed |= twins
                 continue
         kept.append((at, value, status))
+    return kept, printed
+
+
+def good_records(archived):
+    """A record that is not good, such as the archiving node's own mark of a peer it has lost, tells nothing that the
+    plant had."""
+    return sorted((record for record in archived if not record[2] & NOT_GOOD), key=lambda record: record[0])
+
+
+def completed(series, archived):
+    """The plant's series of a point as its viewer printed it, completed with what history holds of it from the
+    plant, each value at its own time: a value printed and held by history is kept once, at history's time."""
+    archived = good_records(archived)
+    kept, _ = showings(series, archived)
     return sorted(kept + archived, key=lambda record: record[0])
 
 
 def missed(series, archived):
-    """How many good records of history the series has no showing of: none printed with that value within
-    HISTORY_LAG after the record's time, the span in which `completed` takes a printed value for the record's."""
-    shown = sorted((at, value) for at, value, _ in series if value is not None)
-    times = [at for at, _ in shown]
-    return sum(
-        1
-        for at, value, status in archived
-        if not status & NOT_GOOD
-        and not any(exact(shown[index][1], value)
-                    for index in range(bisect.bisect_left(times, at), bisect.bisect_right(times, at + HISTORY_LAG))))
+    """How many good records of history the series has no showing of."""
+    archived = good_records(archived)
+    return len(archived) - len(showings(series, archived)[1])
 
 
 def ended_at_kills(series, down):

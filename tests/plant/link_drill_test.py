@@ -153,6 +153,8 @@ class EventJudgement(unittest.TestCase):
             (missed, followed, had, False),
             (had, followed[:2], had, True),  # the control room that never showed the return
             (missed, followed[:2], had, True),  # likewise, though the plant's eventview missed it too
+            # the return that the control room lost, and with it from the history that it keeps, is the plant's still
+            (had, followed[:2], had[:2], True),
             (had, [(1000.5, ENABLED), (1010.5, ACTIVE), (1024.0, ENABLED)], had, False),  # late within the grace
             (had, [(1000.5, ENABLED), (1010.5, ACTIVE), (1026.0, ENABLED)], had, True),  # beyond it
         ]
