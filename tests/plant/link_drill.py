@@ -710,6 +710,9 @@ class LinkDrill:
                 self.findings.append(("FAIL", what + ", and never carried out"))
             elif outcome in ("done", "undetermined") and carried is not None and carried > answered + COMMAND_GRACE:
                 self.findings.append(("FAIL", what + f", {carried - answered:.1f} s after it was told {outcome}"))
+            elif outcome == "no answer" and entry["path"] == "console":
+                # A console tool that ends without a word, or not at all, has told the operator nothing either way.
+                self.findings.append(("FAIL", what + ": the console tool told nothing of it"))
             elif outcome == "no answer" and carried is None:
                 self.findings.append(("FAIL", what + ": neither carried out nor reported failed"))
             print("drill: command " + what, flush=True)

@@ -199,6 +199,10 @@ class CommandJudgement(unittest.TestCase):
             ("iec", "done", "positive confirmation", GIVEN + 1, "", False, None),
             ("iec", "done", "positive confirmation", None, "", True, None),
             ("iec", "no answer", "no confirmation", None, "", True, None),
+            ("iec", "no answer", "connection lost", GIVEN + 1, "", False, None),
+            # a console tool that told nothing, whatever became of the command
+            ("console", "no answer", "exit 1 without a word", GIVEN + 1, "", True, None),
+            ("console", "no answer", "pointview did not end", GIVEN + 1, "", True, None),
         ]
         for path, outcome, text, carried_at, journal, fails, counted in cases:
             with self.subTest(path=path, text=text, carried_at=carried_at, journal=journal):
