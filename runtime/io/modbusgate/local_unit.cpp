@@ -1,5 +1,8 @@
 #include "runtime/io/modbusgate/local_unit.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "drivers/field/modbusslave/modbusslave.h"
 
 namespace velmora::modbus {
@@ -21,6 +24,12 @@ void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
         const ModbusRanges ranges = tables_[kind].map.Ranges();
         if (ModbusSlaveSetRanges(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, access) < 0) {
             LogPrintf(kLogError, "Unable to setup %dX registers of device %d on line %s\n", kind, address, lineName);
+            continue;
+        }
+        // The driver serves new ranges at once, from an image that the task has yet to fill: nothing is read until
+        // the task has told which registers hold values.
+        if (!ranges.empty()) {
+            ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, false);
         }
     }
     LogPrintf(kLogInfo, "Device %d on line %s registers are initialized\n", address, lineName);
@@ -73,8 +82,23 @@ void LocalUnit::PublishGoodness(Table& table, TableKind kind, int line, std::str
         LogPrintf(kLogError, "Unable to update %dX registers quality of device %d on line %s\n", kind, address,
                   lineName);
     };
-    if (table.allGood && table.map.Count() > 0) tell(table.map.Ranges(), true);
-    table.allGood = false;
+    // After a rebuild every register is refused: only those without a point that is not live are opened, so that none
+    // is ever read before the task has judged it.
+    if (std::exchange(table.allGood, false)) {
+        table.goodness.clear();
+        for (const ModbusRange& range : table.map.Ranges()) {
+            const int end = range.start + range.count;
+            auto bad = table.badPoints.lower_bound(range.start);
+            for (int start = range.start; start < end;) {
+                const int stop = bad != table.badPoints.end() ? std::min(bad->first, end) : end;
+                const ModbusRange good{.start = static_cast<std::uint16_t>(start),
+                                       .count = static_cast<std::uint16_t>(stop - start)};
+                if (good.count > 0) tell({&good, 1}, true);
+                start = stop + 1;
+                if (bad != table.badPoints.end()) ++bad;
+            }
+        }
+    }
     for (const auto& [index, good] : table.goodness) {
         const ModbusRange range{.start = static_cast<std::uint16_t>(index), .count = 1};
         tell({&range, 1}, good);
