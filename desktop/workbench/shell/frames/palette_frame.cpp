@@ -83,6 +83,9 @@ TfrElementPalette::TfrElementPalette(QWidget* parent)
 
 TfrElementPalette::~TfrElementPalette() {
     SetDesigner(nullptr);
+    // The tree is freed with the widget's children, after this frame is gone: the current row it clears then must
+    // not reach the frame.
+    tree_->disconnect(this);
 }
 
 QTreeWidgetItem& TfrElementPalette::AddGroup(std::string_view caption) {
