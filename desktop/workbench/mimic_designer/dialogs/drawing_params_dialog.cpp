@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <charconv>
 
@@ -269,7 +270,7 @@ void TfmCustomParamsDlg::AddValueList(QGroupBox& group, TValueList list) {
     entry->combo = new TDrawnComboBox{list.draw};
     entry->label->setBuddy(entry->combo);
     const int count = static_cast<int>(list.values.size()) + (list.otherCaption != nullptr ? 1 : 0);
-    for (int i = 0; i < count; ++i) entry->combo->addItem({});
+    entry->combo->addItems(QStringList(count));
     entry->values = std::move(list);
     ListEntry* const raw = entry.get();
     connect(entry->combo, &QComboBox::activated, this, [this, raw](int) { SelectValueItem(*raw); });
@@ -288,7 +289,7 @@ void TfmCustomParamsDlg::AddColorList(QGroupBox& group, TColorList list) {
         DrawColorItem(p, r, i, box, sel, *field);
     }};
     entry->label->setBuddy(entry->combo);
-    for (int i = 0; i < kColorItems; ++i) entry->combo->addItem({});
+    entry->combo->addItems(QStringList(kColorItems));
     ListEntry* const raw = entry.get();
     connect(entry->combo, &QComboBox::activated, this, [this, raw](int) { SelectColorItem(*raw); });
     static_cast<QFormLayout*>(group.layout())->addRow(entry->label, entry->combo);

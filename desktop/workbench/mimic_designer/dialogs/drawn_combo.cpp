@@ -4,6 +4,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -38,8 +39,14 @@ private:
 }  // namespace
 
 TDrawnComboBox::TDrawnComboBox(TDraw draw, QWidget* parent) : QComboBox{parent}, draw_{std::move(draw)} {
-    setItemDelegate(new DrawnItemDelegate{*this});
     setMinimumWidth(130);
+}
+
+// Giving the list its delegate makes the whole drop-down list, which a dialog of a dozen lists would otherwise build
+// for each one it shows, though most are never opened.
+void TDrawnComboBox::showPopup() {
+    if (!std::exchange(listDrawn_, true)) setItemDelegate(new DrawnItemDelegate{*this});
+    QComboBox::showPopup();
 }
 
 void TDrawnComboBox::paintEvent(QPaintEvent*) {

@@ -14,11 +14,14 @@ public:
     explicit TDrawnComboBox(TDraw draw, QWidget* parent = nullptr);
     const TDraw& Draw() const { return draw_; }
 
+    void showPopup() override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     TDraw draw_;
+    bool listDrawn_ = false;
 };
 
 }  // namespace velmora

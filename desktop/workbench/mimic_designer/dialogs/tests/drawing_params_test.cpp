@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "desktop/designer/base/design_utils.h"
 #include "desktop/mimic/registry/scheme_classes.h"
+#include "desktop/workbench/mimic_designer/dialogs/drawn_combo.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -149,6 +152,19 @@ TEST_F(DrawingParamsDialogs, UnlistedValuesSelectOtherAndApplyClearsModified) {
     EXPECT_EQ(applied, 1);
     EXPECT_EQ(tube.diameter, 8);
     EXPECT_EQ(tube.mask, TTubeParams::kDiameter | TTubeParams::kTPiece);
+}
+
+// The open list is made only when first dropped down; its items must still be painted by the dialog.
+TEST_F(DrawingParamsDialogs, AnOpenedListPaintsItsItemsAsTheDialogDraws) {
+    std::vector<int> drawn;
+    TDrawnComboBox combo{[&](QPainter&, const QRect&, int index, bool inBox, bool) {
+        if (!inBox) drawn.push_back(index);
+    }};
+    combo.addItems(QStringList(3));
+    combo.showPopup();
+    combo.view()->grab();
+    combo.hidePopup();
+    EXPECT_EQ(drawn, (std::vector<int>{0, 1, 2}));
 }
 
 }  // namespace
