@@ -41,11 +41,14 @@ std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value) {
     }
     const std::int64_t ordinal =
         TextToOrdinal(type, value.kind == TValueKind::Integer ? value.text : value.AsIdentifier());
-    last.property = &property;
+    // The place names no property until its text is in: copying the text may throw, and must not leave one
+    // property's name over another's text and value.
+    last.property = nullptr;
+    last.text.assign(value.text);
     last.type = &type;
     last.kind = value.kind;
-    last.text.assign(value.text);
     last.value = ordinal;
+    last.property = &property;
     return ordinal;
 }
 
