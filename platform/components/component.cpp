@@ -230,10 +230,13 @@ TComponent* TComponent::FindComponent(std::string_view name) const {
     return found == nullptr ? nullptr : found->owned;
 }
 
+// One look-up of the name tells both whether any component below has it and which owned one does.
 TComponent* TComponent::FindNestedComponent(std::string_view name) {
-    if (!HasNestedComponent(name)) return nullptr;
+    if (name.empty()) return nullptr;
     if (EqualsNoCase(name, name_)) return this;
-    if (TComponent* const owned = FindComponent(name)) return owned;
+    const NameIndex::Entry* const found = names_ ? names_->Find(name) : nullptr;
+    if (found == nullptr || found->nested == 0) return nullptr;
+    if (found->owned != nullptr) return found->owned;
     for (TComponent* const component : components_) {
         if (TComponent* const nested = component->FindNestedComponent(name)) return nested;
     }
