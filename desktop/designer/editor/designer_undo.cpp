@@ -249,12 +249,13 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
 void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
     TComponentSelection restored;
     TRecordParser parser;
+    TComponentReader reader;
     for (const UndoRecord& record : ReadRecords(data.Block1())) {
         TComponent* const component = GetComponent(record.name);
         if (component == nullptr) continue;
         if (auto* const docks = ToolOf<IVelDockTool>(component)) docks->UnlinkAllDocks();
         TComponent& readRoot = component->Owner() != nullptr ? *component->Owner() : *component;
-        TComponentReader{}.ReadInto(parser.Parse(record.text), *component, readRoot);
+        reader.ReadInto(parser.Parse(record.text), *component, readRoot);
         if (component->Owner() != root_) continue;
         restored.push_back(component);
         if (auto* const scaled = ToolOf<IVelScaleTool>(component)) {

@@ -52,6 +52,8 @@
 #include "desktop/workbench/mimic_designer/model/scheme_editor_model.h"
 #include "desktop/workbench/mimic_designer/model/scheme_item_link.h"
 #include "desktop/workbench/mimic_designer/model/scheme_var_editing.h"
+#include "platform/components/filer.h"
+#include "platform/components/writer.h"
 #include "platform/os/cp1251.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -946,6 +948,44 @@ TEST_F(ProjectEditorsTest, TheLineCommandWritesEverySelectedLineInOneStep) {
     };
     EXPECT_EQ(width("Line1"), 1);
     EXPECT_EQ(width("Line2"), 3);
+}
+
+// Ctrl+Z reads the whole step with one reader: each line must still get back its own text, byte for byte, whatever
+// its neighbours in the step hold.
+TEST_F(ProjectEditorsTest, CtrlZOfTheLineCommandGivesEveryLineItsStoredTextBack) {
+    auto& plain = Add<TMsLine>("Line1");
+    auto& drawn = Add<TMsLine>("Line2");
+    drawn.SetLineColor(clRed);
+    drawn.AddNode(5, 5);
+    drawn.AddNode(40, 25);
+    drawn.SetLineWidth(4);
+    auto& tipped = Add<TMsLine>("Line3");
+    tipped.SetLineWidth(2);
+    tipped.SetLineStyle(TPenStyle::psDash);
+    tipped.SetBeginTip(TLineTip::ltClosedArrow);
+    tipped.SetHint("третья"_cp);
+    const std::vector<TMsLine*> lines{&plain, &drawn, &tipped};
+    const auto texts = [&] {
+        const StoreAllPropertiesSection all;
+        std::vector<std::string> stored;
+        for (TMsLine* const line : lines) WriteComponentText(*line, true, stored.emplace_back());
+        return stored;
+    };
+    const std::vector<std::string> before = texts();
+    window.Designer().SetSelection({lines.begin(), lines.end()});
+    const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(plain, &window.Designer());
+    for (TMsLine* const line : lines) editor->AddComponent(*line);
+    QTimer::singleShot(0, [] {
+        auto* const dialog = dynamic_cast<TfmLineParamsDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->ChooseItem("cbLineWidth", 3);
+        dialog->ChooseItem("cbLineStyle", 1);
+        dialog->btOk().click();
+    });
+    editor->Edit();
+    ASSERT_NE(texts(), before);
+    ASSERT_EQ(window.Designer().Undo(), DesignerUndoKind::Changed);
+    EXPECT_EQ(texts(), before);
 }
 
 // A line's width widens its rectangle about its nodes. Ctrl+Z of a wider line puts it back where it was, on the
