@@ -118,6 +118,7 @@ void TcpServer::Accept() {
 }
 
 bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
+    if (clients_.IsFull()) EndLingeringClients();
     if (clients_.IsFull()) {
         log_.Print(kLogError, "Server is full (%d clients)", kMaxClients);
         return false;
@@ -129,7 +130,9 @@ bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
             own.log, label_,
             [this, &own] {
                 own.cause = conversation_(own);
-                if (own.cause != CloseCause::Peer) own.connection.Linger(kLingerMs);
+                if (own.cause == CloseCause::Peer) return;
+                own.lingering = true;
+                own.connection.Linger(kLingerMs);
             },
             [&own] { own.connection.Close(own.cause, "client"); });
         return client;
@@ -150,6 +153,16 @@ void TcpServer::RemoveEndedClients() {
     for (int slot = 0; slot < clients_.Used(); ++slot) {
         const auto client = clients_.At(slot);
         if (client && !client->worker.IsRunning()) RemoveClient(slot);
+    }
+}
+
+// A connection that we have ended gives up its wait for the client's close to a newcomer that would be refused.
+void TcpServer::EndLingeringClients() {
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (const auto client = clients_.At(slot); client && client->lingering) client->worker.RequestStop();
+    }
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (const auto client = clients_.At(slot); client && client->lingering) RemoveClient(slot);
     }
 }
 

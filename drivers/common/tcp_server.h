@@ -18,6 +18,7 @@ struct ServedClient {
     Worker worker;
     TcpConnection connection;
     CloseCause cause = CloseCause::Own;
+    std::atomic<bool> lingering = false;  // ended by us, waiting for the client to close
 };
 
 class TcpServer {
@@ -50,6 +51,7 @@ private:
     void Accept();
     bool AddClient(std::string_view name, StreamSocket socket);
     void RemoveEndedClients();
+    void EndLingeringClients();
     void RemoveClient(int slot);
 
     LineLog log_;

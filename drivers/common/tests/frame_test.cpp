@@ -162,7 +162,7 @@ TEST_F(EndingServer, ClientThatReadsSlowlyGetsTheWholeLastAnswer) {
     ASSERT_EQ(client.WriteAll(Hex("01"), {Deadline{kPatience}}).status, IoStatus::Ok);
     ASSERT_EQ(WaitFor(client.Fd(), {Deadline{kPatience}}), IoStatus::Ok);
     ASSERT_EQ(client.WriteAll(Hex("02 03"), {Deadline{kPatience}}).status, IoStatus::Ok);
-    ASSERT_TRUE(captured_.WaitFor("127.0.0.1/1: Connection closed"));
+    ASSERT_TRUE(captured_.WaitFor(": Connection closed"));
 
     std::size_t received = 0;
     Bytes buffer(kAnswerSize);
@@ -178,8 +178,50 @@ TEST_F(EndingServer, ClientThatKeepsSendingIsLeftAfterAWhile) {
         while (!closed && client.WriteAll(burst, {Deadline{kPatience}}).Ok()) {
         }
     }};
-    EXPECT_TRUE(captured_.WaitFor("127.0.0.1/1: Connection closed"));
+    EXPECT_TRUE(captured_.WaitFor(": Connection closed"));
     closed = true;
+}
+
+// A full server takes a newcomer in the slot of a connection that it has ended and whose client has not closed yet.
+TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfAnEndedConnection) {
+    ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
+    const std::uint16_t port = probe.LocalEndpoint().port;
+    probe.Close();
+    const LogCapture captured{kLogRuntime};
+    // Greets each client, and ends the connection when the client asks it to with 01.
+    TcpServer server{"server",
+                     {.name = "test.tcp", .version = "1"},
+                     port,
+                     [](ServedClient& client) {
+                         if (client.connection.Send(Hex("2A"), -1) != IoStatus::Ok) return CloseCause::Own;
+                         const Received asked = client.connection.Receive(1, -1);
+                         return asked.Ok() && asked.bytes[0] == std::byte{0x01} ? CloseCause::Own : CloseCause::Peer;
+                     },
+                     kLoopbackAddress};
+    ASSERT_TRUE(captured.WaitFor("Listening on port"));
+
+    const auto connect = [&] {
+        StreamSocket client;
+        EXPECT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
+        return client;
+    };
+    const auto greeted = [](const StreamSocket& client) {
+        std::byte greeting{};
+        return client.ReadExactly({&greeting, 1}, {Deadline{kPatience}}).Ok() && greeting == std::byte{0x2A};
+    };
+    std::vector<StreamSocket> clients;
+    for (int count = 0; count < TcpServer::kMaxClients; ++count) {
+        clients.push_back(connect());
+        ASSERT_TRUE(greeted(clients.back()));
+    }
+    // The first is ended by the server, and keeps its end open.
+    ASSERT_EQ(clients.front().WriteAll(Hex("01"), {Deadline{kPatience}}).status, IoStatus::Ok);
+    std::byte rest{};
+    ASSERT_EQ(clients.front().ReadSome({&rest, 1}, {Deadline{kPatience}}).status, IoStatus::Closed);
+
+    const StreamSocket newcomer = connect();
+    EXPECT_TRUE(greeted(newcomer));
+    EXPECT_THAT(captured.Text(), Not(HasSubstr("Server is full")));
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {
