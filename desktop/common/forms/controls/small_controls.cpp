@@ -126,6 +126,12 @@ void TCheckImage::Refresh() {
     if (AutoSize) resize(picture.size());
 }
 
+namespace {
+
+constexpr int kWidestText = 1024;
+
+}  // namespace
+
 TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWindowHint} {
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
@@ -134,7 +140,8 @@ TExHintWindow::TExHintWindow() : QLabel{nullptr, Qt::ToolTip | Qt::FramelessWind
     setBackgroundRole(QPalette::ToolTipBase);
     setForegroundRole(QPalette::ToolTipText);
     setContentsMargins(4, 3, 4, 3);
-    setMaximumWidth(1024);
+    // Room for the widest text and its margins, so that the label wraps a long line where it was measured.
+    setMaximumWidth(kWidestText + contentsMargins().left() + contentsMargins().right());
 }
 
 // The style's tip panel, its edge around the info colour, so that a tip stays apart from a light scheme under it.
@@ -158,10 +165,11 @@ QRect TExHintWindow::PlaceOnMonitor(QRect hint) {
 }
 
 QSize TExHintWindow::SizeFor(const QString& text) const {
-    // Measured as the label draws it: a tab (an action's tip before its shortcut) stands at the next tab stop.
-    const QRect lines =
-        fontMetrics().boundingRect(QRect{0, 0, maximumWidth(), 0}, Qt::TextWordWrap | Qt::TextExpandTabs, text);
+    // Measured as the label draws it: a tab (an action's tip before its shortcut) stands at the next tab stop, and a
+    // long line wraps within the widest text.
     const QMargins margins = contentsMargins();
+    const int widest = maximumWidth() - margins.left() - margins.right();
+    const QRect lines = fontMetrics().boundingRect(QRect{0, 0, widest, 0}, Qt::TextWordWrap | Qt::TextExpandTabs, text);
     return {lines.width() + margins.left() + margins.right(), lines.height() + margins.top() + margins.bottom()};
 }
 

@@ -193,6 +193,21 @@ TEST_F(Controls, AHintsTextIsNoNearerItsRightEdgeThanItsLeft) {
         << "left of the text " << first << ", right of it " << shown.width() - 1 - last;
 }
 
+// A tip with a line wider than the window may be, such as a long description, is wrapped where the window wraps it,
+// and is tall enough for all of its lines, whatever width its last line takes.
+TEST_F(Controls, AHintWithALineWiderThanItMayBeShowsEveryLine) {
+    QApplication::setEffectEnabled(Qt::UI_AnimateTooltip, false);
+    TExHintWindow hint;
+    std::string description = "Description:";
+    while (hint.fontMetrics().horizontalAdvance(ToQt(description)) < 2 * hint.maximumWidth()) {
+        description += " word";
+        hint.ActivateHint(QGuiApplication::primaryScreen()->availableGeometry().topLeft(),
+                          "Point: LEVEL\n" + description + "\nStatus: OK");
+        ASSERT_LE(hint.width(), hint.maximumWidth());
+        ASSERT_GE(hint.height(), hint.heightForWidth(hint.width())) << description.size();
+    }
+}
+
 TEST_F(Controls, AnAnimatedHintFadesOrSlidesInAndEndsWhole) {
     struct Case {
         bool fade;
