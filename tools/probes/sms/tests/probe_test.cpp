@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "drivers/field/sms/tests/scripted_modem.h"
 
 namespace velmora {
@@ -18,9 +20,15 @@ struct Probe : ChildProcess {
 TEST(SmsProbe, WritesBurstsAndReadsWhatTheModemReceived) {
     ScriptedModem modem;
     modem.Deliver(DeliverPdu("+79161234567", "Hello"));
+    // A line takes new time-outs only between its passes, and the messages below keep it in one pass: were the port
+    // open already, every exchange would wait out the default last-byte time-out of 3 s. So it appears only once the
+    // time-outs are set.
+    const ScratchFolder folder;
+    const std::string port = (folder / "modem").string();
     const Probe probe;
-    ASSERT_TRUE(probe.Shows(modem.Path() + "\n\n", "Line " + modem.Path() + " opened\n"));
+    ASSERT_TRUE(probe.Shows(port + "\n\n", "Line " + port + " opened\n"));
     ASSERT_TRUE(probe.Shows("t500\n30\n20\n", "timeouts changed\n"));
+    std::filesystem::create_symlink(modem.Path(), port);
     EXPECT_TRUE(probe.Shows("", "SMS R00001 was received\n"));
     EXPECT_TRUE(probe.Shows("r", "From:    +79161234567\nSent:    "));
     EXPECT_TRUE(probe.WaitForOutput("Text:    Hello\n"));
