@@ -77,6 +77,13 @@ std::string RegisterTable::DataText(const ModbusRange& range) const {
     return StrPrintf("size %d, data %s", size, StrBinToHex(shown));
 }
 
+std::optional<std::uint16_t> RegisterTable::ItemAt(int index) const {
+    const Cell& cell = At(index);
+    if (!cell.used) return std::nullopt;
+    if (width_ == kCoilWidth) return GetBit(Image().subspan(cell.place.offset), cell.place.bitInByte) ? 1 : 0;
+    return image_[cell.place.position];
+}
+
 const RegisterTable::Cell& RegisterTable::At(int index) const {
     static constexpr Cell kUnused{};
     return index >= 0 && index < std::ssize(cells_) ? cells_[index] : kUnused;

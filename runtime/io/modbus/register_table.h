@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
     std::span<std::byte> Image() { return std::as_writable_bytes(std::span{image_}); }
     ByteView Image() const { return std::as_bytes(std::span{image_}); }
     std::span<const std::uint16_t> Words() const { return image_; }  // by position, when the items are 16 bits wide
+    // The image's word or bit of a register in a range; none for a register that is not.
+    std::optional<std::uint16_t> ItemAt(int index) const;
 
     // For dumps: "size 4, data 0100FF00".
     std::string DataText(const ModbusRange& range) const;

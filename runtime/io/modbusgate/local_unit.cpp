@@ -7,6 +7,27 @@
 
 namespace velmora::modbus {
 
+void LocalUnit::Inherit(const LocalUnit& old) {
+    LineDevice::Inherit(old);
+    for (const TableKind kind : kTableKinds) {
+        const Table& from = old.tables_[kind];
+        Table& to = tables_[kind];
+        to.served.clear();
+        // Only what the driver has been given: values or goodness not given yet leave nothing sure in it.
+        if (from.changed || from.allGood || !from.goodness.empty()) continue;
+        for (const ModbusRange& range : from.map.Ranges()) {
+            for (int index = range.start; index < range.start + range.count; ++index) {
+                if (!from.badPoints.contains(index)) to.served.emplace(index, from.map.ItemAt(index).value_or(0));
+            }
+        }
+    }
+}
+
+bool LocalUnit::ServesOn(const Table& table, int index) {
+    const auto found = table.served.find(index);
+    return found != table.served.end() && table.map.ItemAt(index) == found->second && !table.badPoints.contains(index);
+}
+
 void LocalUnit::IoBuildRanges() {
     constexpr int kLongestRange = std::numeric_limits<decltype(ModbusRange::count)>::max();
     for (const TableKind kind : kTableKinds) {
@@ -26,10 +47,22 @@ void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
             LogPrintf(kLogError, "Unable to setup %dX registers of device %d on line %s\n", kind, address, lineName);
             continue;
         }
-        // The driver serves new ranges at once, from an image that the task has yet to fill: nothing is read until
-        // the task has told which registers hold values.
-        if (!ranges.empty()) {
-            ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, false);
+        // The driver serves new ranges at once, keeping the values of the registers it had. One that it served good
+        // and that shows the same value now goes on answering; every other is refused until the task has put in its
+        // value and judged it, so that none is read as a good 0 or as what the last configuration made of it.
+        std::vector<ModbusRange> waiting;
+        for (const ModbusRange& range : ranges) {
+            for (int index = range.start; index < range.start + range.count; ++index) {
+                if (ServesOn(tables_[kind], index)) continue;
+                if (!waiting.empty() && waiting.back().End() == static_cast<std::size_t>(index)) {
+                    ++waiting.back().count;
+                } else {
+                    waiting.push_back({.start = static_cast<std::uint16_t>(index), .count = 1});
+                }
+            }
+        }
+        if (!waiting.empty()) {
+            ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), waiting, false);
         }
     }
     LogPrintf(kLogInfo, "Device %d on line %s registers are initialized\n", address, lineName);

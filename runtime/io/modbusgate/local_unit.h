@@ -15,6 +15,8 @@ class LocalUnit : public LineDevice {
 public:
     UnitLayout layout;
 
+    // The unit of the last configuration, which the driver goes on playing: what it serves good is kept in view.
+    void Inherit(const LocalUnit& old);
     // All registers are added before IoBuildRanges.
     RegisterTable& Registers(TableKind kind) { return tables_[kind].map; }
     void IoBuildRanges();
@@ -34,7 +36,12 @@ private:
         std::map<int, int> badPoints;                // by register index, while there are any
         std::vector<std::pair<int, bool>> goodness;  // changes not yet given to the driver: register, good
         bool allGood = true;                         // as the driver is told after a rebuild
+        std::map<int, std::uint16_t> served;         // by register index: good in the driver before the rebuild
     };
+
+    // Whether the driver's value of a register, from before the rebuild, is served on: it was good, it is the value
+    // shown now, and the point is live.
+    static bool ServesOn(const Table& table, int index);
 
     void PublishData(Table& table, TableKind kind, int line, std::string_view lineName) const;
     void PublishGoodness(Table& table, TableKind kind, int line, std::string_view lineName) const;

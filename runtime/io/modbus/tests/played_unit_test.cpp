@@ -12,19 +12,36 @@ protected:
         : line{ModbusSlaveCreateLine(0, ModbusLineType::Tcp, "unit",
                                      {PatientOptions().serial, kTestPort, kPatienceMs, -1})} {
         ModbusSlaveCreateDevice(line, 1);
-        unit.address = 1;
-        unit.handle = 1;
-        for (const RegisterAddress& at : {served, commanded}) {
-            unit.Registers(at.table).IoAddRegister(at, RegisterTable::kDefaultScanRate, unit.layout, 1, "unit");
-        }
-        unit.IoBuildRanges();
+        SetUp(unit, {served.index, commanded.index});
         EXPECT_TRUE(WaitUntil([&] { return ModbusSlaveGetLineState(line) == 1; }));
         client = TcpEnd::Connect();
     }
     ~PlayedUnit() override { ModbusSlaveDeleteLine(line); }
 
-    const RegisterAddress served{.table = TableKind::HoldingRegs, .index = 0, .format = ValueFormat::Word};
-    const RegisterAddress commanded{.table = TableKind::HoldingRegs, .index = 1, .format = ValueFormat::Word};
+    // Holding registers of one word.
+    static RegisterAddress Holding(int index) {
+        return {.table = TableKind::HoldingRegs, .index = index, .format = ValueFormat::Word};
+    }
+    static void SetUp(LocalUnit& configured, std::initializer_list<int> registers) {
+        configured.address = 1;
+        configured.handle = 1;
+        for (const int index : registers) {
+            configured.Registers(TableKind::HoldingRegs)
+                .IoAddRegister(Holding(index), RegisterTable::kDefaultScanRate, configured.layout, 1, "unit");
+        }
+        configured.IoBuildRanges();
+    }
+    // A value of a live point, as the task puts it in after a rebuild.
+    static void Serve(LocalUnit& configured, int index, double value) {
+        PointLink link;
+        RegisterTable& table = configured.Registers(TableKind::HoldingRegs);
+        configured.Put(Holding(index), table.Locate(Holding(index), configured.layout, link), value);
+        configured.SetGood(Holding(index), false);
+        configured.SetGood(Holding(index), true);
+    }
+
+    const RegisterAddress served = Holding(0);
+    const RegisterAddress commanded = Holding(1);
     const int line;
     LocalUnit unit;
     TcpEnd client;
@@ -43,6 +60,32 @@ TEST_F(PlayedUnit, ServesNothingBeforeTheTaskHasJudgedItsRegisters) {
     unit.SetGood(served, true);
     unit.PublishChanges(line, "unit");
     EXPECT_EQ(client.Ask("01 03 0000 0002"), "01 03 04 00 00 00 00");
+}
+
+// A new configuration: a register that the driver served good and that shows the same value goes on answering, so
+// that a change elsewhere costs its masters nothing. One that is new, or shows another value now, waits for the task.
+TEST_F(PlayedUnit, ANewConfigurationRefusesOnlyTheRegistersItChanges) {
+    LocalUnit before;
+    SetUp(before, {0, 1, 3});
+    before.InstallRanges(line, "unit");
+    Serve(before, 0, 5);
+    Serve(before, 3, 9);
+    before.PublishChanges(line, "unit");
+    ASSERT_EQ(client.Ask("01 03 0000 0002"), "01 03 04 00 05 00 00");
+
+    LocalUnit after;
+    after.Inherit(before);
+    SetUp(after, {0, 1, 2, 3});
+    Serve(after, 0, 5);
+    Serve(after, 2, 7);  // new
+    Serve(after, 3, 4);  // the driver has 9 of it
+    after.InstallRanges(line, "unit");
+    EXPECT_EQ(client.Ask("01 03 0000 0002"), "01 03 04 00 05 00 00");
+    EXPECT_EQ(client.Ask("01 03 0002 0001"), "01 83 04");
+    EXPECT_EQ(client.Ask("01 03 0003 0001"), "01 83 04");
+
+    after.PublishChanges(line, "unit");
+    EXPECT_EQ(client.Ask("01 03 0000 0004"), "01 03 08 00 05 00 00 00 07 00 04");
 }
 
 }  // namespace
