@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "core/points/point_io.h"
 #include "tests/support/child_process.h"
@@ -168,6 +169,32 @@ TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
     ASSERT_TRUE(node->WaitUntilRunning());
     node->Write(level, 2);
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
+}
+
+// A master that reads all the time sees a register whose point stays as it was answered through reloads of changes
+// elsewhere in the project: a refusal there would be an alarm at the master for nothing.
+TEST_F(Server, AReloadOfAChangeElsewhereLeavesARegisterAnswered) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    std::atomic<bool> done = false;
+    int reads = 0;
+    std::vector<std::string> others;
+    std::thread master{[&] {
+        for (; !done; ++reads) {
+            if (std::string answer = client.Ask("01 03 0000 0001"); answer != "01 03 02 00 02")
+                others.push_back(answer);
+        }
+    }};
+    for (int reload = 0; reload < 20; ++reload) {
+        config.AddPoint(StrPrintf("Other%d", reload), Lreal);
+        running.Reload(config);
+    }
+    done = true;
+    master.join();
+    EXPECT_THAT(others, testing::IsEmpty()) << reads << " reads\n" << running.Journal();
 }
 
 // Held up, the server renews its registers no more, while its driver threads go on answering from them: they must not
