@@ -180,10 +180,10 @@ void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionNam
 
 namespace velmora {
 
-void ForEachRowWith(TClientDataSet2& rows, std::string_view field, std::int32_t value,
+void ForEachRowWith(TClientDataSet2& rows, std::string_view fields, const Variant& values,
                     const std::function<void(TDataSet& row)>& visit) {
     if (!rows.Filtered()) {
-        for (const TBookmark bookmark : rows.LocateAll(field, value)) {
+        for (const TBookmark bookmark : rows.LocateAll(fields, values)) {
             rows.GotoBookmark(bookmark);
             visit(rows);
         }
@@ -191,7 +191,7 @@ void ForEachRowWith(TClientDataSet2& rows, std::string_view field, std::int32_t 
     }
     TClientDataSet2 all;
     all.CloneCursor(rows, /*reset=*/true);
-    for (const TBookmark bookmark : all.LocateAll(field, value)) {
+    for (const TBookmark bookmark : all.LocateAll(fields, values)) {
         all.GotoBookmark(bookmark);
         visit(all);
     }

@@ -130,9 +130,9 @@ void FillActionSubmenu(std::vector<TMenuItem>& items, std::string_view actionNam
 
 namespace velmora {
 
-// Visits, positioned on each, the rows whose integer field holds the value: through the data set's hash of the field,
-// or by a scan of an unfiltered copy when the data set is filtered.
-void ForEachRowWith(TClientDataSet2& rows, std::string_view field, std::int32_t value,
+// Visits, positioned on each, the rows whose integer fields hold the values (fields parted by ";", their values then
+// a VarArray): through the data set's hash of the fields, or that of an unfiltered copy when the data set is filtered.
+void ForEachRowWith(TClientDataSet2& rows, std::string_view fields, const Variant& values,
                     const std::function<void(TDataSet& row)>& visit);
 
 }  // namespace velmora

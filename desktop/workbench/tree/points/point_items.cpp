@@ -283,8 +283,12 @@ void TPointListItem::LoadRecords(TVelServerModule& module) {
         TakeRow(*fields, membership);
     };
     TClientDataSet2& points = module.DataSet("CFG_POINTS");
-    // A node's points come through the hash of NODE_ID: every node's lists together read the table once. So do a
-    // folder's through AGGR_ID, and the project's sub-lists through IO_TYPE: only the project's own list reads all.
+    // A node's points come through the hash of NODE_ID, and those of its sub-lists through that of NODE_ID and
+    // IO_TYPE: each list visits its own rows alone. So do a folder's through AGGR_ID, and the project's sub-lists
+    // through IO_TYPE: only the project's own list reads all.
+    if (membership.nodeList && ioType_ != 0) {
+        return ForEachRowWith(points, "NODE_ID;IO_TYPE", VarArray{membership.nodeId, ioType_}, take);
+    }
     if (membership.nodeList) return ForEachRowWith(points, "NODE_ID", membership.nodeId, take);
     if (membership.inFolder && membership.aggr != 0) return ForEachRowWith(points, "AGGR_ID", membership.aggr, take);
     if (!membership.inFolder && ioType_ != 0) return ForEachRowWith(points, "IO_TYPE", ioType_, take);

@@ -110,6 +110,26 @@ TEST_F(PointBranch, DevicesShowWhatReadingTheirRowsByNameShows) {
     EXPECT_EQ(modbus->SIndex(), "127.0.0.1");
 }
 
+// Each sub-list of a node holds the node's points of its own I/O type and no other, in name order.
+TEST_F(PointBranch, ANodesSubListsHoldItsPointsOfTheirIoType) {
+    const std::int32_t valve = project.AddPoint("valve", {{"NODE_ID", nodeId}, {"IO_TYPE", 2}});
+    const std::int32_t alarm = project.AddPoint("alarm", {{"NODE_ID", nodeId}, {"IO_TYPE", 2}});
+    const std::int32_t flow = project.AddPoint("flow", {{"NODE_ID", nodeId}, {"IO_TYPE", 1}});
+    project.AddPoint("remote", {{"NODE_ID", project.AddNode("other")}, {"IO_TYPE", 2}});
+    auto* const points = ChildOfType<TPointsItem>(Node(), item_type::kPoints);
+    ASSERT_NE(points, nullptr);
+    points->LoadItems(false, false, true);
+    std::vector<std::vector<std::int32_t>> shown;
+    for (TDataTreeItem* const child : points->Items()) {
+        auto* const list = dynamic_cast<TPointListItem*>(child);
+        if (list == nullptr) continue;
+        list->LoadItems(false, false, false);
+        std::vector<std::int32_t>& ids = shown.emplace_back();
+        for (const TDataTreeItem* const point : list->Items()) ids.push_back(point->ItemId());
+    }
+    EXPECT_THAT(shown, ElementsAre(ElementsAre(flow, level), ElementsAre(alarm, valve), IsEmpty(), IsEmpty()));
+}
+
 // The notices of a paste come as one batch, for which each list reads its rows once; none of them is left behind.
 TEST_F(PointBranch, PastedPointsShowInEveryLoadedList) {
     TNodeItem& node = Node();
