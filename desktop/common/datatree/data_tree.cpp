@@ -238,8 +238,13 @@ bool TDataTreeItem::MatchesFindValue(const TDataTreeFindValue& value, TDataTreeF
 }
 
 int TDataTreeItem::CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const {
-    const TDataTreeSortMode mode = sorting_ ? *sorting_ : GetSortMode();
+    const Sorting* const sorting = sorting_.get();
+    const TDataTreeSortMode mode = sorting != nullptr ? sorting->mode : GetSortMode();
     if (mode == TDataTreeSortMode::ByItemId && a.itemId_ != b.itemId_) return a.itemId_ < b.itemId_ ? -1 : 1;
+    if (sorting != nullptr && a.parent_ == this && b.parent_ == this) {
+        return CompareStr(sorting->names[static_cast<std::size_t>(a.index_)],
+                          sorting->names[static_cast<std::size_t>(b.index_)]);
+    }
     return CompareStr(a.GetDisplayName(), b.GetDisplayName());
 }
 
@@ -433,8 +438,10 @@ int TDataTreeItem::SortItems(bool recursive) {
     BeginUpdate();
     try {
         if (!children_.empty() && !Has(TDataTreeCapability::KeepOrder)) {
-            sorting_ = GetSortMode();
+            sorting_ = std::make_unique<Sorting>(Sorting{.mode = GetSortMode(), .names = {}});
             const ScopeExit sorted{[this] { sorting_.reset(); }};
+            sorting_->names.reserve(children_.size());
+            for (const TDataTreeItem* const child : children_) sorting_->names.push_back(child->GetDisplayName());
             const std::optional<int> merged = MergeInOrder();
             exchanges = merged ? *merged : QuickSort(0, GetItemCount() - 1);
             Renumber(0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -293,8 +294,13 @@ private:
     std::vector<TDataTreeItem*> children_;  // owned
     int index_ = 0;                         // among the parent's children
     std::uint64_t childrenVersion_ = 0;
-    // The sort mode while the children are being sorted, asked of the parents once rather than at every comparison.
-    std::optional<TDataTreeSortMode> sorting_;
+    // While the children are being sorted: the sort mode, asked of the parents once rather than at every comparison,
+    // and each child's display name by its index, which the sort leaves as it was until it is done.
+    struct Sorting {
+        TDataTreeSortMode mode;
+        std::vector<std::string> names;
+    };
+    std::unique_ptr<Sorting> sorting_;
     TDataTreeSource* source_ = nullptr;  // of the root alone
     std::int32_t itemId_ = 0;
     std::int32_t itemNo_ = 0;
