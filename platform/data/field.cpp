@@ -35,7 +35,11 @@ bool TField::IsValidChar(char character) const {
 }
 
 Variant TField::Value() const {
-    return dataSet_.ReadCell(BoundColumn()).ToVariant();
+    return CurrentCell().ToVariant();
+}
+
+Cell TField::CurrentCell() const {
+    return dataSet_.ReadCell(BoundColumn());
 }
 
 bool TField::IsNull() const {

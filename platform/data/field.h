@@ -45,6 +45,8 @@ public:
     bool IsValidChar(char character) const;
 
     Variant Value() const;
+    // The value as the record holds it, for reading many rows without a Variant each; valid until the record changes.
+    Cell CurrentCell() const;
     bool IsNull() const;
     std::int32_t AsInteger() const { return Value().AsInt(); }
     double AsFloat() const { return Value().AsDouble(); }

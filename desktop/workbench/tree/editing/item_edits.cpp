@@ -95,12 +95,14 @@ RowFields::RowFields(const TDataSet& rows, std::initializer_list<std::string_vie
     for (const std::string_view name : names) fields_.push_back(rows.FindField(name));
 }
 
-// The cell is read once, where testing for null first would read it twice: loading a large list reads millions.
+// The cell is read once, where testing for null first would read it twice, and a number is taken from it as it
+// stands: loading a large list reads millions.
 std::int32_t RowFields::Integer(std::size_t field) const {
     const TField* const value = fields_[field];
     if (value == nullptr) return 0;
-    const Variant cell = value->Value();
-    return cell.HasValue() ? cell.AsInt() : 0;
+    const Cell cell = value->CurrentCell();
+    if (cell.kind == CellKind::Integer) return cell.Integer();
+    return cell.HasValue() ? cell.ToVariant().AsInt() : 0;
 }
 
 std::string RowFields::Text(std::size_t field) const {
@@ -111,8 +113,9 @@ std::string RowFields::Text(std::size_t field) const {
 double RowFields::Float(std::size_t field) const {
     const TField* const value = fields_[field];
     if (value == nullptr) return 0.0;
-    const Variant cell = value->Value();
-    return cell.HasValue() ? cell.AsDouble() : 0.0;
+    const Cell cell = value->CurrentCell();
+    if (cell.kind == CellKind::Integer || cell.kind == CellKind::Float) return cell.Number();
+    return cell.HasValue() ? cell.ToVariant().AsDouble() : 0.0;
 }
 
 }  // namespace velmora
