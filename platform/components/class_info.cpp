@@ -72,6 +72,8 @@ const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const {
             last.index = guess;
             return &properties_[guess];
         }
+        // A sub-object's properties, such as Margins.Left to Margins.Bottom, ask for its property once each.
+        if (properties_[last.index].Name() == name) return &properties_[last.index];
     }
     const PropertyInfo* const found = LookUpProperty(name);
     if (found == nullptr) return nullptr;

@@ -227,7 +227,8 @@ TEST(Property, NamesAreFoundInAnyLetterCaseAndOnlyWhole) {
     EXPECT_NE(TSheet::StaticClass().FindProperty("wIDTH"), nullptr);
 
     // A text asks for the properties of objects alike in the same order, interleaved with those of their
-    // sub-objects: runs of the same names, with some left out, in other letter case or unknown, across classes.
+    // sub-objects: runs of the same names, with some left out or asked twice running, in other letter case or unknown,
+    // across classes.
     const ClassInfo* const classes[] = {&TSheet::StaticClass(), &TShape::StaticClass(), &TComponent::StaticClass()};
     std::mt19937 random{63};
     for (int object = 0; object < 300; ++object) {
@@ -239,6 +240,7 @@ TEST(Property, NamesAreFoundInAnyLetterCaseAndOnlyWhole) {
                 case 1: name = ToLower(name); break;
                 case 2: name += 'x'; break;
                 case 3: name = std::string{classes[random() % std::size(classes)]->Properties().front().Name()}; break;
+                case 4: ASSERT_EQ(info.FindProperty(name), linear(info, name)) << "asked twice running"; break;
                 default: break;
             }
             ASSERT_EQ(info.FindProperty(name), linear(info, name)) << info.Name() << '.' << name;
