@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/system/processes.h"
-#include "core/text/ini.h"
 #include "runtime/admin/administrator/lost_task.h"
 #include "runtime/admin/common/log_failure.h"
 
@@ -15,8 +14,6 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-constexpr int kWatchdogDelayMs = 5000;  // after which the watchdog reports a cycle that stands still
-constexpr int kHangCycles = 4;
 constexpr int kLateCycles = 2;
 constexpr int kShortestLateMs = 250;  // a busy machine may keep a task from running that long in a fast cycle
 
@@ -34,10 +31,6 @@ long long Milliseconds(std::chrono::steady_clock::duration span) {
 }
 
 }  // namespace
-
-int DefaultHangTime(int cycleSize) {
-    return std::max(kHangCycles * cycleSize, kWatchdogDelayMs + cycleSize);
-}
 
 int DefaultLateTime(int cycleSize) {
     return std::max(kLateCycles * cycleSize, kShortestLateMs);
@@ -280,13 +273,8 @@ bool TaskGuard::HasEnded(const ManagedTask& task) {
 }
 
 void TaskGuard::Configure() {
-    const SegmentHeader& header = *work_.header;
-    int hangTime = 0;
-    if (header.nodeNo > 0 && header.nodeNo < std::ssize(work_.nodes)) {
-        hangTime = IniReadInteger(work_.nodes[header.nodeNo].environment, kIniNoSection, kHangTimeOption, 0);
-    }
-    hangTime = hangTime > 0 ? std::max(hangTime, int{header.cycleSize}) : DefaultHangTime(header.cycleSize);
-    lateTimeMs_ = std::min(DefaultLateTime(header.cycleSize), hangTime);
+    const int hangTime = NodeHangTime(work_);
+    lateTimeMs_ = std::min(DefaultLateTime(work_.header->cycleSize), hangTime);
     if (hangTime == hangTimeMs_) return;
     hangTimeMs_ = hangTime;
     LogPrintf(kLogInfo, "Hang time of tasks is %d ms\n", hangTimeMs_);

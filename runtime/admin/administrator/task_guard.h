@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/points/point_io.h"
+#include "core/shm/cycle_limits.h"
 #include "runtime/admin/administrator/managed_task.h"
 #include "runtime/admin/administrator/own_record.h"
 #include "runtime/admin/administrator/settings.h"
@@ -29,12 +30,6 @@ struct RestartPolicy {
     Duration window = std::chrono::minutes{10};
     Duration startLimit = std::chrono::seconds{15};  // for a restarted task to report READY
 };
-
-// The node option that sets the hang limit, in ms.
-constexpr std::string_view kHangTimeOption = "HangTime";
-
-// Without the option: a few cycles, and never before the watchdog has had its say about a cycle that stands still.
-int DefaultHangTime(int cycleSize);
 
 // After which a turn not ended makes the task late: what it keeps is marked and the cycle goes on without it, so that
 // nothing it keeps, and nothing that the tasks after it keep, is shown as good while it stands.
