@@ -1,9 +1,6 @@
 // The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
 #include "runtime/io/modbusgate/modbus_gate.h"
 
-#include <atomic>
-#include <cstddef>
-
 #include "core/points/point_liveness.h"
 
 namespace velmora::modbus {
@@ -157,24 +154,18 @@ constexpr std::uint32_t kMissedTurns = 3;
 constexpr auto kShortestLapse = std::chrono::seconds{1};
 
 void ModbusGate::Renew() {
-    renewedCycle_ = CycleNo();
+    renewedCycle_ = Frame().CycleNo();
     renewedAt_ = Clock::now();  // after the cycle: a reader that sees this time sees that cycle too
     if (refusing_.exchange(false)) LogPrintf(kLogWarning, "Registers are renewed again, reads are answered\n");
 }
 
-// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
-// mapped while the task runs, and the word at a 4-byte boundary in it.
-static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
-std::int32_t ModbusGate::CycleNo() const {
-    std::byte* const header = reinterpret_cast<std::byte*>(Frame().Tables().header);
-    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(header + offsetof(SegmentHeader, cycleNo))}.load(
-        std::memory_order_relaxed);
-}
-
+// A cycle that stands still, the administrator's held, misses no turns of the server, and renews nothing either.
 bool ModbusGate::ImagesAreOld() const {
+    if (!Frame().CycleIsMoving()) return true;
     const Clock::time_point renewedAt = renewedAt_.load();
     if (renewedAt == Clock::time_point::max() || Clock::now() - renewedAt < kShortestLapse) return false;
-    const auto missed = static_cast<std::uint32_t>(CycleNo()) - static_cast<std::uint32_t>(renewedCycle_.load());
+    const auto missed =
+        static_cast<std::uint32_t>(Frame().CycleNo()) - static_cast<std::uint32_t>(renewedCycle_.load());
     return missed >= kMissedTurns;
 }
 

@@ -74,7 +74,6 @@ private:
     static int OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate);
     static int OnRequest(int line, int client, ByteView request, std::span<std::byte> reply, void* gate);
     void Renew();
-    std::int32_t CycleNo() const;
     bool ImagesAreOld() const;
     bool Accept(int lineHandle, int unitAddress, const Write& write);
     void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,

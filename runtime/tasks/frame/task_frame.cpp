@@ -1,10 +1,13 @@
 // How a task starts and ends. Its loop is in task_loop.cpp.
 #include "runtime/tasks/frame/task_frame.h"
 
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
 
 #include "core/errors/errors.h"
 #include "core/shm/app_instance.h"
+#include "core/shm/cycle_limits.h"
 #include "core/text/options.h"
 #include "platform/os/stop_signals.h"
 #include "runtime/tasks/frame/error_box.h"
@@ -53,7 +56,45 @@ bool TaskFrame::IsInGoodStanding(int entry) const {
     const TaskRuntime& runtime = Runtimes()[index];
     return !runtime.flags.Has(TaskFlags::Err) && runtime.status != TaskStatus::Error &&
            runtime.status != TaskStatus::Stop &&
-           ShmRecvTaskSignal(Runtimes(), index, TaskEvt::Stop, SignalFlags::Peek) == 0;
+           ShmRecvTaskSignal(Runtimes(), index, TaskEvt::Stop, SignalFlags::Peek) == 0 && CycleIsMoving();
+}
+
+// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
+// mapped while the task runs, and the word at a 4-byte boundary in it.
+static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
+std::int32_t TaskFrame::CycleNo() const {
+    std::byte* const header = reinterpret_cast<std::byte*>(shm_.header);
+    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(header + offsetof(SegmentHeader, cycleNo))}.load(
+        std::memory_order_relaxed);
+}
+
+bool TaskFrame::CycleIsMoving() const {
+    if (shm_.header == nullptr) return true;  // a system task, which has no cycle
+    cycleAsked_.store(true, std::memory_order_relaxed);
+    return standstill_.Moving(CycleNo(), StandstillWatch::Clock::now());
+}
+
+void TaskFrame::SetStandstillLimit() {
+    if (shm_.header != nullptr) standstill_.SetLimit(std::chrono::milliseconds{LongestCycleStandstill(shm_)});
+}
+
+void TaskFrame::WatchCycle() {
+    if (!cycleAsked_.load(std::memory_order_relaxed)) return;
+    CycleIsMoving();
+    const auto limit = std::chrono::duration_cast<std::chrono::milliseconds>(standstill_.Limit());
+    switch (standstill_.TakeChange()) {
+        case StandstillWatch::Change::Stopped:
+            LogPrintf(kLogWarning,
+                      "The work cycle has stood still at cycle %d for more than %lld ms, what this task "
+                      "holds is old and is not served\n",
+                      CycleNo(), static_cast<long long>(limit.count()));
+            break;
+        case StandstillWatch::Change::Resumed:
+            LogPrintf(kLogWarning, "The work cycle goes on at cycle %d, what this task holds is served again\n",
+                      CycleNo());
+            break;
+        case StandstillWatch::Change::None: break;
+    }
 }
 
 void TaskFrame::Watch(int fd, std::function<void()> serve) {
@@ -86,6 +127,7 @@ bool TaskFrame::JoinRuntime() {
 
 bool TaskFrame::Start(const TaskFactory& makeTask) {
     if (!Attach()) return false;
+    SetStandstillLimit();
     task_ = makeTask();
     if (!task_->Open()) return false;
     for (const int taskId : arguments_.taskIds) {

@@ -2,6 +2,8 @@
 // A program is a TaskProfile, a Task and `return RunTask<MyTask>(profile, argc, argv);` (docs/guides/write-a-task.md).
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -10,6 +12,7 @@
 
 #include "core/shm/segment.h"
 #include "core/shm/task_signals.h"
+#include "runtime/tasks/frame/standstill_watch.h"
 #include "runtime/tasks/frame/task.h"
 #include "runtime/tasks/frame/task_arguments.h"
 
@@ -36,9 +39,19 @@ public:
     // The entry's record in the task list, with its options, from Task::Registered() on.
     const TaskRecord& Record(int entry = kInputEntry) const;
 
-    // False once the administrator has found the task late, hung or down, or has told it to stop: what the task's own
-    // threads hold is then renewed no longer. Any thread may ask, from Task::Registered() on.
+    // False once the administrator has found the task late, hung or down, or has told it to stop, and while the cycle
+    // stands still (CycleIsMoving): what the task's own threads hold is then renewed no longer. Any thread may ask,
+    // from Task::Registered() on.
     bool IsInGoodStanding(int entry = kInputEntry) const;
+
+    // The administrator's cycle number in the segment's header, as its process writes it.
+    std::int32_t CycleNo() const;
+
+    // False once the administrator's cycle has stood still for longer than a healthy one can (a long turn, a switch-in)
+    // and until a whole cycle has run after it: the administrator is held, or the whole node, and nothing that the
+    // cycle drives renews what the task holds. Any thread may ask, from Task::Registered() on; once one has, the loop
+    // looks too, at least every half second, and journals when the cycle stops and goes on.
+    bool CycleIsMoving() const;
 
     // Calls `serve` in every pass in which `fd` is readable, after the task events. It should do a bounded piece of
     // work and leave the descriptor readable if more is left. Call it before the loop starts.
@@ -73,6 +86,8 @@ private:
     void PublishLogLevel();
     void Dump();
     void Configure();
+    void SetStandstillLimit();
+    void WatchCycle();
 
     std::span<const TaskRecord> TaskList() const;
     TaskTable Runtimes() const;
@@ -88,6 +103,8 @@ private:
     std::vector<Watched> watched_;
     std::unique_ptr<Task> task_;
     bool configured_ = false;
+    mutable StandstillWatch standstill_;
+    mutable std::atomic<bool> cycleAsked_ = false;
 };
 
 // Runs `TaskType{frame, settings...}`. The settings are passed on by reference, after the options have been applied.

@@ -43,6 +43,7 @@ void TaskFrame::Loop() {
         task_->Woken();
         if (ServeEntries(nextAdministratorCheck) == Next::Stop) return;
         ServeWatched();
+        WatchCycle();
 
         if (!nextAdministratorCheck.Passed()) continue;
         if (!ShmIsAdmExists(AdmId())) {
@@ -129,6 +130,7 @@ void TaskFrame::Dump() {
 
 void TaskFrame::Configure() {
     if (profile_.systemTask) return;
+    SetStandstillLimit();
     const Reload reload{.full = !configured_ || !AdministratorConfigures(), .changed = shm_.header->lastApplyTables};
     Messages().updating.Print(reload.changed.Bits());
     TzSetTimeZone(TzStrToTimeZone(shm_.header->timeZone));
