@@ -115,5 +115,41 @@ TEST(FrameGate, AServerHeldUpAnswersNothingUntilItHasItsTurnsAgain) {
     })) << node.Journal();
 }
 
+// A held administrator stands the whole cycle still, and nothing renews the image while no task is late. Once the cycle
+// has stood still longer than any healthy cycle can (3 s here), the station answers nothing; once the cycle goes on,
+// it answers with the value of the moment.
+TEST(FrameGate, AHeldAdministratorsStationAnswersNothingUntilItsCycleGoesOn) {
+    TestMaster master;
+    NodeConfig config;
+    config.OwnNode().environment = "HangTime=1000";
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    config.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(
+        level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    ASSERT_TRUE(node.WaitForJournal("Port opened"));
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
+
+    const int administrator = node.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    node.Write(level, 2.5);
+    const auto polled = [&](std::chrono::seconds patience) {
+        master.fcb ^= kFcbOrMore;
+        master.Send(kDataClass1 | master.fcb);
+        return master.Reply(Deadline{patience});
+    };
+    EXPECT_TRUE(
+        WaitUntil([&] { return polled(std::chrono::seconds{1}).empty(); }, Deadline{std::chrono::seconds{3 + 10}}))
+        << node.Journal();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return polled(std::chrono::seconds{1}).ends_with("00 00 20 40"); })) << node.Journal();
+}
+
 }  // namespace
 }  // namespace velmora::ft3

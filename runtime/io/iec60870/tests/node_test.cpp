@@ -390,6 +390,48 @@ TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
 }
 
+// A held administrator stands the whole cycle still: no task is late, and nothing renews what the station serves. Once
+// the cycle has stood still longer than any healthy cycle can (3 s here), its masters are sent away and no new one is
+// taken; once the cycle goes on, a master is served the values of the moment.
+TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
+    NodeConfig config = ServerConfig(false);
+    config.OwnNode().environment = "HangTime=1000";
+    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
+    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+    TestNode node{config};
+    node.Write(level, 1.5);
+    node.WaitCycles(2);
+    Wire wire;
+    ASSERT_TRUE(wire.Start());
+    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+
+    const int administrator = node.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    const Deadline sentAway{std::chrono::seconds{3 + 10}};
+    EXPECT_EQ(wire.Next(), Wire::kClosed) << node.Journal();
+    EXPECT_FALSE(sentAway.Passed());
+    node.Write(level, 2.5);
+    Wire refused;
+    EXPECT_FALSE(refused.Start()) << node.Journal();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    std::vector<std::string> interrogated;
+    ASSERT_TRUE(WaitUntil([&] {
+        Wire again;
+        if (!again.Start()) return false;
+        again.SendAsdu("64 01 06 00 01 00 00 00 00 14");
+        interrogated.clear();
+        for (std::string frame = again.Next(); !frame.starts_with("64 01 0A"); frame = again.Next()) {
+            if (frame == Wire::kClosed) return false;
+            if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);
+        }
+        return true;
+    })) << node.Journal();
+    EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+}
+
 // With its main thread held, the station would tell its masters of no change while it kept their link up, and a master
 // that seldom interrogates would show the last values as the present ones. It sends them away, and takes none, until
 // a task has its turns again.

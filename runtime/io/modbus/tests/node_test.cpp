@@ -228,11 +228,35 @@ TEST_F(Server, ACycleHeldUpByAnotherTasksLongTurnCostsTheMastersNothing) {
 
     const Process slow = Process::Open(running.Task(kSlowTask).processId);
     ASSERT_TRUE(slow.Signal(SIGSTOP));
-    for (const Deadline held{std::chrono::seconds{3}}; !held.Passed();) {
+    // Longer than the hang time, within the task's wait time.
+    for (const Deadline held{std::chrono::seconds{6}}; !held.Passed();) {
         ASSERT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 02") << running.Journal();
     }
     ASSERT_TRUE(slow.Signal(SIGCONT));
     EXPECT_THAT(running.Journal(), Not(HasSubstr("is LATE")));
+}
+
+// A held administrator stands the whole cycle still, and no task misses a turn by it: the values that the server holds
+// are frozen and renewed by nothing. Once the cycle has stood still longer than any healthy cycle can (3 s here: the
+// hang time of 1 s, two short cycles and 2 s), reads are refused; once it goes on, they are answered again.
+TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    const int administrator = running.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    constexpr auto kLongestStandstill = std::chrono::seconds{3};
+    EXPECT_TRUE(WaitUntil([&] { return client.Ask("01 03 0000 0001") == "01 83 04"; },
+                          Deadline{kLongestStandstill + std::chrono::seconds{10}}));
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+    EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
 }
 
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
