@@ -6,6 +6,26 @@
 #include "drivers/field/modbusslave/modbusslave.h"
 
 namespace velmora::modbus {
+namespace {
+
+// The registers of the ranges that `takes` is true for, as ranges of consecutive ones within each.
+template <class Predicate>
+std::vector<ModbusRange> RangesWhere(ModbusRanges ranges, Predicate takes) {
+    std::vector<ModbusRange> taken;
+    for (const ModbusRange& range : ranges) {
+        for (int index = range.start; index < static_cast<int>(range.End()); ++index) {
+            if (!takes(index)) continue;
+            if (index > range.start && !taken.empty() && taken.back().End() == static_cast<std::size_t>(index)) {
+                ++taken.back().count;
+            } else {
+                taken.push_back({.start = static_cast<std::uint16_t>(index), .count = 1});
+            }
+        }
+    }
+    return taken;
+}
+
+}  // namespace
 
 void LocalUnit::Inherit(const LocalUnit& old) {
     LineDevice::Inherit(old);
@@ -50,17 +70,8 @@ void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
         // The driver serves new ranges at once, keeping the values of the registers it had. One that it served good
         // and that shows the same value now goes on answering; every other is refused until the task has put in its
         // value and judged it, so that none is read as a good 0 or as what the last configuration made of it.
-        std::vector<ModbusRange> waiting;
-        for (const ModbusRange& range : ranges) {
-            for (int index = range.start; index < range.start + range.count; ++index) {
-                if (ServesOn(tables_[kind], index)) continue;
-                if (!waiting.empty() && waiting.back().End() == static_cast<std::size_t>(index)) {
-                    ++waiting.back().count;
-                } else {
-                    waiting.push_back({.start = static_cast<std::uint16_t>(index), .count = 1});
-                }
-            }
-        }
+        const std::vector<ModbusRange> waiting =
+            RangesWhere(ranges, [&](int index) { return !ServesOn(tables_[kind], index); });
         if (!waiting.empty()) {
             ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), waiting, false);
         }
@@ -115,22 +126,13 @@ void LocalUnit::PublishGoodness(Table& table, TableKind kind, int line, std::str
         LogPrintf(kLogError, "Unable to update %dX registers quality of device %d on line %s\n", kind, address,
                   lineName);
     };
-    // After a rebuild every register is refused: only those without a point that is not live are opened, so that none
-    // is ever read before the task has judged it.
+    // After a rebuild the registers that the setup refused are opened once the task has judged them: those without a
+    // point that is not live.
     if (std::exchange(table.allGood, false)) {
         table.goodness.clear();
-        for (const ModbusRange& range : table.map.Ranges()) {
-            const int end = range.start + range.count;
-            auto bad = table.badPoints.lower_bound(range.start);
-            for (int start = range.start; start < end;) {
-                const int stop = bad != table.badPoints.end() ? std::min(bad->first, end) : end;
-                const ModbusRange good{.start = static_cast<std::uint16_t>(start),
-                                       .count = static_cast<std::uint16_t>(stop - start)};
-                if (good.count > 0) tell({&good, 1}, true);
-                start = stop + 1;
-                if (bad != table.badPoints.end()) ++bad;
-            }
-        }
+        const std::vector<ModbusRange> good =
+            RangesWhere(table.map.Ranges(), [&](int index) { return !table.badPoints.contains(index); });
+        if (!good.empty()) tell(good, true);
     }
     for (const auto& [index, good] : table.goodness) {
         const ModbusRange range{.start = static_cast<std::uint16_t>(index), .count = 1};
