@@ -9,45 +9,46 @@ constexpr std::uint32_t kCyclesToRenew = 2;
 }  // namespace
 
 void StandstillWatch::SetLimit(Clock::duration limit) {
-    const std::lock_guard lock{mutex_};
-    limit_ = limit;
+    limit_.store(limit.count());
 }
 
 StandstillWatch::Clock::duration StandstillWatch::Limit() const {
-    const std::lock_guard lock{mutex_};
-    return limit_;
+    return Clock::duration{limit_.load()};
 }
 
 bool StandstillWatch::Moving(std::int32_t cycleNo, Clock::time_point now) {
-    const std::lock_guard lock{mutex_};
-    moving_ = Judge(cycleNo, now);
-    return moving_;
+    const bool moving = Judge(cycleNo, now.time_since_epoch().count());
+    moving_.store(moving);
+    return moving;
 }
 
-bool StandstillWatch::Judge(std::int32_t cycleNo, Clock::time_point now) {
-    if (!seen_) {
-        seen_ = cycleNo;
-        since_ = now;
-    } else if (cycleNo != *seen_) {
-        if (now - since_ > limit_) stoodAt_ = *seen_;
-        seen_ = cycleNo;
-        since_ = now;
+// Threads that judge at once may each take the number for new; the later time of its first reading stands.
+bool StandstillWatch::Judge(std::int32_t cycleNo, std::int64_t now) {
+    const std::int64_t limit = limit_.load();
+    std::int64_t seen = seen_.load();
+    std::int64_t since = since_.load();
+    if (seen != cycleNo) {
+        if (seen != kNone && now - since > limit) stoodAt_.store(seen);
+        since_.store(now);
+        seen_.store(cycleNo);
+        seen = cycleNo;
+        since = now;
     }
-    if (now - since_ > limit_) {
-        stoodAt_ = *seen_;
+    if (now - since > limit) {
+        stoodAt_.store(seen);
         return false;
     }
-    if (!stoodAt_) return true;
-    if (static_cast<std::uint32_t>(cycleNo) - static_cast<std::uint32_t>(*stoodAt_) < kCyclesToRenew) return false;
-    stoodAt_.reset();
+    std::int64_t stoodAt = stoodAt_.load();
+    if (stoodAt == kNone) return true;
+    if (static_cast<std::uint32_t>(cycleNo) - static_cast<std::uint32_t>(stoodAt) < kCyclesToRenew) return false;
+    stoodAt_.compare_exchange_strong(stoodAt, kNone);
     return true;
 }
 
 StandstillWatch::Change StandstillWatch::TakeChange() {
-    const std::lock_guard lock{mutex_};
-    if (moving_ == reported_) return Change::None;
-    reported_ = moving_;
-    return moving_ ? Change::Resumed : Change::Stopped;
+    const bool moving = moving_.load();
+    if (reported_.exchange(moving) == moving) return Change::None;
+    return moving ? Change::Resumed : Change::Stopped;
 }
 
 }  // namespace velmora

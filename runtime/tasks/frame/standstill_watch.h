@@ -3,10 +3,9 @@
 // old from then until a whole cycle has run after it, in which every task has had a turn again.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
-#include <optional>
 
 namespace velmora {
 
@@ -17,25 +16,26 @@ public:
     enum class Change : std::uint8_t { None, Stopped, Resumed };
 
     void SetLimit(Clock::duration limit);
+    Clock::duration Limit() const;
 
     // Any thread may tell what it reads, as often as it likes; the watch is only as exact as the most frequent caller.
+    // It takes no lock: a thread that is held where it calls it, as a hung one is, holds up no other.
     bool Moving(std::int32_t cycleNo, Clock::time_point now);
 
     // The change since the last call, for the one thread that journals it.
     Change TakeChange();
 
-    Clock::duration Limit() const;
-
 private:
-    bool Judge(std::int32_t cycleNo, Clock::time_point now);
+    static constexpr std::int64_t kNone = INT64_MIN;
 
-    mutable std::mutex mutex_;
-    Clock::duration limit_ = Clock::duration::max();
-    std::optional<std::int32_t> seen_;
-    Clock::time_point since_;              // when `seen_` was first read
-    std::optional<std::int32_t> stoodAt_;  // the cycle that stood too long, until a whole cycle has run after it
-    bool moving_ = true;
-    bool reported_ = true;  // what TakeChange last told
+    bool Judge(std::int32_t cycleNo, std::int64_t now);
+
+    std::atomic<std::int64_t> limit_ = INT64_MAX;  // in clock ticks
+    std::atomic<std::int64_t> seen_ = kNone;       // the cycle number last read
+    std::atomic<std::int64_t> since_ = 0;          // when it was first read, in clock ticks; written before `seen_`
+    std::atomic<std::int64_t> stoodAt_ = kNone;    // the cycle that stood too long, until a whole cycle has run after
+    std::atomic<bool> moving_ = true;
+    std::atomic<bool> reported_ = true;  // what TakeChange last told
 };
 
 }  // namespace velmora
