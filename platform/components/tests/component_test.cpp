@@ -133,16 +133,30 @@ TEST(Component, NameIndexesAnswerAsAWalkAfterEveryKindOfChange) {
         for (const Ref<TComponent>& component : live) {
             if (component) holders.push_back(component.Get());
         }
+        const auto below = [](const TComponent& holder, const TComponent* component) {
+            for (; component != nullptr; component = component->Owner()) {
+                if (component == &holder) return true;
+            }
+            return false;
+        };
         for (TComponent* const holder : holders) {
-            for (int number = 0; number < 400; number += 7) {
-                const std::string name = "iTem" + std::to_string(number);
+            for (int number = 0; number <= 406; number += 7) {  // the last asks for the root's own name
+                const std::string name = number < 400 ? "iTem" + std::to_string(number) : std::string{"rOOT"};
                 TComponent* owned = nullptr;
                 for (TComponent* const each : holder->Components()) {
                     if (EqualsNoCase(each->Name(), name)) owned = each;
                 }
                 ASSERT_EQ(holder->FindComponent(name), owned) << step << " " << name;
-                ASSERT_EQ(holder->HasNestedComponent(name), EqualsNoCase(holder->Name(), name) || holds(*holder, name))
-                    << step << " " << name;
+                const bool has = EqualsNoCase(holder->Name(), name) || holds(*holder, name);
+                ASSERT_EQ(holder->HasNestedComponent(name), has) << step << " " << name;
+                // The one found bears the name and is the holder or below it; an owned one comes before deeper ones.
+                TComponent* const nested = holder->FindNestedComponent(name);
+                ASSERT_EQ(nested != nullptr, has) << step << " " << name;
+                if (nested == nullptr) continue;
+                ASSERT_TRUE(EqualsNoCase(nested->Name(), name) && below(*holder, nested)) << step << " " << name;
+                if (owned != nullptr && nested != holder) {
+                    ASSERT_EQ(nested, owned) << step << " " << name;
+                }
             }
         }
     };
