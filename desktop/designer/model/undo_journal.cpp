@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "platform/base/scope_exit.h"
 #include "platform/base/system_info.h"
 #include "platform/base/wait_cursor.h"
@@ -67,7 +69,7 @@ void TBaseUndoRedo::Deactivate() {
     if (!Active()) return;
     Attempt(kCannotDeactivate, [&] {
         file_.Close();
-        fileSize_ = 0;
+        end_ = length_ = 0;
         state_ = TUndoState::usInactive;
         Clear();
     });
@@ -77,9 +79,12 @@ void TBaseUndoRedo::AddEntry(std::uint8_t kind, ByteView data, std::string_view 
     if (!Active()) return;
     AttemptInState(TUndoState::usAdding, kCannotAdd, [&] {
         MakeRoom(std::ssize(data));
-        WriteBlock(fileSize_, data);
-        entries_.push_back({kind, std::string{description.substr(0, kMaxDescription)}, fileSize_, std::ssize(data)});
-        fileSize_ += std::ssize(data);
+        const std::int64_t offset = end_;
+        WriteBlock(offset, data);
+        const std::int64_t end = offset + std::ssize(data);
+        if (length_ > end) Explaining(kCannotPack, [&] { CutFile(end); });
+        end_ = end;
+        entries_.push_back({kind, std::string{description.substr(0, kMaxDescription)}, offset, std::ssize(data)});
         index_ = Count() - 1;
     });
 }
@@ -147,9 +152,11 @@ void TBaseUndoRedo::MakeRoom(std::int64_t size) {
         for (int excess = Count() + 1 - maxCount_; excess > 0; --excess) Delete(0);
     } else {
         for (int last = Count() - 1; last > index_; --last) Delete(last);
-        if (entries_.empty()) Explaining(kCannotPack, [&] { CutFile(0); });
+        // The new block is written over the dropped ones from the start and the file cut behind it, which leaves it
+        // as cutting it first would, without handing its blocks back to the file system and taking them again.
+        if (entries_.empty()) end_ = 0;
     }
-    if (fileSize_ > limits_.maxFileSize - size) Explaining(kCannotPack, [&] { PackUndoFile(); });
+    if (end_ > limits_.maxFileSize - size) Explaining(kCannotPack, [&] { PackUndoFile(); });
 }
 
 // Moves the newest blocks to the start of the file, oldest first, so none is overwritten before it is read.
@@ -187,12 +194,19 @@ Bytes TBaseUndoRedo::ReadBlock(const TUndoEntry& entry) const {
 }
 
 void TBaseUndoRedo::WriteBlock(std::int64_t offset, ByteView block) {
+    // Counted before the write, so that a write that stops half-way still leaves its bytes to be cut off.
+    length_ = std::max(length_, offset + std::ssize(block));
     Require(lseek(file_.Fd(), offset, SEEK_SET) == offset && WriteToFile(file_.Fd(), block));
 }
 
 void TBaseUndoRedo::CutFile(std::int64_t size) {
     Require(ftruncate(file_.Fd(), size) == 0);
-    fileSize_ = size;
+    end_ = length_ = size;
+}
+
+std::int64_t TBaseUndoRedo::FileSize() const {
+    struct stat status {};
+    return file_ && fstat(file_.Fd(), &status) == 0 ? status.st_size : 0;
 }
 
 }  // namespace velmora

@@ -60,7 +60,7 @@ public:
     int Count() const { return static_cast<int>(entries_.size()); }
     const std::deque<TUndoEntry>& Entries() const { return entries_; }
     int Index() const { return index_; }  // of the step that Undo gives next, or -1
-    std::int64_t FileSize() const { return fileSize_; }
+    std::int64_t FileSize() const;        // of the file as it lies on disk; 0 while inactive
 
     // Drops the steps that could have been redone, and the oldest beyond MaxCount. Ignored while inactive.
     virtual void AddEntry(std::uint8_t kind, ByteView data, std::string_view description = {});
@@ -96,7 +96,8 @@ private:
     const TUndoPackLimits limits_;
     std::filesystem::path fileName_;
     Descriptor file_;
-    std::int64_t fileSize_ = 0;
+    std::int64_t end_ = 0;     // where the next block goes: after the last block kept, dead ones included
+    std::int64_t length_ = 0;  // of the file; longer than end_ only while the blocks before it are being overwritten
     TUndoState state_ = TUndoState::usInactive;
     std::deque<TUndoEntry> entries_;
     int index_ = -1;
