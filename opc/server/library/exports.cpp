@@ -60,6 +60,12 @@ PlantBinding* Binding(int plant) {
     return table ? table->Find(plant) : nullptr;
 }
 
+// Nothing renews the queue's image while its writer is down, nor while the administrator's cycle, which feeds it,
+// stands still: its values are then old, and stay so until a whole cycle has run again.
+bool ValuesAreStale(PlantBinding& binding) {
+    return LinkQueueWriterIsDown(binding.shm, binding.queueWriter) || !CycleIsMoving(binding.cycle, binding.shm);
+}
+
 char16_t* NewText(std::string_view cp1251) {
     const std::u16string text = ToUtf16(cp1251);
     auto* copy = static_cast<char16_t*>(std::malloc((text.size() + 1) * sizeof(char16_t)));
@@ -389,7 +395,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
         changed.resize(asked.size());
         double last = kNoPacket;
         if (asked.empty() || LinkCopyPointsData(binding->points, &last, asked, states, changed) <= 0) return S_OK;
-        const bool stale = LinkQueueWriterIsDown(binding->shm, binding->queueWriter);
+        const bool stale = ValuesAreStale(*binding);
         for (std::size_t k = 0; k < asked.size(); ++k) {
             if (changed[k] == 0) continue;
             PointRuntime& runtime = states[k];
@@ -423,8 +429,7 @@ HRESULT GetPoint(std::int32_t plant, std::int32_t point, double* value, std::int
         }
         PointRuntime runtime;
         if (!UnpackFirst(binding->packet, runtime)) return OPCSRV_E_NOCONFIG;
-        // Nothing renews the queue's image while its writer is down.
-        if (LinkQueueWriterIsDown(binding->shm, binding->queueWriter)) runtime.status.Set(kLostKeeperMark);
+        if (ValuesAreStale(*binding)) runtime.status.Set(kLostKeeperMark);
         if (value) *value = runtime.value;
         if (quality) *quality = PointQuality(runtime.status, runtime.time);
         if (status) *status = runtime.status.Bits();

@@ -12,6 +12,7 @@
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_queues.h"
 #include "core/shm/segment.h"
+#include "core/shm/standstill_watch.h"
 #include "platform/os/process.h"
 
 namespace velmora {
@@ -24,8 +25,9 @@ struct PlantBinding {
     ShmHandle shm;
     LinkQueue points;
     MqQueue direct;
-    LinkPacket packet;    // reused by every read
-    int queueWriter = 0;  // the record of the task that writes the queue, for LinkQueueWriterIsDown
+    LinkPacket packet;      // reused by every read
+    int queueWriter = 0;    // the record of the task that writes the queue, for LinkQueueWriterIsDown
+    StandstillWatch cycle;  // of the administrator, whose cycle renews what the queue holds
 
     // Reused by every read of several points: the asked points, where each was listed, and the state of each.
     std::vector<int> asked;

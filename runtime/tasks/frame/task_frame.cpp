@@ -59,13 +59,8 @@ bool TaskFrame::IsInGoodStanding(int entry) const {
            ShmRecvTaskSignal(Runtimes(), index, TaskEvt::Stop, SignalFlags::Peek) == 0 && CycleIsMoving();
 }
 
-// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
-// mapped while the task runs, and the word at a 4-byte boundary in it.
-static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
 std::int32_t TaskFrame::CycleNo() const {
-    std::byte* const header = reinterpret_cast<std::byte*>(shm_.header);
-    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(header + offsetof(SegmentHeader, cycleNo))}.load(
-        std::memory_order_relaxed);
+    return SegmentCycleNo(*shm_.header);
 }
 
 bool TaskFrame::CycleIsMoving() const {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/shm/segment.h"
+#include "core/shm/standstill_watch.h"
 #include "core/shm/task_signals.h"
-#include "runtime/tasks/frame/standstill_watch.h"
 #include "runtime/tasks/frame/task.h"
 #include "runtime/tasks/frame/task_arguments.h"
 

@@ -2,16 +2,19 @@
 #include <gmock/gmock.h>
 #include <algorithm>
 #include <array>
-
+#include <csignal>
+#include <memory>
 #include <thread>
 
 #include "core/log/log.h"
 #include "core/queues/direct_queue.h"
 #include "core/records/direct_command.h"
+#include "core/shm/cycle_limits.h"
 #include "opc/common/variant_change.h"
 #include "opc/server/library/exports.h"
 #include "opc/server/library/point_data.h"
 #include "platform/os/cp1251.h"
+#include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/wait_until.h"
 
@@ -165,6 +168,40 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheQueueManagerIsDownAndGoodAgainOnceItIsBa
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     EXPECT_TRUE(WaitUntil([&] { return quality() == kConfigurationError; })) << node->Journal();
     // The administrator starts another in its place.
+    EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
+}
+
+// A held administrator leaves the queue manager running, and nothing renewing the values it serves.
+TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnceItGoesOn) {
+    node.reset();
+    config.OwnNode().environment = "HangTime=1000";
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+    node->Write(temp->pointNo, 12.5);
+    const auto quality = [&] {
+        std::int32_t read = -1;
+        std::int32_t severalRead = -1;
+        HRESULT result = E_FAIL;
+        const std::int32_t points[] = {temp->pointNo};
+        if (GetPoint(Plant(), temp->pointNo, nullptr, &read, nullptr, nullptr, nullptr) != S_OK ||
+            GetPointsData(Plant(), 1, points, nullptr, &severalRead, nullptr, nullptr, &result) != S_OK ||
+            result != S_OK || severalRead != read) {
+            return -1;
+        }
+        return read;
+    };
+    constexpr std::int32_t kGood = 0xC0;
+    constexpr std::int32_t kConfigurationError = 0x04;
+    ASSERT_TRUE(WaitUntil([&] { return quality() == kGood; }));
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
+    const int administrator = node->Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    EXPECT_TRUE(
+        WaitUntil([&] { return quality() == kConfigurationError; }, Deadline{longest + std::chrono::seconds{10}}));
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
     EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
 }
 

@@ -1,4 +1,8 @@
-#include "runtime/tasks/frame/standstill_watch.h"
+#include "core/shm/standstill_watch.h"
+
+#include <cstddef>
+
+#include "core/shm/cycle_limits.h"
 
 namespace velmora {
 namespace {
@@ -49,6 +53,21 @@ StandstillWatch::Change StandstillWatch::TakeChange() {
     const bool moving = moving_.load();
     if (reported_.exchange(moving) == moving) return Change::None;
     return moving ? Change::Resumed : Change::Stopped;
+}
+
+// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
+// mapped while the reader has it, and the word at a 4-byte boundary in it.
+static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
+std::int32_t SegmentCycleNo(const SegmentHeader& header) {
+    auto* const bytes = reinterpret_cast<std::byte*>(const_cast<SegmentHeader*>(&header));
+    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(bytes + offsetof(SegmentHeader, cycleNo))}.load(
+        std::memory_order_relaxed);
+}
+
+bool CycleIsMoving(StandstillWatch& watch, const TablePointers& tables) {
+    if (tables.header == nullptr) return true;
+    watch.SetLimit(std::chrono::milliseconds{LongestCycleStandstill(tables)});
+    return watch.Moving(SegmentCycleNo(*tables.header), StandstillWatch::Clock::now());
 }
 
 }  // namespace velmora

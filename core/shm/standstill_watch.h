@@ -7,9 +7,12 @@
 #include <chrono>
 #include <cstdint>
 
+#include "core/shm/segment.h"
+#include "platform/os/export.h"
+
 namespace velmora {
 
-class StandstillWatch {
+class VELMORA_API StandstillWatch {
 public:
     using Clock = std::chrono::steady_clock;
 
@@ -37,5 +40,12 @@ private:
     std::atomic<bool> moving_ = true;
     std::atomic<bool> reported_ = true;  // what TakeChange last told
 };
+
+// The administrator's cycle number in the segment's header, as its process writes it; read without a lock.
+VELMORA_API std::int32_t SegmentCycleNo(const SegmentHeader& header);
+
+// For a reader outside the cycle: whether the cycle of these tables moves, against the longest standstill of a healthy
+// cycle (LongestCycleStandstill), which is taken anew at each call so that a switch-in that changes it is followed.
+VELMORA_API bool CycleIsMoving(StandstillWatch& watch, const TablePointers& tables);
 
 }  // namespace velmora
