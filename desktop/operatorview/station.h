@@ -11,6 +11,7 @@
 #include "core/queues/link_queue.h"
 #include "core/queues/message_queue.h"
 #include "core/shm/segment.h"
+#include "core/shm/standstill_watch.h"
 
 namespace velmora {
 
@@ -63,8 +64,10 @@ struct OperatorTask {
 
     // One record per POINTS row, changed only by the POINTS packets after the first copy.
     std::vector<PointRuntime> pointCache;
-    int queueWriter = 0;            // the record of the queue manager's task, for LinkQueueWriterIsDown
-    bool pointsMarkedLost = false;  // while it is down
+    int queueWriter = 0;                         // the record of the queue manager's task, for LinkQueueWriterIsDown
+    bool pointsMarkedLost = false;               // while it is down, or while the administrator's cycle stands still
+    StandstillWatch cycle;                       // of the administrator, whose cycle renews what the queue carries
+    std::vector<PointRuntime> beforeStandstill;  // the cache as it was before the cycle stood still
 
     OperatorSettings settings;
     int schemesLoaded = 0;

@@ -105,14 +105,26 @@ void UnpackEventsPacket(std::span<const std::byte> packet) {
     }
 }
 
-// While the queue manager is down nothing renews the values: they are shown as not good until its first packet.
+// While the queue manager is down nothing renews the values: they are shown as not good until its first packet. Nor
+// while the administrator's cycle stands still, which leaves the queue as it was: the values are shown as not good
+// until a whole cycle has run again, and then as they were, with what the queue has carried since.
 bool MarkPointsWhileTheQueueIsStale() {
     OperatorTask& station = Station();
-    if (!station.pointsQueue.IsOpen() || !LinkQueueWriterIsDown(station.Tables(), station.queueWriter)) {
+    const bool writerDown =
+        station.pointsQueue.IsOpen() && LinkQueueWriterIsDown(station.Tables(), station.queueWriter);
+    const bool standing =
+        station.pointsQueue.IsOpen() && !writerDown && !CycleIsMoving(station.cycle, station.Tables());
+    if (writerDown) station.beforeStandstill.clear();  // its return renews the values
+    if (!writerDown && !standing) {
+        if (!station.beforeStandstill.empty() && station.beforeStandstill.size() == station.pointCache.size()) {
+            station.pointCache.swap(station.beforeStandstill);
+        }
+        station.beforeStandstill.clear();
         station.pointsMarkedLost = false;
         return false;
     }
     if (!station.pointsMarkedLost) {
+        if (standing) station.beforeStandstill = station.pointCache;
         for (PointRuntime& point : station.pointCache) point.status.Set(kLostKeeperMark);
     }
     station.pointsMarkedLost = true;

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
+
+#include "core/points/point_io.h"
 #include "core/queues/link_packing.h"
+#include "core/shm/cycle_limits.h"
 #include "desktop/operatorview/sources/event_source.h"
 #include "desktop/operatorview/sources/trend_source.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "desktop/operatorview/work_cycle.h"
+#include "tests/support/child_process.h"
+#include "tests/support/node/test_node.h"
+#include "tests/support/wait_until.h"
 
 using namespace velmora;
 
@@ -57,6 +65,50 @@ TEST_F(WorkCycle, EventsMadeOnThisNodeBelongToTheOwnNodeRow) {
     UnpackEventsPacket(packet.Bytes());
     ASSERT_EQ(events->Events().Count(), 1);
     EXPECT_EQ(events->Events().Items(0).NodeIndex, 4);
+}
+
+// The station's reading of the points queue on a node whose administrator the test holds: the queue manager stays up,
+// and nothing renews what the queue carries.
+TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAreOnceItGoesOn) {
+    constexpr int kQueueBroker = 2;
+    NodeConfig config;
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    const PointRecord& level = config.AddPoint("LEVEL");
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode node{config};
+    AttachStation(node.Shm(), node.AdmId());
+    Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
+    Station().trendServer = trends.Get();
+    trends->ConfigurationLoaded(&Station().Tables(), 500);
+    const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
+                              DetachStation();
+                              station->trendServer = nullptr;
+                          })>
+        detachAtEnd{&Station()};
+    const auto shown = [&](double value) {
+        ReadPointsQueue();
+        const PointRuntime& point = Station().pointCache.at(level.pointNo);
+        return point.value == value && !point.status.HasAny(kLostKeeperMark);
+    };
+    node.Write(level, 7);
+    ASSERT_TRUE(WaitUntil([&] { return shown(7); })) << node.Journal();
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
+    const int administrator = node.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            ReadPointsQueue();
+            return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark);
+        },
+        Deadline{longest + std::chrono::seconds{10}}));
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return shown(7); })) << node.Journal();
+    node.Write(level, 8);
+    EXPECT_TRUE(WaitUntil([&] { return shown(8); })) << node.Journal();
 }
 
 }  // namespace
