@@ -79,6 +79,12 @@ TEST(TcpServer, NamesTheStepThatFailedAndListensOnceThePortIsFree) {
     EXPECT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
 }
 
+// A port of loopback that nothing listens on now, for a server that a test starts.
+std::uint16_t FreeLoopbackPort() {
+    const ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
+    return probe.LocalEndpoint().port;
+}
+
 std::size_t CountOf(std::string_view text, std::string_view part) {
     std::size_t count = 0;
     for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) {
@@ -90,9 +96,7 @@ std::size_t CountOf(std::string_view text, std::string_view part) {
 // The kernel refuses to poll more descriptors than the process may open, so a limit of two fails the server's wait for
 // three (stop, wake and listener) and no other.
 TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
-    ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
-    const std::uint16_t port = probe.LocalEndpoint().port;
-    probe.Close();
+    const std::uint16_t port = FreeLoopbackPort();
     const LogCapture captured{kLogDebug};
     TcpServer server{"server",
                      {.name = "test.tcp", .version = "1"},
@@ -150,10 +154,7 @@ private:
         return CloseCause::Own;
     }
 
-    const std::uint16_t port_ = [] {
-        const ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
-        return probe.LocalEndpoint().port;
-    }();
+    const std::uint16_t port_ = FreeLoopbackPort();
     TcpServer server_{"server", {.name = "test.tcp", .version = "1"}, port_, Converse, kLoopbackAddress};
 };
 
@@ -184,9 +185,7 @@ TEST_F(EndingServer, ClientThatKeepsSendingIsLeftAfterAWhile) {
 
 // A full server takes a newcomer in the slot of a connection that it has ended and whose client has not closed yet.
 TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfAnEndedConnection) {
-    ListeningSocket probe = ListeningSocket::Listen({.address = kLoopbackAddress});
-    const std::uint16_t port = probe.LocalEndpoint().port;
-    probe.Close();
+    const std::uint16_t port = FreeLoopbackPort();
     const LogCapture captured{kLogRuntime};
     // Greets each client, and ends the connection when the client asks it to with 01.
     TcpServer server{"server",
