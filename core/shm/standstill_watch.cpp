@@ -10,6 +10,15 @@ namespace {
 // Begun and ended after the one that stood: every task has had its turn in it.
 constexpr std::uint32_t kCyclesToRenew = 2;
 
+// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
+// mapped while the reader has it, and these words at 4-byte boundaries in it.
+static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && offsetof(SegmentHeader, cycleState) % 4 == 0 &&
+              sizeof(CycleState) == sizeof(std::int32_t) && std::atomic_ref<std::int32_t>::is_always_lock_free);
+std::int32_t HeaderWord(const SegmentHeader& header, std::size_t offset) {
+    auto* const bytes = reinterpret_cast<std::byte*>(const_cast<SegmentHeader*>(&header));
+    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(bytes + offset)}.load(std::memory_order_relaxed);
+}
+
 }  // namespace
 
 void StandstillWatch::SetLimit(Clock::duration limit) {
@@ -24,6 +33,12 @@ bool StandstillWatch::Moving(std::int32_t cycleNo, Clock::time_point now) {
     const bool moving = Judge(cycleNo, now.time_since_epoch().count());
     moving_.store(moving);
     return moving;
+}
+
+void StandstillWatch::Rest() {
+    seen_.store(kNone);
+    stoodAt_.store(kNone);
+    moving_.store(true);
 }
 
 // Threads that judge at once may each take the number for new; the later time of its first reading stands.
@@ -55,19 +70,23 @@ StandstillWatch::Change StandstillWatch::TakeChange() {
     return moving ? Change::Resumed : Change::Stopped;
 }
 
-// Written by the administrator's process. The header lies at the start of the segment, which stays where it was
-// mapped while the reader has it, and the word at a 4-byte boundary in it.
-static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && std::atomic_ref<std::int32_t>::is_always_lock_free);
+bool StandstillWatch::Moving(const SegmentHeader& header) {
+    const auto state = static_cast<CycleState>(HeaderWord(header, offsetof(SegmentHeader, cycleState)));
+    if (state == CycleState::Stop || state == CycleState::None) {
+        Rest();
+        return true;
+    }
+    return Moving(SegmentCycleNo(header), Clock::now());
+}
+
 std::int32_t SegmentCycleNo(const SegmentHeader& header) {
-    auto* const bytes = reinterpret_cast<std::byte*>(const_cast<SegmentHeader*>(&header));
-    return std::atomic_ref{*reinterpret_cast<std::int32_t*>(bytes + offsetof(SegmentHeader, cycleNo))}.load(
-        std::memory_order_relaxed);
+    return HeaderWord(header, offsetof(SegmentHeader, cycleNo));
 }
 
 bool CycleIsMoving(StandstillWatch& watch, const TablePointers& tables) {
     if (tables.header == nullptr) return true;
     watch.SetLimit(std::chrono::milliseconds{LongestCycleStandstill(tables)});
-    return watch.Moving(SegmentCycleNo(*tables.header), StandstillWatch::Clock::now());
+    return watch.Moving(*tables.header);
 }
 
 }  // namespace velmora

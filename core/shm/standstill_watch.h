@@ -25,6 +25,10 @@ public:
     // It takes no lock: a thread that is held where it calls it, as a hung one is, holds up no other.
     bool Moving(std::int32_t cycleNo, Clock::time_point now);
 
+    // The same from the header, read now. A cycle that does not run, before its first turn (which the administrator's
+    // start delay holds back) or stopped, renews nothing by design and stands not still: it is timed anew once it runs.
+    bool Moving(const SegmentHeader& header);
+
     // The change since the last call, for the one thread that journals it.
     Change TakeChange();
 
@@ -32,6 +36,7 @@ private:
     static constexpr std::int64_t kNone = INT64_MIN;
 
     bool Judge(std::int32_t cycleNo, std::int64_t now);
+    void Rest();
 
     std::atomic<std::int64_t> limit_ = INT64_MAX;  // in clock ticks
     std::atomic<std::int64_t> seen_ = kNone;       // the cycle number last read

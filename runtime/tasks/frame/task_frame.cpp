@@ -66,7 +66,7 @@ std::int32_t TaskFrame::CycleNo() const {
 bool TaskFrame::CycleIsMoving() const {
     if (shm_.header == nullptr) return true;  // a system task, which has no cycle
     cycleAsked_.store(true, std::memory_order_relaxed);
-    return standstill_.Moving(CycleNo(), StandstillWatch::Clock::now());
+    return standstill_.Moving(*shm_.header);
 }
 
 void TaskFrame::SetStandstillLimit() {

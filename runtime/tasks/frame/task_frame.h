@@ -50,7 +50,8 @@ public:
     // False once the administrator's cycle has stood still for longer than a healthy one can (a long turn, a switch-in)
     // and until a whole cycle has run after it: the administrator is held, or the whole node, and nothing that the
     // cycle drives renews what the task holds. Any thread may ask, from Task::Registered() on; once one has, the loop
-    // looks too, at least every half second, and journals when the cycle stops and goes on.
+    // looks too, at least every half second, and journals when the cycle stops and goes on. True while the cycle has
+    // not begun, held back by the administrator's start delay, or is stopped: it is then timed anew once it runs.
     bool CycleIsMoving() const;
 
     // Calls `serve` in every pass in which `fd` is readable, after the task events. It should do a bounded piece of

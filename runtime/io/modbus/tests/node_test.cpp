@@ -259,6 +259,26 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
     EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
 }
 
+// The start delay holds the first cycle back for longer than a cycle may stand still once it runs (3 s here): that is
+// no standstill, and once the cycle runs the server answers and has journalled none.
+TEST_F(Server, TheStartDelayIsNoStandstill) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.OwnNode().environment = "HangTime=1000";
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-z5"}, .start = false});
+    node->WriteCopy();
+    node->Launch();
+    ASSERT_TRUE(WaitUntil([&] {
+        client = {};
+        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
+    }));
+    EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 83 04") << node->Journal();
+
+    ASSERT_TRUE(node->WaitUntilRunning());
+    node->Write(level, 2);
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << node->Journal();
+    EXPECT_THAT(node->Journal(), Not(HasSubstr("has stood still"))) << node->Journal();
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
