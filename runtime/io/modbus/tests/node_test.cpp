@@ -259,12 +259,13 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
     EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
 }
 
-// The start delay holds the first cycle back for longer than a cycle may stand still once it runs (3 s here): that is
-// no standstill, and once the cycle runs the server answers and has journalled none.
+// The start delay holds the first cycle back for longer than a cycle may stand still once it runs (3 s here, with 5 s
+// left for a slow start of the server): that is no standstill, and once the cycle runs the server answers and has
+// journalled none.
 TEST_F(Server, TheStartDelayIsNoStandstill) {
     const PointRecord& level = Served(Lreal, Register(40001));
     config.OwnNode().environment = "HangTime=1000";
-    node.emplace(config, TestNodeOptions{.adminArguments = {"-z5"}, .start = false});
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-z8"}, .start = false});
     node->WriteCopy();
     node->Launch();
     ASSERT_TRUE(WaitUntil([&] {
