@@ -2,6 +2,9 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/points/point_io.h"
 #include "core/time/date_time.h"
@@ -36,6 +39,47 @@ NodeConfig ServerConfig(bool takesCommands = true) {
     config.AddTask(kQueueBroker, TaskGroup::Link);
     config.AddTask(kIecGate, TaskGroup::Serv);
     return config;
+}
+
+// A station that takes no commands and serves one point, Level, at 1.5, with the node's environment given.
+NodeConfig LevelConfig(std::string_view environment) {
+    NodeConfig config = ServerConfig(false);
+    config.OwnNode().environment = environment;
+    return config;
+}
+
+struct LevelStation {
+    explicit LevelStation(std::string_view environment = {}) : config{LevelConfig(environment)} {}
+
+    // A master connected, and told the value the station had at its start.
+    void Connect() {
+        node.Write(level, 1.5);
+        node.WaitCycles(2);
+        ASSERT_TRUE(wire.Start());
+        EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    }
+
+    NodeConfig config;
+    const PointRecord& level = Published(config.AddPoint("Level", TBasicType::Real));
+    TestNode node{config};
+    Wire wire;
+
+private:
+    PointRecord& Published(PointRecord& point) {
+        NodeConfig::Publish(point, Object(config, {{9}, {2504, "Server"}}, 13, 7));
+        return point;
+    }
+};
+
+// The interrogated values of a new master's general interrogation; a spontaneous report may come between them.
+std::vector<std::string> Interrogated(Wire& master) {
+    master.SendAsdu("64 01 06 00 01 00 00 00 00 14");
+    std::vector<std::string> interrogated;
+    for (std::string frame = master.Next(); !frame.starts_with("64 01 0A"); frame = master.Next()) {
+        if (frame == Wire::kClosed) return {std::string{Wire::kClosed}};
+        if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);
+    }
+    return interrogated;
 }
 
 // One node plays both ends, each with points of its own.
@@ -333,15 +377,9 @@ TEST(IecGate, AStationHeldUpAnswersNoPollOfItsSerialLine) {
 
 // The report of the moment a value loses its link, and every answer while it stays lost, say that it is only old.
 TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) {
-    NodeConfig config = ServerConfig(false);
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
-    TestNode node{config};
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    Wire wire;
-    ASSERT_TRUE(wire.Start());
-    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    LevelStation served{};
+    ASSERT_NO_FATAL_FAILURE(served.Connect());
+    [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     node.Point(level).status.Set(PointStatus::NetError);
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 40") << node.Journal();
@@ -358,16 +396,9 @@ TEST(IecGate, AValueThatLosesItsLinkGoesOutNotTopicalAtOnceAndInInterrogations) 
 // A station that the administrator has found late answers nothing that masters asked meanwhile, when it goes on, from
 // what it held then; once it has its turns again it serves them with the values of the moment.
 TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
-    NodeConfig config = ServerConfig(false);
-    config.OwnNode().environment = "HangTime=60000";
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
-    TestNode node{config};
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    Wire wire;
-    ASSERT_TRUE(wire.Start());
-    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    LevelStation served{"HangTime=60000"};
+    ASSERT_NO_FATAL_FAILURE(served.Connect());
+    [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     const Process station = Process::Open(node.Task(kIecGate).processId);
     ASSERT_TRUE(station.Signal(SIGSTOP));
@@ -381,29 +412,16 @@ TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     ASSERT_TRUE(node.WaitForJournal("(ID 76) is RESTORED"));
     Wire again;
     ASSERT_TRUE(again.Start()) << node.Journal();
-    again.SendAsdu("64 01 06 00 01 00 00 00 00 14");
-    std::vector<std::string> interrogated;
-    for (std::string frame = again.Next(); !frame.starts_with("64 01 0A"); frame = again.Next()) {
-        ASSERT_NE(frame, Wire::kClosed);
-        if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);  // spontaneous ones may come between
-    }
-    EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+    EXPECT_THAT(Interrogated(again), testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
 }
 
 // A held administrator stands the whole cycle still: no task is late, and nothing renews what the station serves. Once
 // the cycle has stood still longer than any healthy cycle can (3 s here), its masters are sent away and no new one is
 // taken; once the cycle goes on, a master is served the values of the moment.
 TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
-    NodeConfig config = ServerConfig(false);
-    config.OwnNode().environment = "HangTime=1000";
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
-    TestNode node{config};
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    Wire wire;
-    ASSERT_TRUE(wire.Start());
-    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    LevelStation served{"HangTime=1000"};
+    ASSERT_NO_FATAL_FAILURE(served.Connect());
+    [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     const int administrator = node.Administrator().Id();
     ASSERT_TRUE(StopProcess(administrator));
@@ -421,13 +439,8 @@ TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
     ASSERT_TRUE(WaitUntil([&] {
         Wire again;
         if (!again.Start()) return false;
-        again.SendAsdu("64 01 06 00 01 00 00 00 00 14");
-        interrogated.clear();
-        for (std::string frame = again.Next(); !frame.starts_with("64 01 0A"); frame = again.Next()) {
-            if (frame == Wire::kClosed) return false;
-            if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);
-        }
-        return true;
+        interrogated = Interrogated(again);
+        return interrogated != std::vector{std::string{Wire::kClosed}};
     })) << node.Journal();
     EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
 }
@@ -436,16 +449,9 @@ TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
 // that seldom interrogates would show the last values as the present ones. It sends them away, and takes none, until
 // a task has its turns again.
 TEST(IecGate, AStationHeldUpSendsItsMastersAwayUntilItHasItsTurnsAgain) {
-    NodeConfig config = ServerConfig(false);
-    config.OwnNode().environment = "HangTime=5000";
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
-    TestNode node{config};
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    Wire wire;
-    ASSERT_TRUE(wire.Start());
-    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    LevelStation served{"HangTime=5000"};
+    ASSERT_NO_FATAL_FAILURE(served.Connect());
+    [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     // Long before the administrator ends the held task, which would close the connections too.
     const int station = node.Task(kIecGate).processId;
@@ -468,15 +474,9 @@ TEST(IecGate, AStationHeldUpSendsItsMastersAwayUntilItHasItsTurnsAgain) {
 
 // Nothing renews the values while the queue manager is down: they go out invalid, and come back with its first packet.
 TEST(IecGate, ValuesAreInvalidWhileTheQueueManagerIsDown) {
-    NodeConfig config = ServerConfig(false);
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(level, Object(config, {{9}, {2504, "Server"}}, 13, 7));
-    TestNode node{config};
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    Wire wire;
-    ASSERT_TRUE(wire.Start());
-    EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
+    LevelStation served{};
+    ASSERT_NO_FATAL_FAILURE(served.Connect());
+    [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     const Process queueManager = Process::Open(node.Task(kQueueBroker).processId);
     queueManager.Kill();
