@@ -58,6 +58,22 @@ protected:
 
     int Plant() { return GetPlantNoByName(u"Alpha - Node1"); }
 
+    // TEMP1's quality, the same read alone and among several, or -1.
+    std::int32_t TempQuality() {
+        std::int32_t read = -1;
+        std::int32_t severalRead = -1;
+        HRESULT result = E_FAIL;
+        const std::int32_t points[] = {temp->pointNo};
+        if (GetPoint(Plant(), temp->pointNo, nullptr, &read, nullptr, nullptr, nullptr) != S_OK ||
+            GetPointsData(Plant(), 1, points, nullptr, &severalRead, nullptr, nullptr, &result) != S_OK ||
+            result != S_OK || severalRead != read) {
+            return -1;
+        }
+        return read;
+    }
+    static constexpr std::int32_t kGood = 0xC0;
+    static constexpr std::int32_t kConfigurationError = 0x04;
+
     NodeConfig config;
     PointRecord* temp = nullptr;
     PointRecord* flag = nullptr;
@@ -147,28 +163,14 @@ TEST_F(DataLibrary, ReadsValuesFromThePointsQueueAndRefusesNumbersOutsideTheTabl
 
 TEST_F(DataLibrary, ValuesAreBadWhileTheQueueManagerIsDownAndGoodAgainOnceItIsBack) {
     node->Write(temp->pointNo, 12.5);
-    const auto quality = [&] {
-        std::int32_t read = -1;
-        std::int32_t severalRead = -1;
-        HRESULT result = E_FAIL;
-        const std::int32_t points[] = {temp->pointNo};
-        if (GetPoint(Plant(), temp->pointNo, nullptr, &read, nullptr, nullptr, nullptr) != S_OK ||
-            GetPointsData(Plant(), 1, points, nullptr, &severalRead, nullptr, nullptr, &result) != S_OK ||
-            result != S_OK || severalRead != read) {
-            return -1;
-        }
-        return read;
-    };
-    constexpr std::int32_t kGood = 0xC0;
-    constexpr std::int32_t kConfigurationError = 0x04;
-    ASSERT_TRUE(WaitUntil([&] { return quality() == kGood; }));
+    ASSERT_TRUE(WaitUntil([&] { return TempQuality() == kGood; }));
 
     const Process queueManager = Process::Open(node->Task(kQueueBroker).processId);
     queueManager.Kill();
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
-    EXPECT_TRUE(WaitUntil([&] { return quality() == kConfigurationError; })) << node->Journal();
+    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kConfigurationError; })) << node->Journal();
     // The administrator starts another in its place.
-    EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
+    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
 }
 
 // A held administrator leaves the queue manager running, and nothing renewing the values it serves.
@@ -177,21 +179,7 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnc
     config.OwnNode().environment = "HangTime=1000";
     node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
     node->Write(temp->pointNo, 12.5);
-    const auto quality = [&] {
-        std::int32_t read = -1;
-        std::int32_t severalRead = -1;
-        HRESULT result = E_FAIL;
-        const std::int32_t points[] = {temp->pointNo};
-        if (GetPoint(Plant(), temp->pointNo, nullptr, &read, nullptr, nullptr, nullptr) != S_OK ||
-            GetPointsData(Plant(), 1, points, nullptr, &severalRead, nullptr, nullptr, &result) != S_OK ||
-            result != S_OK || severalRead != read) {
-            return -1;
-        }
-        return read;
-    };
-    constexpr std::int32_t kGood = 0xC0;
-    constexpr std::int32_t kConfigurationError = 0x04;
-    ASSERT_TRUE(WaitUntil([&] { return quality() == kGood; }));
+    ASSERT_TRUE(WaitUntil([&] { return TempQuality() == kGood; }));
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
     const int administrator = node->Administrator().Id();
@@ -199,10 +187,10 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnc
     const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
         &administrator};
     EXPECT_TRUE(
-        WaitUntil([&] { return quality() == kConfigurationError; }, Deadline{longest + std::chrono::seconds{10}}));
+        WaitUntil([&] { return TempQuality() == kConfigurationError; }, Deadline{longest + std::chrono::seconds{10}}));
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    EXPECT_TRUE(WaitUntil([&] { return quality() == kGood; })) << node->Journal();
+    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
 }
 
 TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {

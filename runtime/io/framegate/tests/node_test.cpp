@@ -3,6 +3,8 @@
 #include <csignal>
 #include <future>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "drivers/field/frameslave/responder.h"
 #include "drivers/field/frameslave/tests/master.h"
@@ -15,6 +17,46 @@ namespace {
 constexpr int kQueueBroker = 2;
 constexpr int kFrameGate = 3;
 constexpr int kControlManager = 57;
+
+// A station that serves one point, Level, at 1.5, to a master that has been told of it; the node's environment given.
+struct LevelStation {
+    LevelStation(std::string_view environment, bool takesCommands) : config{Tasks(environment, takesCommands)} {}
+
+    void Start() {
+        ASSERT_TRUE(node.WaitForJournal("Port opened"));
+        node.Write(level, 1.5);
+        node.WaitCycles(2);
+        EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
+    }
+
+    // The master's next poll of class 1 data, and the answer, or nothing after `patience`.
+    std::string Polled(std::chrono::seconds patience) {
+        master.fcb ^= kFcbOrMore;
+        master.Send(kDataClass1 | master.fcb);
+        return master.Reply(Deadline{patience});
+    }
+
+    TestMaster master;
+    NodeConfig config;
+    const PointRecord& level = Published(config.AddPoint("Level", TBasicType::Real));
+    TestNode node{config};
+
+private:
+    static NodeConfig Tasks(std::string_view environment, bool takesCommands) {
+        NodeConfig tasks;
+        tasks.OwnNode().environment = environment;
+        if (takesCommands) tasks.AddTask(kControlManager, TaskGroup::Begin);
+        tasks.AddTask(kQueueBroker, TaskGroup::Link);
+        tasks.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
+        return tasks;
+    }
+
+    PointRecord& Published(PointRecord& point) {
+        NodeConfig::Publish(
+            point, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
+        return point;
+    }
+};
 
 TEST(FrameGate, ServesAndCommandsOnlyPublishedPoints) {
     TestMaster master;
@@ -81,20 +123,9 @@ TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
 // Held up, the task renews the image no more: the station answers nothing, so that the master finds it lost rather than
 // being told that nothing has changed, until a task has its turns again.
 TEST(FrameGate, AServerHeldUpAnswersNothingUntilItHasItsTurnsAgain) {
-    TestMaster master;
-    NodeConfig config;
-    config.OwnNode().environment = "HangTime=5000";
-    config.AddTask(kControlManager, TaskGroup::Begin);
-    config.AddTask(kQueueBroker, TaskGroup::Link);
-    config.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(
-        level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
-    TestNode node{config};
-    ASSERT_TRUE(node.WaitForJournal("Port opened"));
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
+    LevelStation station{"HangTime=5000", true};
+    ASSERT_NO_FATAL_FAILURE(station.Start());
+    [[maybe_unused]] auto& [master, config, level, node] = station;
 
     const int server = node.Task(kFrameGate).processId;
     HeldThread held{server};
@@ -102,53 +133,34 @@ TEST(FrameGate, AServerHeldUpAnswersNothingUntilItHasItsTurnsAgain) {
     ASSERT_TRUE(held);
     node.Write(level, 2.5);
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is LATE", server))) << node.Journal();
-    master.fcb ^= kFcbOrMore;
-    master.Send(kDataClass1 | master.fcb);
-    EXPECT_EQ(master.Reply(Deadline{std::chrono::seconds{2}}), "") << node.Journal();
+    EXPECT_EQ(station.Polled(std::chrono::seconds{2}), "") << node.Journal();
 
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("process %d, is HUNG", server))) << node.Journal();
     held.Release();
-    EXPECT_TRUE(WaitUntil([&] {
-        master.fcb ^= kFcbOrMore;
-        master.Send(kDataClass1 | master.fcb);
-        return master.Reply(Deadline{std::chrono::seconds{1}}).ends_with("00 00 20 40");
-    })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] { return station.Polled(std::chrono::seconds{1}).ends_with("00 00 20 40"); }))
+        << node.Journal();
 }
 
 // A held administrator stands the whole cycle still, and nothing renews the image while no task is late. Once the cycle
 // has stood still longer than any healthy cycle can (3 s here), the station answers nothing; once the cycle goes on,
 // it answers with the value of the moment.
 TEST(FrameGate, AHeldAdministratorsStationAnswersNothingUntilItsCycleGoesOn) {
-    TestMaster master;
-    NodeConfig config;
-    config.OwnNode().environment = "HangTime=1000";
-    config.AddTask(kQueueBroker, TaskGroup::Link);
-    config.AddTask(kFrameGate, TaskGroup::Serv, "UseParamNo=1");
-    const PointRecord& level = config.AddPoint("Level", TBasicType::Real);
-    NodeConfig::Publish(
-        level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
-    TestNode node{config};
-    ASSERT_TRUE(node.WaitForJournal("Port opened"));
-    node.Write(level, 1.5);
-    node.WaitCycles(2);
-    EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
+    LevelStation station{"HangTime=1000", false};
+    ASSERT_NO_FATAL_FAILURE(station.Start());
+    [[maybe_unused]] auto& [master, config, level, node] = station;
 
     const int administrator = node.Administrator().Id();
     ASSERT_TRUE(StopProcess(administrator));
     const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
         &administrator};
     node.Write(level, 2.5);
-    const auto polled = [&](std::chrono::seconds patience) {
-        master.fcb ^= kFcbOrMore;
-        master.Send(kDataClass1 | master.fcb);
-        return master.Reply(Deadline{patience});
-    };
-    EXPECT_TRUE(
-        WaitUntil([&] { return polled(std::chrono::seconds{1}).empty(); }, Deadline{std::chrono::seconds{3 + 10}}))
+    EXPECT_TRUE(WaitUntil([&] { return station.Polled(std::chrono::seconds{1}).empty(); },
+                          Deadline{std::chrono::seconds{3 + 10}}))
         << node.Journal();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    EXPECT_TRUE(WaitUntil([&] { return polled(std::chrono::seconds{1}).ends_with("00 00 20 40"); })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] { return station.Polled(std::chrono::seconds{1}).ends_with("00 00 20 40"); }))
+        << node.Journal();
 }
 
 }  // namespace

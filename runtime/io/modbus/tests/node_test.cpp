@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "core/points/point_io.h"
@@ -44,11 +45,23 @@ protected:
     TestNode& Start(TestNodeOptions options = {}) {
         options.taskArguments[kModbusServer] = "-g 7";
         node.emplace(config, std::move(options));
-        EXPECT_TRUE(WaitUntil([&] {
+        EXPECT_TRUE(Connected());
+        return *node;
+    }
+
+    // The node started with the administrator's delay before its first cycle, and the master connected meanwhile.
+    void StartDelayed(std::string delay) {
+        node.emplace(config, TestNodeOptions{.adminArguments = {std::move(delay)}, .start = false});
+        node->WriteCopy();
+        node->Launch();
+        ASSERT_TRUE(Connected());
+    }
+
+    [[nodiscard]] bool Connected() {
+        return WaitUntil([&] {
             client = {};
             return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
-        }));
-        return *node;
+        });
     }
 
     [[nodiscard]] bool Answers(std::string_view request, std::string_view answer) {
@@ -155,13 +168,7 @@ TEST_F(Server, RefusesReadsOfEveryPointThatIsNotLive) {
 // before the first cycle, its registers are refused, not read as 0.
 TEST_F(Server, RefusesReadsOfAPointThatHasHadNoValueYet) {
     const PointRecord& level = Served(Lreal, Register(40001));
-    node.emplace(config, TestNodeOptions{.adminArguments = {"-z3"}, .start = false});
-    node->WriteCopy();
-    node->Launch();
-    ASSERT_TRUE(WaitUntil([&] {
-        client = {};
-        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartDelayed("-z3"));
     EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 83 04") << node->Journal();
     EXPECT_THAT(Mbpoll(kTestPort, {"-t", "4", "-r", "1"}), HasSubstr("Slave device or server failure"));
     ASSERT_EQ(node->Shm().header->cycleStart, 0) << "no cycle has begun";
@@ -265,13 +272,7 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
 TEST_F(Server, TheStartDelayIsNoStandstill) {
     const PointRecord& level = Served(Lreal, Register(40001));
     config.OwnNode().environment = "HangTime=1000";
-    node.emplace(config, TestNodeOptions{.adminArguments = {"-z8"}, .start = false});
-    node->WriteCopy();
-    node->Launch();
-    ASSERT_TRUE(WaitUntil([&] {
-        client = {};
-        return client.socket.Connect({kLoopbackAddress, kTestPort}, {kPatience}) == IoStatus::Ok;
-    }));
+    ASSERT_NO_FATAL_FAILURE(StartDelayed("-z8"));
     EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 83 04") << node->Journal();
 
     ASSERT_TRUE(node->WaitUntilRunning());
