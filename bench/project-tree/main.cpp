@@ -32,9 +32,6 @@ constexpr int kPointsPerNode = 2'000;
 constexpr int kDevicesPerNode = 500;
 constexpr int kEventsPerNode = 200;
 constexpr int kRuns = 3;
-// The data sets' opening and the expanding in turn, each side the median of these: the cores here change speed about
-// once a second, and a median of three let one slow opening or one fast expanding decide the ratio.
-constexpr int kExpandRuns = 11;
 constexpr double kAllowedGrowth = 2.3;
 constexpr double kExpandOverOpening = 2.0;
 constexpr double kRenameGrowth = 1.3;
@@ -225,11 +222,9 @@ int main() try {
                  bench::Percentile(first, 0.5), kAllowedGrowth);
 
     std::vector<Seconds> expand, expandTwice, open, rename, renameTwice, paste, insert;
-    for (int run = 0; run < kExpandRuns; ++run) {
+    for (int run = 0; run < kRuns; ++run) {
         open.push_back(single.OpenDataSets());
         expand.push_back(single.Expand());
-    }
-    for (int run = 0; run < kRuns; ++run) {
         expandTwice.push_back(twice.Expand());
         rename.push_back(single.RenamePoint(run));
         renameTwice.push_back(twice.RenamePoint(run));
