@@ -44,14 +44,18 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     EXPECT_TRUE(keeper.WaitForValue(level, value));
     EXPECT_TRUE(keeper.WaitForGood(level));
 
+    // Killed in the first seconds after the present state came, the keeper may write what it took then into its files
+    // again; the loader stores an identical record once, so the history is what the files hold, each record once.
     const std::filesystem::path archive = keeper.DataFolder() / "archive";
     std::vector<double> values;
     std::vector<int> statuses;
     const auto hasArchivedAll = [&] {
         values.clear();
         statuses.clear();
+        std::set<std::tuple<double, double, int>> stored;
         for (const ArchivedPoint& point : ArchivedPoints(archive)) {
-            if (point.pointNo != level.pointNo) continue;
+            if (point.pointNo != level.pointNo || !stored.emplace(point.time, point.value, point.status).second)
+                continue;
             values.push_back(point.value);
             statuses.push_back(point.status);
         }
@@ -60,7 +64,7 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     ASSERT_TRUE(WaitUntil(hasArchivedAll)) << keeper.Journal();
     std::vector<double> expected(value + 1);  // from the value that the point had at the start
     std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(values, expected) << "only the owner's values, each once";
+    EXPECT_EQ(values, expected) << "only the owner's values, each once, none missed";
     EXPECT_THAT(statuses, testing::Each(0));
 
     std::set<std::string> events;
