@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <set>
 #include <tuple>
@@ -30,6 +31,7 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     rise(60);
     ASSERT_TRUE(keeper.WaitForValue(level, value)) << keeper.Journal();
     ASSERT_TRUE(WaitUntil(isActive)) << keeper.Journal();
+    const int beforeBreak = value;
 
     hosts[0]->SetConnected(false);
     ASSERT_TRUE(keeper.WaitForStatus(level, PointStatus::NetError)) << keeper.Journal();
@@ -37,6 +39,7 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     hosts[0]->SetConnected(true);
     ASSERT_TRUE(keeper.WaitForValue(level, value)) << keeper.Journal();
 
+    const int atKill = value;
     keeper.Kill();
     rise(20);
     keeper.Start();
@@ -44,18 +47,24 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     EXPECT_TRUE(keeper.WaitForValue(level, value));
     EXPECT_TRUE(keeper.WaitForGood(level));
 
-    // Killed in the first seconds after the present state came, the keeper may write what it took then into its files
-    // again; the loader stores an identical record once, so the history is what the files hold, each record once.
+    // Killed in the first seconds after the heal's present state came, the keeper may write what it took of the break's
+    // history then into its files again; the loader stores an identical record once. Any other record written twice is
+    // a fault that the loader would hide, such as a place in the owner's history that was lost.
     const std::filesystem::path archive = keeper.DataFolder() / "archive";
     std::vector<double> values;
     std::vector<int> statuses;
+    std::vector<double> twice;
     const auto hasArchivedAll = [&] {
         values.clear();
         statuses.clear();
-        std::set<std::tuple<double, double, int>> stored;
+        twice.clear();
+        std::map<std::tuple<double, double, int>, int> copies;
         for (const ArchivedPoint& point : ArchivedPoints(archive)) {
-            if (point.pointNo != level.pointNo || !stored.emplace(point.time, point.value, point.status).second)
-                continue;
+            if (point.pointNo != level.pointNo) continue;
+            const int copy = ++copies[{point.time, point.value, point.status}];
+            const bool ofTheBreak = point.value > beforeBreak && point.value <= atKill;
+            if (copy > (ofTheBreak ? 2 : 1)) twice.push_back(point.value);
+            if (copy > 1) continue;
             values.push_back(point.value);
             statuses.push_back(point.status);
         }
@@ -64,7 +73,8 @@ TEST_F(ArchivingNode, ItsHistoryHoldsTheOwnersValuesOfABreakAndRestartedNothingT
     ASSERT_TRUE(WaitUntil(hasArchivedAll)) << keeper.Journal();
     std::vector<double> expected(value + 1);  // from the value that the point had at the start
     std::iota(expected.begin(), expected.end(), 0);
-    EXPECT_EQ(values, expected) << "only the owner's values, each once, none missed";
+    EXPECT_EQ(values, expected) << "only the owner's values, none missed";
+    EXPECT_THAT(twice, testing::IsEmpty()) << "written again";
     EXPECT_THAT(statuses, testing::Each(0));
 
     std::set<std::string> events;
