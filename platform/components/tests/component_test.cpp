@@ -149,12 +149,14 @@ TEST(Component, NameIndexesAnswerAsAWalkAfterEveryKindOfChange) {
                 ASSERT_EQ(holder->FindComponent(name), owned) << step << " " << name;
                 const bool has = EqualsNoCase(holder->Name(), name) || holds(*holder, name);
                 ASSERT_EQ(holder->HasNestedComponent(name), has) << step << " " << name;
-                // The one found bears the name and is the holder or below it; an owned one comes before deeper ones.
+                // The one found bears the name and is the holder or below it: the holder first, then an owned one.
                 TComponent* const nested = holder->FindNestedComponent(name);
                 ASSERT_EQ(nested != nullptr, has) << step << " " << name;
                 if (nested == nullptr) continue;
                 ASSERT_TRUE(EqualsNoCase(nested->Name(), name) && below(*holder, nested)) << step << " " << name;
-                if (owned != nullptr && nested != holder) {
+                if (EqualsNoCase(holder->Name(), name)) {
+                    ASSERT_EQ(nested, holder) << step << " " << name;
+                } else if (owned != nullptr) {
                     ASSERT_EQ(nested, owned) << step << " " << name;
                 }
             }
