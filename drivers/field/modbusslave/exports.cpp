@@ -109,6 +109,12 @@ int ModbusSlaveSetRanges(int line, int unit, int function, int width, ModbusRang
     return WithUnit(line, unit, [&](ServedUnit& found) { return found.SetRanges(function, width, ranges, mask); });
 }
 
+int ModbusSlaveSetRangesRefusing(int line, int unit, int function, int width, ModbusRanges ranges, ModbusAccess mask,
+                                 ModbusRanges refused) {
+    return WithUnit(line, unit,
+                    [&](ServedUnit& found) { return found.SetRanges(function, width, ranges, mask, refused); });
+}
+
 int ModbusSlaveAddRanges(int line, int unit, int function, int width, ModbusRanges ranges, ModbusAccess mask) {
     return WithUnit(line, unit, [&](ServedUnit& found) { return found.AddRanges(function, width, ranges, mask); });
 }

@@ -74,6 +74,10 @@ VELMORA_API ModbusSlaveWriteProc ModbusSlaveSetWriteProc(ModbusSlaveWriteProc pr
 // What a unit serves under a function code, in items of `width` bits. These return the number of ranges.
 VELMORA_API int ModbusSlaveSetRanges(int line, int unit, int function, int width, ModbusRanges ranges,
                                      ModbusAccess mask);
+// Like ModbusSlaveSetRanges, with the items of `refused`, each range within one of `ranges`, unavailable from the
+// start (see ModbusSlaveSetRangesAvailable): no read sees them good in between.
+VELMORA_API int ModbusSlaveSetRangesRefusing(int line, int unit, int function, int width, ModbusRanges ranges,
+                                             ModbusAccess mask, ModbusRanges refused);
 VELMORA_API int ModbusSlaveAddRanges(int line, int unit, int function, int width, ModbusRanges ranges,
                                      ModbusAccess mask);
 VELMORA_API int ModbusSlaveDeleteRanges(int line, int unit, int function, int width, ModbusRanges ranges,

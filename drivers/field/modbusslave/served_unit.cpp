@@ -19,12 +19,17 @@ bool CanServe(int function, int width, ModbusRanges ranges) {
 
 }  // namespace
 
-int ServedUnit::SetRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask) {
-    if (!CanServe(function, width, ranges)) return Fail(kEINVAL);
+int ServedUnit::SetRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask, ModbusRanges refused) {
+    const auto isWithin = [&](const ModbusRange& part) {
+        return std::ranges::any_of(
+            ranges, [&](const ModbusRange& range) { return part.start >= range.start && part.End() <= range.End(); });
+    };
+    if (!CanServe(function, width, ranges) || !std::ranges::all_of(refused, isWithin)) return Fail(kEINVAL);
     ItemTable& table = tables_.try_emplace(function, width).first->second;
     table.ChangeWidth(width, kOwners);
     table.Replace(ranges, FlagsOf(mask), kOwners);
     for (const ModbusRange& range : ranges) table.Unmark(range, kUnavailable);  // its values are set anew
+    for (const ModbusRange& range : refused) table.Mark(range, kUnavailable);
     return static_cast<int>(ranges.size());
 }
 

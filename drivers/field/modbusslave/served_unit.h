@@ -11,7 +11,8 @@ namespace velmora::modbus {
 
 class ServedUnit {
 public:
-    int SetRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask);
+    // `refused`, each within one of `ranges`, is unavailable from the start.
+    int SetRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask, ModbusRanges refused = {});
     int AddRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask);
     int DeleteRanges(int function, int width, ModbusRanges ranges, ModbusAccess mask);
     int SetData(int function, int width, ModbusRanges ranges, ByteView data);

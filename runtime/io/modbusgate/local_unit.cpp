@@ -62,18 +62,17 @@ void LocalUnit::IoBuildRanges() {
 void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
     for (const TableKind kind : kTableKinds) {
         const ModbusAccess access = IsWritable(kind) ? ModbusAccess::Both : ModbusAccess::Served;
-        const ModbusRanges ranges = tables_[kind].map.Ranges();
-        if (ModbusSlaveSetRanges(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, access) < 0) {
-            LogPrintf(kLogError, "Unable to setup %dX registers of device %d on line %s\n", kind, address, lineName);
-            continue;
-        }
         // The driver serves new ranges at once, keeping the values of the registers it had. One that it served good
-        // and that shows the same value now goes on answering; every other is refused until the task has put in its
-        // value and judged it, so that none is read as a good 0 or as what the last configuration made of it.
+        // and that shows the same value now goes on answering; every other is refused, from the same moment, until the
+        // task has put in its value and judged it, so that none is read as a good 0 or as what the last configuration
+        // made of it.
+        const ModbusRanges ranges = tables_[kind].map.Ranges();
         const std::vector<ModbusRange> waiting =
             RangesWhere(ranges, [&](int index) { return !ServesOn(tables_[kind], index); });
-        if (!waiting.empty()) {
-            ModbusSlaveSetRangesAvailable(line, handle, ReadFunctionOf(kind), WidthOf(kind), waiting, false);
+        const int set =
+            ModbusSlaveSetRangesRefusing(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges, access, waiting);
+        if (set < 0) {
+            LogPrintf(kLogError, "Unable to setup %dX registers of device %d on line %s\n", kind, address, lineName);
         }
     }
     LogPrintf(kLogInfo, "Device %d on line %s registers are initialized\n", address, lineName);

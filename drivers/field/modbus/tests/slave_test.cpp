@@ -136,6 +136,27 @@ TEST_F(TcpSlave, ServesTablesOfOtherWidthsUnderOtherCodes) {
     EXPECT_EQ(ModbusSlaveSetRanges(slave.line, 1, modbus::kWriteSingleReg, 16, {}, ModbusAccess::Served), -1);
 }
 
+// Ranges set with some items refused answer those only once they are made available; a refused range that is not within
+// the ranges is an error and changes nothing.
+TEST_F(TcpSlave, RangesSetWithRefusedItemsAnswerThemOnlyOnceAvailable) {
+    using modbus::kReadHoldingRegs, modbus::kRegisterWidth;
+    const auto set = [&](ModbusRanges refused) {
+        return ModbusSlaveSetRangesRefusing(slave.line, 1, kReadHoldingRegs, kRegisterWidth, {{{0, 4}}},
+                                            ModbusAccess::Served, refused);
+    };
+    EXPECT_EQ(set({{{3, 2}}}), -1);
+    EXPECT_EQ(_wingeterrno(), _winmaperr(kEINVAL));
+    EXPECT_EQ(master.Ask("01 03 0010 0001"), "01 03 02 00 00");
+
+    ASSERT_EQ(set({{{1, 2}}}), 1);
+    EXPECT_EQ(master.Ask("01 03 0010 0001"), "01 83 02");
+    EXPECT_EQ(master.Ask("01 03 0000 0001"), "01 03 02 00 00");
+    EXPECT_EQ(master.Ask("01 03 0000 0002"), "01 83 04");
+    EXPECT_EQ(master.Ask("01 03 0002 0002"), "01 83 04");
+    ModbusSlaveSetRangesAvailable(slave.line, 1, kReadHoldingRegs, kRegisterWidth, {{{1, 2}}}, true);
+    EXPECT_EQ(master.Ask("01 03 0000 0004"), "01 03 08 00 00 00 00 00 00 00 00");
+}
+
 TEST_F(TcpSlave, CountsMessagesForTheDiagnosticsFunction) {
     master.Ask("01 03 0000 0000");
     master.Ask("09 07");

@@ -88,5 +88,34 @@ TEST_F(PlayedUnit, ANewConfigurationRefusesOnlyTheRegistersItChanges) {
     EXPECT_EQ(client.Ask("01 03 0000 0004"), "01 03 08 00 05 00 00 00 07 00 04");
 }
 
+// A register whose point is not live stays refused through every new configuration: the driver takes the new ranges
+// and the refusal at once, so that a master that reads all the while never sees it in between.
+TEST_F(PlayedUnit, ARefusedRegisterIsNeverAnsweredWhileANewConfigurationIsSetUp) {
+    auto current = std::make_unique<LocalUnit>();
+    const auto configure = [&] {
+        auto next = std::make_unique<LocalUnit>();
+        next->Inherit(*current);
+        SetUp(*next, {0, 1});
+        next->SetGood(Holding(0), false);
+        next->InstallRanges(line, "unit");
+        next->PublishChanges(line, "unit");
+        current = std::move(next);
+    };
+    configure();
+    ASSERT_EQ(client.Ask("01 03 0001 0001"), "01 03 02 00 00");
+
+    std::atomic<bool> done = false;
+    std::vector<std::string> answered;
+    std::thread master{[&] {
+        for (int reads = 0; reads < 20000; ++reads) {
+            if (std::string answer = client.Ask("01 03 0000 0001"); answer != "01 83 04") answered.push_back(answer);
+        }
+        done = true;
+    }};
+    while (!done) configure();
+    master.join();
+    EXPECT_THAT(answered, testing::IsEmpty());
+}
+
 }  // namespace
 }  // namespace velmora::modbus
