@@ -173,4 +173,9 @@ void OperatorStationTask::OnUserEvent(TaskEvt event) {
     if (event == TaskEvt::Usr1) OnMainThread([] { LogoffUser(" (событие USR1)"_cp); });
 }
 
+// No WORK event comes while the administrator's cycle stands still, and the values would stay on the screen as good.
+void OperatorStationTask::Woken() {
+    if (!frame_.CycleIsMoving()) OnMainThread([] { ShowPointsWhileTheCycleStandsStill(); });
+}
+
 }  // namespace velmora

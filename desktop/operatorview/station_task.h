@@ -33,6 +33,7 @@ public:
     void Work(int entry) override;
     void Dump() override;
     void OnUserEvent(TaskEvt event) override;
+    void Woken() override;
 
 private:
     const TaskFrame& frame_;

@@ -139,6 +139,12 @@ void ReadPointsQueue() {
                LinkFreePointsPacket, UnpackPointsPacket);
 }
 
+void ShowPointsWhileTheCycleStandsStill() {
+    OperatorTask& station = Station();
+    if (!station.Attached() || station.pointsMarkedLost) return;
+    if (MarkPointsWhileTheQueueIsStale() && station.container != nullptr) station.container->RefreshFrames();
+}
+
 void ReadEventsQueue() {
     OperatorTask& station = Station();
     const bool first = station.lastPointsPacket < 0 || station.lastEventsPacket < 0;

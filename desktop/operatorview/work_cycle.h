@@ -10,6 +10,9 @@ namespace velmora {
 void RunWorkCycle();
 void ReadPointsQueue();
 void ReadEventsQueue();
+// Between WORK events, which the administrator's cycle brings and which stop when it stands still: marks the values as
+// not good once it has stood too long, and shows them so at once.
+void ShowPointsWhileTheCycleStandsStill();
 void UnpackPointsPacket(std::span<const std::byte> packet);
 void UnpackEventsPacket(std::span<const std::byte> packet);
 

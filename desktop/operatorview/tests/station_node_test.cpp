@@ -66,4 +66,17 @@ TEST_F(StationNode, AFrozenStationDoesNotHoldUpTheCycleAndTheStationEndsWithItsA
     EXPECT_TRUE(station.WaitForEnd(Deadline{std::chrono::seconds{10}}));
 }
 
+// No WORK event comes from a held administrator: the station sees the standstill between them, and says when it ends.
+TEST_F(StationNode, SeesItsAdministratorsCycleStandStillWithoutAWorkEvent) {
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode node = Start();
+    ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
+    Process administrator = Process::Open(node.Administrator().Id());
+    ASSERT_TRUE(administrator.Signal(SIGSTOP));
+    const bool seen = node.WaitForJournal("The work cycle has stood still at cycle");
+    ASSERT_TRUE(administrator.Signal(SIGCONT));
+    EXPECT_TRUE(seen) << node.Journal();
+    EXPECT_TRUE(node.WaitForJournal("The work cycle goes on at cycle")) << node.Journal();
+}
+
 }  // namespace

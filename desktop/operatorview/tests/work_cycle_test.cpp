@@ -67,13 +67,15 @@ TEST_F(WorkCycle, EventsMadeOnThisNodeBelongToTheOwnNodeRow) {
     EXPECT_EQ(events->Events().Items(0).NodeIndex, 4);
 }
 
-// The station's reading of the points queue on a node whose administrator the test holds: the queue manager stays up,
-// and nothing renews what the queue carries.
+// The station on a node whose administrator the test holds: the queue manager stays up, nothing renews what the queue
+// carries, and no WORK event comes. A value written meanwhile is shown once the cycle goes on; one that was not, as it
+// was before.
 TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAreOnceItGoesOn) {
     constexpr int kQueueBroker = 2;
     NodeConfig config;
     config.AddTask(kQueueBroker, TaskGroup::Link);
     const PointRecord& level = config.AddPoint("LEVEL");
+    const PointRecord& flow = config.AddPoint("FLOW");
     config.OwnNode().environment = "HangTime=1000";
     TestNode node{config};
     AttachStation(node.Shm(), node.AdmId());
@@ -85,13 +87,16 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
                               station->trendServer = nullptr;
                           })>
         detachAtEnd{&Station()};
-    const auto shown = [&](double value) {
-        ReadPointsQueue();
-        const PointRuntime& point = Station().pointCache.at(level.pointNo);
-        return point.value == value && !point.status.HasAny(kLostKeeperMark);
+    const auto shown = [&](const PointRecord& point, double value) {
+        const PointRuntime& cached = Station().pointCache.at(point.pointNo);
+        return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
     };
     node.Write(level, 7);
-    ASSERT_TRUE(WaitUntil([&] { return shown(7); })) << node.Journal();
+    node.Write(flow, 3);
+    ASSERT_TRUE(WaitUntil([&] {
+        ReadPointsQueue();
+        return shown(level, 7) && shown(flow, 3);
+    })) << node.Journal();
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
     const int administrator = node.Administrator().Id();
@@ -100,15 +105,20 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
         &administrator};
     EXPECT_TRUE(WaitUntil(
         [&] {
-            ReadPointsQueue();
-            return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark);
+            ShowPointsWhileTheCycleStandsStill();
+            return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark) &&
+                   Station().pointCache.at(flow.pointNo).status.HasAll(kLostKeeperMark);
         },
         Deadline{longest + std::chrono::seconds{10}}));
+    node.Write(level, 8);
+    ReadPointsQueue();
+    EXPECT_TRUE(Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark));
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    EXPECT_TRUE(WaitUntil([&] { return shown(7); })) << node.Journal();
-    node.Write(level, 8);
-    EXPECT_TRUE(WaitUntil([&] { return shown(8); })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] {
+        ReadPointsQueue();
+        return shown(level, 8) && shown(flow, 3);
+    })) << node.Journal();
 }
 
 }  // namespace
