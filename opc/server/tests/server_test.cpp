@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/install/folders.h"
+#include "core/shm/cycle_limits.h"
 #include "opc/interfaces/callbacks.h"
 #include "opc/interfaces/group.h"
 #include "opc/interfaces/server.h"
@@ -128,6 +129,13 @@ protected:
         std::uint32_t cookie = 0;
         EXPECT_EQ(point->Advise(Reference<IOPCDataCallback>(sink), cookie), S_OK);
         return items;
+    }
+
+    // The quality of the last change of the item, 0 before any.
+    std::uint16_t LastQuality(std::uint32_t handle) const {
+        const auto last =
+            std::ranges::find(sink->changes.rbegin(), sink->changes.rend(), handle, &DataSink::Change::handle);
+        return last == sink->changes.rend() ? 0 : last->quality;
     }
 
     double LastValue(std::uint32_t handle) const {
@@ -603,6 +611,41 @@ TEST_F(OpcServer, AnInactiveItemIsLeftOutOfTheSubscriptionUntilItIsActiveAgain) 
     EXPECT_NE(LastValue(2), 30);
     ASSERT_EQ(items->SetActiveState({handles[1]}, true, errors), S_OK);
     EXPECT_TRUE(Pump([&] { return LastValue(2) == 30; }));
+}
+
+// A held administrator leaves the queue manager serving, and nothing renewing what it serves: a subscription says so,
+// and so does one made meanwhile, until the cycle goes on with what was written in the meantime.
+TEST_F(OpcServer, SubscriptionsReadBadWhileTheAdministratorsCycleStandsStillAndTheNewValuesOnceItGoesOn) {
+    constexpr std::uint16_t kGood = 0xC0;
+    constexpr std::uint16_t kConfigurationError = 0x04;
+    node.reset();
+    config.OwnNode().environment = "HangTime=1000";
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+    ASSERT_EQ(ChildProcess({"opcdaserver", "-REGSERVER"}).Wait(), 0);
+    RemoteConnection connection;
+    const auto server = Connect(connection);
+    std::vector<std::uint32_t> handles;
+    const auto before = AddGroup(*server, 100, {"P09"}, handles);
+    node->Write("P09", 9);
+    ASSERT_TRUE(Pump([&] { return LastValue(1) == 9 && LastQuality(1) == kGood; }));
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
+    const int administrator = node->Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    ASSERT_TRUE(Pump([&] { return LastQuality(1) == kConfigurationError; }, longest + kPatience));
+    node->Write("P10", 10);
+    const auto during = AddGroup(*server, 100, {"P09", "P10"}, handles);  // P09 is item 1 of both
+    ASSERT_TRUE(Pump([&] { return LastQuality(2) == kConfigurationError; }));
+    const auto goodOfTheNewGroup = [&] {
+        return std::ranges::count_if(sink->changes,
+                                     [&](const auto& change) { return change.handle == 2 && change.quality == kGood; });
+    };
+    EXPECT_EQ(goodOfTheNewGroup(), 0);
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(Pump([&] { return LastQuality(1) == kGood && LastValue(2) == 10 && LastQuality(2) == kGood; }));
 }
 
 TEST_F(OpcServer, AsynchronousWritesOfOneTickLeaveTheLaterValue) {
