@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,13 @@ private:
     }
 };
 
-// The interrogated values of a new master's general interrogation; a spontaneous report may come between them.
-std::vector<std::string> Interrogated(Wire& master) {
+// The interrogated values of a new master's general interrogation, or none if the station closed the connection; a
+// spontaneous report may come between them.
+std::optional<std::vector<std::string>> Interrogated(Wire& master) {
     master.SendAsdu("64 01 06 00 01 00 00 00 00 14");
     std::vector<std::string> interrogated;
     for (std::string frame = master.Next(); !frame.starts_with("64 01 0A"); frame = master.Next()) {
-        if (frame == Wire::kClosed) return {std::string{Wire::kClosed}};
+        if (frame == Wire::kClosed) return std::nullopt;
         if (frame.starts_with("0D 01 14")) interrogated.push_back(frame);
     }
     return interrogated;
@@ -412,7 +414,8 @@ TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     ASSERT_TRUE(node.WaitForJournal("(ID 76) is RESTORED"));
     Wire again;
     ASSERT_TRUE(again.Start()) << node.Journal();
-    EXPECT_THAT(Interrogated(again), testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+    EXPECT_THAT(Interrogated(again),
+                testing::Optional(testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00")));
 }
 
 // A held administrator stands the whole cycle still: no task is late, and nothing renews what the station serves. Once
@@ -435,14 +438,14 @@ TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
     EXPECT_FALSE(refused.Start()) << node.Journal();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    std::vector<std::string> interrogated;
+    std::optional<std::vector<std::string>> interrogated;
     ASSERT_TRUE(WaitUntil([&] {
         Wire again;
         if (!again.Start()) return false;
         interrogated = Interrogated(again);
-        return interrogated != std::vector{std::string{Wire::kClosed}};
+        return interrogated.has_value();
     })) << node.Journal();
-    EXPECT_THAT(interrogated, testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00"));
+    EXPECT_THAT(interrogated, testing::Optional(testing::ElementsAre("0D 01 14 00 01 00 07 00 00 00 00 20 40 00")));
 }
 
 // With its main thread held, the station would tell its masters of no change while it kept their link up, and a master
