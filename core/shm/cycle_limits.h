@@ -24,4 +24,17 @@ VELMORA_API int NodeHangTime(const TablePointers& work);
 // and after either.
 VELMORA_API int LongestCycleStandstill(const TablePointers& work);
 
+// The cycle number after this one. It runs through the whole of its 32 bits and steps over 0, which stands for a
+// segment whose tables were never switched in: a switch-in at 0 would restore the retained values over live ones.
+constexpr std::int32_t NextCycleNo(std::int32_t cycleNo) {
+    const auto next = static_cast<std::int32_t>(static_cast<std::uint32_t>(cycleNo) + 1);
+    return next == 0 ? 1 : next;
+}
+
+// How many cycles lie between two cycle numbers, whichever is the later, across the wrap of the number.
+constexpr std::uint32_t CycleDistance(std::int32_t a, std::int32_t b) {
+    const std::uint32_t ahead = static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b);
+    return ahead <= 0U - ahead ? ahead : 0U - ahead;
+}
+
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "core/points/point_io.h"
+#include "core/shm/cycle_limits.h"
 #include "platform/os/bytes.h"
 #include "runtime/admin/administrator/node_folders.h"
 #include "runtime/admin/common/log_failure.h"
@@ -169,7 +170,7 @@ void Retention::AdoptConfiguration() {
 
 void Retention::StorePoints() {
     WriteSection();
-    const int cyclesSinceCopy = std::abs(work_.header->cycleNo - lastCopyCycle_);
+    const std::int64_t cyclesSinceCopy = CycleDistance(work_.header->cycleNo, lastCopyCycle_);
     if (medium_.medium && cyclesSinceCopy >= work_.root->dboperPeriod) CopyToMedium();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/shm/cycle_limits.h"
 #include "core/system/processes.h"
 #include "runtime/admin/administrator/tables/table_update.h"
 #include "runtime/admin/common/log_failure.h"
@@ -73,7 +74,7 @@ bool SwitchIn::CheckReady() {
 // The switch-in takes a cycle number of its own, which tells the READY that answers CFG from an earlier one.
 void SwitchIn::AnnounceToTasks() const {
     LogPrint(kLogRuntime, "Waiting until tasks READY\n");
-    cycle_->statusCycle = ++work_.header->cycleNo;
+    cycle_->statusCycle = work_.header->cycleNo = NextCycleNo(work_.header->cycleNo);
     for (const ManagedTask& task : CycleChain(work_)) {
         if (SendCfg(task)) continue;
         LogFailure(kLogWarning, "Unable to send CFG event to task \"%s\" (ID %d). Error code %d. %s\n", task.Name(),

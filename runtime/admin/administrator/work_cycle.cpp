@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/points/point_io.h"
+#include "core/shm/cycle_limits.h"
 #include "core/system/processes.h"
 #include "core/time/date_time.h"
 #include "runtime/admin/common/log_failure.h"
@@ -84,7 +85,7 @@ void WorkCycle::BeginCycle() {
     header.cycleStamp = SysStartTimer();
     header.cycleDelay = onGrid ? DistanceTo(header.cycleTimer) : 0;
 
-    ++header.cycleNo;
+    header.cycleNo = NextCycleNo(header.cycleNo);
     header.lastCycleStart = header.cycleStart;
     header.lastCycleSize = header.currentCycleSize;
     header.lastCycleTime = header.cycleTime;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "core/shm/cycle_limits.h"
+
 namespace velmora {
 namespace {
 
@@ -102,7 +104,7 @@ void SteppedNode::Send(int taskId, TaskEvt event, FlagSet<SignalFlags> flags) {
 }
 
 void SteppedNode::Work(int taskId) {
-    ++Shm().header->cycleNo;
+    Shm().header->cycleNo = NextCycleNo(Shm().header->cycleNo);
     Await(taskId, TaskEvt::Work);
 }
 

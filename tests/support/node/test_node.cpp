@@ -6,6 +6,7 @@
 
 #include "core/install/folders.h"
 #include "core/install/task_kinds.h"
+#include "core/shm/cycle_limits.h"
 #include "core/shm/task_signals.h"
 #include "core/text/printf.h"
 #include "core/time/date_time.h"
@@ -240,8 +241,9 @@ bool TestNode::WaitForStatus(PointRef point, PointStatusWord bits) {
 
 void TestNode::WaitCycles(int count) {
     const SegmentHeader& header = *Shm().header;
-    const int last = header.cycleNo + count;
-    Require(WaitUntil([&] { return header.cycleNo > last; }), "The work cycle stands still");
+    const std::int32_t from = header.cycleNo;
+    Require(WaitUntil([&] { return CycleDistance(header.cycleNo, from) > static_cast<std::uint32_t>(count); }),
+            "The work cycle stands still");
 }
 
 TestNode::TaskSlot TestNode::FindTask(int kind) {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/records/segment_header.h"
+#include "core/shm/cycle_limits.h"
 #include "core/time/date_time.h"
 #include "platform/base/format.h"
 #include "platform/os/cp1251.h"
@@ -115,7 +116,7 @@ void TLocalDebugVM::BeginCycle() {
     header.lastCycleStart = header.cycleStart;
     header.lastCycleSize = header.currentCycleSize;
     header.lastCycleTime = header.cycleTime;
-    ++header.cycleNo;
+    header.cycleNo = NextCycleNo(header.cycleNo);
     header.cycleStart = DtGetUtcTime();
     header.cycleTimer = TickCount();
     header.cycleStamp = now;

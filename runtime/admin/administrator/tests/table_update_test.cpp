@@ -4,6 +4,7 @@
 
 #include "core/digest/crc.h"
 #include "core/shm/blob_area.h"
+#include "core/shm/cycle_limits.h"
 #include "platform/os/bytes.h"
 #include "runtime/admin/administrator/managed_task.h"
 #include "tests/support/log_capture.h"
@@ -63,7 +64,7 @@ protected:
         ListChanges(work_.events, conf_.events, conf_.changes.events);
         ListChanges(work_.conditions, conf_.conditions, conf_.changes.conditions);
         UpdateWorkTables(work_, conf_, retention_);
-        ++work_.header->cycleNo;
+        work_.header->cycleNo = NextCycleNo(work_.header->cycleNo);
     }
 
     PointRecord& LoadPoint(int no, int nodeNo = kOwnNode) {
@@ -263,6 +264,34 @@ TEST_F(RetainedEdits, AnEditOfTheStatusLeavesTheValueThatATaskWroteMeanwhile) {
     retention_.StorePoints();
     EXPECT_EQ(work_.pointRuntime[1].value, 70);
     EXPECT_EQ(work_.pointRuntime[1].status & kRetainedStatus, PointStatus::Masked | PointStatus::Archive);
+}
+
+// The medium takes the changes every ten cycles, also when the cycle number wraps in between.
+TEST_F(RetainedEdits, TheMediumIsWrittenEveryPeriodAcrossTheWrapOfTheCycleNumber) {
+    LoadPoint(1).fDboper = 1;
+    root_.dboperType = DboperType::File;
+    Apply();
+    retention_.OpenMedium();
+    ASSERT_EQ(root_.dboperType, DboperType::File) << log_.Text();
+    const auto waitsForTheMedium = [&] {
+        DboperRecord record;
+        return DboperRead(section_, 1, record) >= 0 && record.flags.Has(DboperFlags::Changed);
+    };
+    work_.header->cycleNo = INT32_MAX - 4;
+    work_.pointRuntime[1].value = 5;
+    retention_.StorePoints();
+    ASSERT_FALSE(waitsForTheMedium());
+
+    work_.pointRuntime[1].value = 6;
+    for (int cycle = 1; cycle < kDefaultRetentionPeriod; ++cycle) {
+        work_.header->cycleNo = NextCycleNo(work_.header->cycleNo);
+        retention_.StorePoints();
+        EXPECT_TRUE(waitsForTheMedium()) << work_.header->cycleNo;
+    }
+    work_.header->cycleNo = NextCycleNo(work_.header->cycleNo);
+    retention_.StorePoints();
+    EXPECT_FALSE(waitsForTheMedium()) << work_.header->cycleNo;
+    retention_.CloseMedium();
 }
 
 }  // namespace
