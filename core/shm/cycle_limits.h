@@ -1,6 +1,7 @@
-// How long the administrator's cycle may stand still on a healthy node. The administrator takes a task for hung after
-// the hang time; a task that serves values to outside clients takes them for old once the cycle has stood still for
-// longer than any healthy cycle can, which finds an administrator that is held as well as a task that is.
+// How long the administrator's cycle may stand still on a healthy node. The administrator takes a task for late after
+// the late time and for hung after the hang time, and goes on without it; a task that serves values to outside
+// clients takes them for old once the cycle has stood still for longer than any healthy cycle can, which finds an
+// administrator that is held as well as a task that is.
 #pragma once
 
 #include <string_view>
@@ -19,9 +20,23 @@ VELMORA_API int DefaultHangTime(int cycleSize);
 // The option of the node's record, at least one cycle, or the default.
 VELMORA_API int NodeHangTime(const TablePointers& work);
 
-// The longest a healthy cycle stands still, in ms: a turn within the hang time, or within a longer wait time of a task
-// of the list, or a switch-in that waits up to the hang time for the tasks' READY, and a margin for what comes before
-// and after either.
+// After which a turn not ended makes the task late: what it keeps is marked and the cycle goes on without it, so that
+// nothing it keeps, and nothing that the tasks after it keep, is shown as good while it stands.
+VELMORA_API int DefaultLateTime(int cycleSize);
+
+// The late time of a node with this hang time, which comes no later than that.
+VELMORA_API int NodeLateTime(int hangTime, int cycleSize);
+
+// A task that its configuration allows longer than the hang time may take that long.
+VELMORA_API int TaskHangLimit(int hangTime, const TaskRecord& task);
+
+// And one that may take longer than the late time by its wait time is late only after it.
+VELMORA_API int TaskLateLimit(int lateTime, int hangTime, const TaskRecord& task);
+
+// The longest a healthy cycle stands still, in ms: its tasks' turns one after the other, each of which holds the cycle
+// no longer than its wait time (SOFT) or its late limit (HARD); a single turn within a longer wait time of a task of
+// the list; or a switch-in that waits up to the hang time for the tasks' READY; and a margin for what comes before and
+// after either.
 VELMORA_API int LongestCycleStandstill(const TablePointers& work);
 
 // The cycle number after this one. It runs through the whole of its 32 bits and steps over 0, which stands for a

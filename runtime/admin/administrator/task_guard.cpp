@@ -14,9 +14,6 @@ namespace {
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-constexpr int kLateCycles = 2;
-constexpr int kShortestLateMs = 250;  // a busy machine may keep a task from running that long in a fast cycle
-
 std::string HowItEnded(const Process& process) {
     const std::optional<int> code = process.ExitCode();
     if (!code) return "exit code unknown";
@@ -31,10 +28,6 @@ long long Milliseconds(std::chrono::steady_clock::duration span) {
 }
 
 }  // namespace
-
-int DefaultLateTime(int cycleSize) {
-    return std::max(kLateCycles * cycleSize, kShortestLateMs);
-}
 
 TaskGuard::TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,
                      RestartPolicy policy)
@@ -274,20 +267,18 @@ bool TaskGuard::HasEnded(const ManagedTask& task) {
 
 void TaskGuard::Configure() {
     const int hangTime = NodeHangTime(work_);
-    lateTimeMs_ = std::min(DefaultLateTime(work_.header->cycleSize), hangTime);
+    lateTimeMs_ = NodeLateTime(hangTime, work_.header->cycleSize);
     if (hangTime == hangTimeMs_) return;
     hangTimeMs_ = hangTime;
     LogPrintf(kLogInfo, "Hang time of tasks is %d ms\n", hangTimeMs_);
 }
 
-// A task that its configuration allows longer than the hang time may take that long.
 int TaskGuard::TurnLimit(const ManagedTask& task) const {
-    return std::max(hangTimeMs_, int{task.record.waitTime});
+    return TaskHangLimit(hangTimeMs_, task.record);
 }
 
-// And one that may take longer than that by its wait time is late only after it.
 int TaskGuard::LateLimit(const ManagedTask& task) const {
-    return std::min(std::max(lateTimeMs_, int{task.record.waitTime}), TurnLimit(task));
+    return TaskLateLimit(lateTimeMs_, hangTimeMs_, task.record);
 }
 
 TaskGuard::Guarded* TaskGuard::Find(const ManagedTask& task) {

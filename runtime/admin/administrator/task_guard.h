@@ -31,10 +31,6 @@ struct RestartPolicy {
     Duration startLimit = std::chrono::seconds{15};  // for a restarted task to report READY
 };
 
-// After which a turn not ended makes the task late: what it keeps is marked and the cycle goes on without it, so that
-// nothing it keeps, and nothing that the tasks after it keep, is shown as good while it stands.
-int DefaultLateTime(int cycleSize);
-
 class TaskGuard {
 public:
     TaskGuard(const AdminSettings& settings, RootEntry& root, const TablePointers& work, const OwnRecord& cycle,

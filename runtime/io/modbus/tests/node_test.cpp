@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "core/points/point_io.h"
+#include "core/shm/cycle_limits.h"
+#include "core/shm/standstill_watch.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/scripted_pty.h"
@@ -26,7 +28,8 @@ constexpr int kModbusInput = 34;
 constexpr int kModbusOutput = 35;
 constexpr int kModbusServer = 39;
 constexpr int kControlManager = 57;
-constexpr int kSlowTask = 81;  // played by iostub
+constexpr int kSlowTask = 81;                   // played by iostub
+constexpr int kLongTurns[] = {81, 82, 83, 84};  // and these
 
 class Server : public testing::Test {
 protected:
@@ -240,6 +243,31 @@ TEST_F(Server, ACycleHeldUpByAnotherTasksLongTurnCostsTheMastersNothing) {
         ASSERT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 02") << running.Journal();
     }
     ASSERT_TRUE(slow.Signal(SIGCONT));
+    EXPECT_THAT(running.Journal(), Not(HasSubstr("is LATE")));
+}
+
+// Turns that each end within their wait time, one after the other, make a cycle longer than any one of them and than
+// the hang time: that is no standstill, and masters go on reading what the server has.
+TEST_F(Server, ACycleOfManyLongTurnsIsNoStandstill) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.OwnNode().environment = "HangTime=1000";
+    TestNodeOptions options;
+    for (const int kind : kLongTurns) {
+        config.AddTask(kind, TaskGroup::Input).waitTime = 4000;
+        options.taskCommands[kind] = StrPrintf("iostub -A$(ADM_ID) -t%d -w2000", kind);
+    }
+    TestNode& running = Start(std::move(options));
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    // The whole of a cycle of 8 s, longer than a turn of 4 s, two cycles and 2 s.
+    const SegmentHeader& header = *running.Shm().header;
+    const std::int32_t first = SegmentCycleNo(header);
+    for (const Deadline deadline{std::chrono::seconds{90}}; CycleDistance(SegmentCycleNo(header), first) < 2;) {
+        ASSERT_FALSE(deadline.Passed()) << running.Journal();
+        ASSERT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 02") << running.Journal();
+    }
+    EXPECT_THAT(running.Journal(), Not(HasSubstr("has stood still")));
     EXPECT_THAT(running.Journal(), Not(HasSubstr("is LATE")));
 }
 
