@@ -26,6 +26,7 @@ const SyncSetup kSetup{
     .checkClientOptions = Velda4cCheckLineOptions,
     .peerName = Velda4cGetLineName,
     .stateOnReturn = true,
+    .renewedByCycle = true,
 };
 
 }  // namespace

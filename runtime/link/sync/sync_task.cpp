@@ -151,8 +151,19 @@ void SyncTask::Work(int entry) {
         return;
     }
     server_.Poll();
-    if (server_.line) setup_.sendNewData(server_.line->Handle());
+    if (server_.line && !withholding_) setup_.sendNewData(server_.line->Handle());
     if (archives_) archiveThread_->Wake();
+}
+
+// Every pass asks, so that a cycle held up where it stands is seen too, though the task then gets no work events; the
+// frame journals when it stops and goes on. The connections that are up when it stops are woken, and their next fetch
+// ends them; none is woken again until the cycle has gone on for long enough to have renewed the values.
+void SyncTask::Woken() {
+    if (!setup_.renewedByCycle) return;
+    const bool standing = !frame_.CycleIsMoving();
+    if (withholding_.exchange(standing) != standing && standing && server_.line) {
+        setup_.sendNewData(server_.line->Handle());
+    }
 }
 
 void SyncTask::OnUserEvent(TaskEvt /*event*/) {
@@ -161,8 +172,15 @@ void SyncTask::OnUserEvent(TaskEvt /*event*/) {
 
 int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task) {
     SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException(
-        [&] { return self.own_->Fetch(self.setup_.clientName(line, client), *packetNo, allData, packet); });
+    return FailOnException([&] {
+        const std::string name = self.setup_.clientName(line, client);
+        if (self.withholding_) {
+            LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", name);
+            *packet = nullptr;
+            return -1;
+        }
+        return self.own_->Fetch(name, *packetNo, allData, packet);
+    });
 }
 
 int SyncTask::OnPacket(int line, int /*client*/, ByteView packet, void* task) {

@@ -38,6 +38,10 @@ struct SyncSetup {
     int (*checkClientOptions)(int line, DataClientLineOptions& options);
     std::string (*peerName)(int line, int client);
     bool stateOnReturn = false;  // `Subscription::stateOnReturn`
+    // The records are values that the work cycle renews. While it stands still the server vouches for none of them:
+    // it ends its connections and sends nothing on those that come, so that the peers mark the values as cut off, as
+    // they do after a break of the link, until the cycle goes on.
+    bool renewedByCycle = false;
 };
 
 TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int clientTaskId, int serverTaskId,
@@ -50,6 +54,7 @@ public:
     void BeforeConfigure() override;
     void Configure(const Reload& reload) override;
     void Work(int entry) override;
+    void Woken() override;
     void OnUserEvent(TaskEvt event) override;
     void Dump() override;
 
@@ -101,6 +106,7 @@ private:
     const TaskFrame& frame_;
     const SyncSetup& setup_;
     std::atomic<bool> archives_ = false;
+    std::atomic<bool> withholding_ = false;  // the cycle stands still, and the server sends nothing
     std::unique_ptr<ArchiveWriter> archive_;
     std::optional<ResumeFile> resumeMarks_;
     std::optional<ArchiveThread> archiveThread_;

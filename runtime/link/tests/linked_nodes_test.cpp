@@ -17,6 +17,7 @@
 #include "core/queues/direct_queue.h"
 #include "core/queues/link_packing.h"
 #include "core/queues/link_queues.h"
+#include "core/shm/cycle_limits.h"
 #include "drivers/field/iec60870/tests/wire.h"
 #include "runtime/link/protocol/node_packets.h"
 #include "runtime/link/testing/bare_peer.h"
@@ -417,6 +418,34 @@ TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealWhileItsOwnersCycleStands)
     plc.Administrator().Signal(SIGCONT);
     EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
     EXPECT_EQ(station.Value(level), 1);
+}
+
+// A peer whose administrator is held keeps its processes and its line, and its values stand still: the station marks
+// them as cut off once the peer's cycle has stood for longer than a healthy one can, and shows them again once it goes
+// on.
+TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
+    AddNodes(2, "KeepAliveTimeout=2000\nConnectTimeout=500\nHangTime=1000");
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(plc.Shm())};
+    const int administrator = plc.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    EXPECT_TRUE(
+        WaitUntil([&] { return station.Status(level).Has(PointStatus::NetError); }, Deadline{longest + kPatience}))
+        << station.Journal();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
+    EXPECT_EQ(station.Value(level), 1);
+    plc.Write(level, 2);
+    EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
 }
 
 // A command given on the station for the PLC's point ends one of two ways that whoever gave it sees: carried out, or
