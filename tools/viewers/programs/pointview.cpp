@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "core/numbers/floats.h"
+#include "core/points/point_io.h"
 #include "core/points/value_cast.h"
 #include "core/queues/link_packing.h"
+#include "core/shm/standstill_watch.h"
 #include "core/text/numbers.h"
 #include "runtime/admin/common/user_request.h"
 #include "tools/viewers/frame/status_words.h"
@@ -165,8 +167,15 @@ bool Differs(const PointRuntime& a, const PointRuntime& b) {
            fischanged(a.value, b.value, 0);
 }
 
+// While the administrator's cycle stands still nothing renews the records: they are shown as not live, as the operator
+// station shows them, until a whole cycle has run again.
 void WatchPoints(const Viewer& viewer, const Selection& points, WatchInterval interval) {
-    const auto read = [&](int number) { return viewer.shm.pointRuntime[number]; };
+    StandstillWatch cycle;
+    const auto read = [&](int number) {
+        PointRuntime point = viewer.shm.pointRuntime[number];
+        if (!CycleIsMoving(cycle, viewer.shm)) point.status.Set(kLostKeeperMark);
+        return point;
+    };
     WatchRecords(viewer, points, interval, read, Differs, [&](int number, const PointRuntime& point) {
         PrintPointLine(number, point, DtGetUtcTime(), viewer.style);
     });

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 
+#include <csignal>
+
 #include "core/queues/direct_queue.h"
+#include "core/shm/cycle_limits.h"
 #include "tools/viewers/tests/viewed_node.h"
 
 namespace velmora {
@@ -111,6 +114,33 @@ TEST_F(PointViewers, WatchesShowChangesAndEndWithTheirReaderOrTheNode) {
     node.Stop();
     EXPECT_EQ(polling.Wait(), 0);
     EXPECT_EQ(queue.Wait(), 0);
+}
+
+// The records of a held administrator stand still: the watch shows them as not live until its cycle goes on.
+TEST(PointWatch, ShowsTheRecordsNotLiveWhileTheCycleStandsStill) {
+    NodeConfig config;
+    AddPointsAndEvent(config);
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode node{config};
+    node.Write(1, 12.75);
+    const ChildProcess watch{{"pointview", "-V5", kLevel}};
+    ASSERT_TRUE(watch.WaitForOutput(" 12.75  "));
+    const auto shownLast = [&] {
+        const std::string output = watch.Output();
+        return output.substr(output.rfind("[    1]"));
+    };
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
+    const int administrator = node.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    EXPECT_TRUE(WaitUntil([&] { return Contains(shownLast(), "CFG"); }, Deadline{longest + kPatience}))
+        << watch.Output();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return !Contains(shownLast(), "CFG"); })) << watch.Output();
+    EXPECT_THAT(shownLast(), HasSubstr(" 12.75  "));
 }
 
 // The edited point is one that the runtime does not retain anew in every cycle.
