@@ -1,15 +1,26 @@
 #include "platform/firebird/service.h"
 
-#include <optional>
+#include <chrono>
+#include <thread>
 
 #include "platform/firebird/client_call.h"
 #include "platform/firebird/engine.h"
+#include "platform/firebird/error.h"
+#include "platform/firebird/service_reply.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
 namespace {
 
 constexpr unsigned short kLongestReply = 4096;
+
+// How long a service may go on running once it has nothing more to say: it is closing its files then. Set by a slow
+// and busy machine, and only ever waited out when the engine stops answering.
+constexpr auto kEndingPatience = std::chrono::seconds{60};
+constexpr auto kEndingPoll = std::chrono::milliseconds{20};
+
+// Receives each piece of a service's output, and returns false when it wants no more.
+using ServicePieces = std::function<bool(std::string_view piece)>;
 
 class ServiceManager {
 public:
@@ -35,22 +46,45 @@ public:
         status.Check(isc_service_start(status, &handle_, nullptr, action.Size(), action.Data()));
     }
 
-    // The reply is the item, a length of two bytes and the value. A service that has ended sends an empty one.
-    std::optional<std::string> Read(char item) {
+    ServiceReply Query(std::string_view items) {
         char reply[kLongestReply]{};
         CallStatus status;
-        status.Check(isc_service_query(status, &handle_, nullptr, 0, nullptr, 1, &item, sizeof reply, reply));
-        const std::string_view value = std::string_view{reply, sizeof reply}.substr(3, isc_vax_integer(reply + 1, 2));
-        return value.empty() ? std::nullopt : std::optional{std::string{value}};
+        status.Check(isc_service_query(status, &handle_, nullptr, 0, nullptr, static_cast<unsigned short>(items.size()),
+                                       items.data(), sizeof reply, reply));
+        const auto parsed = ParseServiceReply({reply, sizeof reply}, items.front());
+        if (!parsed) throw EIBError{0, "The database server sent a reply that cannot be read"};
+        return *parsed;
+    }
+
+    // Hands on the output of the started service until it has ended. An empty piece only says that there is nothing
+    // to read now: the service may still be writing and closing its files, and a detached service is not stopped by
+    // the engine but left running, so that it would go on writing after this has returned, or while the program
+    // exits. So when `take` wants no more, the rest is read and dropped. Returns false when `take` stopped.
+    bool ReadToEnd(char item, const ServicePieces& take) {
+        const char items[] = {item, isc_info_svc_running};
+        bool listening = true;
+        auto deadline = std::chrono::steady_clock::now() + kEndingPatience;
+        while (true) {
+            const ServiceReply reply = Query({items, sizeof items});
+            if (!reply.value.empty()) {
+                if (listening) listening = take(reply.value);
+                deadline = std::chrono::steady_clock::now() + kEndingPatience;
+                continue;
+            }
+            if (reply.running == false) return listening;
+            if (std::chrono::steady_clock::now() > deadline) {
+                throw EIBError{0, "The database server's service has not ended"};
+            }
+            std::this_thread::sleep_for(kEndingPoll);
+        }
     }
 
     bool Run(ParameterBlock action, const ServiceOutput& output) {
         action.AddTag(isc_spb_verbose);
         Start(action);
-        while (const auto line = Read(isc_info_svc_line)) {
-            if (!output(FromUtf8(line->substr(0, line->find_last_not_of(' ') + 1)))) return false;
-        }
-        return true;
+        return ReadToEnd(isc_info_svc_line, [&output](std::string_view line) {
+            return output(FromUtf8(line.substr(0, line.find_last_not_of(' ') + 1)));
+        });
     }
 
 private:
@@ -82,7 +116,8 @@ bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::strin
 }
 
 std::string ServiceServerVersion(const ServiceOptions& options) {
-    return FromUtf8(ServiceManager{options}.Read(isc_info_svc_server_version).value_or(""));
+    constexpr char kVersion[] = {isc_info_svc_server_version};
+    return FromUtf8(ServiceManager{options}.Query({kVersion, sizeof kVersion}).value);
 }
 
 bool DatabaseUserExists(const ServiceOptions& options, std::string_view userName) {
@@ -91,7 +126,8 @@ bool DatabaseUserExists(const ServiceOptions& options, std::string_view userName
     ServiceManager manager{options};
     manager.Start(action);
     std::string users;
-    while (const auto piece = manager.Read(isc_info_svc_get_users)) users += *piece;
+    manager.ReadToEnd(isc_info_svc_get_users,
+                      [&users](std::string_view piece) { return !users.append(piece).empty(); });
 
     // The list holds a name in the same tagged form as a request does.
     ParameterBlock name;
@@ -106,7 +142,7 @@ void AddDatabaseUser(const ServiceOptions& options, std::string_view userName, s
     action.AddLongText(isc_spb_sec_password, ToUtf8(password));
     ServiceManager manager{options};
     manager.Start(action);
-    manager.Read(isc_info_svc_line);  // waits for the outcome
+    manager.ReadToEnd(isc_info_svc_line, [](std::string_view) { return true; });  // a refusal throws
 }
 
 }  // namespace velmora

@@ -181,12 +181,20 @@ TEST_F(Firebird, BackupIsRestoredUnderANewName) {
     ASSERT_TRUE(RestoreDatabase({}, {backup}, restored, output));
     EXPECT_THAT(printed, HasSubstr("restoring table T"));
     EXPECT_THROW(RestoreDatabase({}, {backup}, restored, output), EIBError);
-    EXPECT_FALSE(BackUpDatabase({}, options.database, backup, [](std::string_view) { return false; }));
-
-    connection.Open({.database = restored});
-    transaction.Start();
-    EXPECT_EQ(QueryValue(transaction, "SELECT I FROM T").AsInteger(), 42);
     EXPECT_THAT(connection.ServerVersion(), HasSubstr("Firebird"));
+
+    // The engine cannot stop a service: whoever stops listening still gets back a file that is no longer written.
+    const std::string stopped = PathOf("прерванная.fbk"_cp);
+    EXPECT_FALSE(BackUpDatabase({}, options.database, stopped, [](std::string_view) { return false; }));
+    const std::string again = PathOf("ещё.fdb"_cp);
+    ASSERT_TRUE(RestoreDatabase({}, {stopped}, again, output));
+
+    for (const std::string& file : {restored, again}) {
+        connection.Open({.database = file});
+        transaction.Start();
+        EXPECT_EQ(QueryValue(transaction, "SELECT I FROM T").AsInteger(), 42) << file;
+        transaction.Commit();
+    }
 }
 
 }  // namespace
