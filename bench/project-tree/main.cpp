@@ -31,7 +31,7 @@ constexpr int kNodes = 10;
 constexpr int kPointsPerNode = 2'000;
 constexpr int kDevicesPerNode = 500;
 constexpr int kEventsPerNode = 200;
-constexpr int kRuns = 3;
+constexpr int kRuns = 9;  // in turn, every side once a run
 constexpr double kAllowedGrowth = 2.3;
 constexpr double kExpandOverOpening = 2.0;
 constexpr double kRenameGrowth = 1.3;
@@ -118,6 +118,12 @@ public:
             transaction.Commit();
         }
         project_.Client().Disconnect();
+        {
+            SqlTransaction transaction{database};
+            transaction.Start();
+            lastPoint_ = QueryValue(transaction, "SELECT MAX(POINT_ID) FROM CFG_POINTS").AsInteger();
+            transaction.Commit();
+        }
         source_->OnMessageBox = [](TObject&, const TMessageBox& box, TModalResult& result) {
             result = box.buttons.front();  // Yes to every question: the whole run is measured
         };
@@ -149,10 +155,12 @@ public:
         });
     }
 
-    // With everything expanded.
+    // With everything expanded. The first rename after the tree is opened also makes the look-ups by key of the
+    // points' data set and of the lists, which the tree keeps from then on; the second is the rename alone.
     Seconds RenamePoint(int run) {
         ExpandAll(*item_);
         TPointItem* const point = FirstOfType<TPointItem>(*item_, item_type::kPoint);
+        point->RenameItem(Format("FIRST%d", run));
         return bench::Time([&] { point->RenameItem(Format("RENAMED%d", run)); });
     }
 
@@ -183,6 +191,27 @@ public:
         return bench::Time([&] { project_.InsertAll("CFG_POINTS", rows); });
     }
 
+    // Deletes the points that inserting and pasting added, `added` of them, and opens the tree anew, so that every run
+    // meets the project and its tree as the first one did.
+    void Restore(int added) {
+        {
+            SqlConnection database;
+            database.Open({.database = project_.DatabaseName()});
+            SqlTransaction transaction{database};
+            transaction.Start();
+            const int deleted = ExecuteSql(transaction, "DELETE FROM CFG_POINTS WHERE POINT_ID > ?", {lastPoint_});
+            transaction.Commit();
+            if (deleted != added) throw Exception{Format("%d points added in a run", deleted)};
+        }
+        Module().CloseDataSets();
+        Owned<TWorkbenchTreeSource> fresh = NewOwned<TWorkbenchTreeSource>();
+        fresh->OnMessageBox = source_->OnMessageBox;
+        fresh->OnError = source_->OnError;
+        item_ = fresh->OpenProject("127.0.0.1", project_.Guid(), false, project_.Name());
+        item_->LoadItems(false, false, false);
+        source_ = std::move(fresh);
+    }
+
     Seconds CheckAndApply() {
         return bench::Time([&] {
             item_->CheckConfiguration();
@@ -194,6 +223,7 @@ private:
     TVelServerModule& Module() { return *item_->GetServerModule(); }
 
     int inserted_ = 0;
+    std::int32_t lastPoint_ = 0;  // the last of the points that the project is made with
     ProjectBuilder project_;
     Owned<TWorkbenchTreeSource> source_ = NewOwned<TWorkbenchTreeSource>();
     TProjectItem* item_ = nullptr;
@@ -230,6 +260,8 @@ int main() try {
         renameTwice.push_back(twice.RenamePoint(run));
         insert.push_back(single.InsertPoints());
         paste.push_back(single.PastePoints());
+        single.Restore(2 * kPastedPoints);
+        twice.Restore(0);
     }
     const auto median = [](std::vector<Seconds> samples) { return bench::Percentile(std::move(samples), 0.5); };
     report.Ratio("expanding every folder", median(expand), "opening its data sets", median(open), kExpandOverOpening);
