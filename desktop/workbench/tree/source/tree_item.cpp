@@ -159,25 +159,23 @@ namespace {
 
 constexpr int kPointChanged = TreeChangeCode(TreeTable::Points, TreeChange::Changed);
 
-// The change notices a list takes, on a new link.
-std::unique_ptr<TVelCallbackLink2> ListLink(TWorkbenchListItem& list, int keyedCode,
-                                            std::function<void(const ChangeNotice&)> handle) {
-    auto link = std::make_unique<TVelCallbackLink2>(keyedCode);
-    link->OnChange = [&list, handle = std::move(handle)](TVelServerCallback&, const ChangeNotice& notice) {
-        if (notice.changeCode == kModuleDisconnectedCode || list.IsDestroying()) return;
-        const TComponent::Pin pin{list};
-        handle(notice);
-    };
-    return link;
-}
-
 }  // namespace
 
-TWorkbenchListItem::TWorkbenchListItem()
-    : link_{ListLink(*this, kPointChanged, [this](const ChangeNotice& notice) { HandleChange(notice); })} {}
+TWorkbenchListItem::TWorkbenchListItem() : link_{NewLink(kPointChanged)} {}
 
 void TWorkbenchListItem::FollowEveryPointChange() {
-    link_ = ListLink(*this, 0, [this](const ChangeNotice& notice) { HandleChange(notice); });
+    link_ = NewLink(0);
+}
+
+// The handler holds the list alone: every notice copies it for each link it reaches, thousands in a large project.
+std::unique_ptr<TVelCallbackLink2> TWorkbenchListItem::NewLink(int keyedCode) {
+    auto link = std::make_unique<TVelCallbackLink2>(keyedCode);
+    link->OnChange = [this](TVelServerCallback&, const ChangeNotice& notice) {
+        if (notice.changeCode == kModuleDisconnectedCode || IsDestroying()) return;
+        const TComponent::Pin pin{*this};
+        HandleChange(notice);
+    };
+    return link;
 }
 
 // A point's change reaches the lists and devices that show it.

@@ -243,6 +243,8 @@ protected:
     }
 
 private:
+    // The change notices the list takes, on a new link.
+    std::unique_ptr<TVelCallbackLink2> NewLink(int keyedCode);
     TWorkbenchTreeItem* TakeClaim(std::int32_t id);
     void RebuildIndex() const;
 
