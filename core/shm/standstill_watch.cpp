@@ -1,6 +1,10 @@
 #include "core/shm/standstill_watch.h"
 
+#include <array>
+#include <bit>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "core/shm/cycle_limits.h"
 
@@ -17,6 +21,23 @@ static_assert(offsetof(SegmentHeader, cycleNo) % 4 == 0 && offsetof(SegmentHeade
 std::int32_t HeaderWord(const SegmentHeader& header, std::size_t offset) {
     auto* const bytes = reinterpret_cast<std::byte*>(const_cast<SegmentHeader*>(&header));
     return std::atomic_ref{*reinterpret_cast<std::int32_t*>(bytes + offset)}.load(std::memory_order_relaxed);
+}
+
+// When the present cycle began, on the steady clock that the administrator stamps it with; none while it has not
+// begun, nor when the two words of the stamp were read in the middle of their writing.
+static_assert(offsetof(SegmentHeader, cycleStamp) % 4 == 0 && sizeof(double) == 2 * sizeof(std::int32_t));
+std::optional<StandstillWatch::Clock::time_point> CycleBegin(const SegmentHeader& header) {
+    const auto read = [&] {
+        const std::array<std::int32_t, 2> words{HeaderWord(header, offsetof(SegmentHeader, cycleStamp)),
+                                                HeaderWord(header, offsetof(SegmentHeader, cycleStamp) + 4)};
+        return words;
+    };
+    const std::array<std::int32_t, 2> first = read();
+    if (read() != first) return std::nullopt;
+    const auto milliseconds = std::bit_cast<double>(first);
+    if (!(milliseconds > 0) || !std::isfinite(milliseconds)) return std::nullopt;
+    return StandstillWatch::Clock::time_point{std::chrono::duration_cast<StandstillWatch::Clock::duration>(
+        std::chrono::duration<double, std::milli>{milliseconds})};
 }
 
 }  // namespace
@@ -76,7 +97,16 @@ bool StandstillWatch::Moving(const SegmentHeader& header) {
         Rest();
         return true;
     }
-    return Moving(SegmentCycleNo(header), Clock::now());
+    const std::int32_t cycleNo = SegmentCycleNo(header);
+    const Clock::time_point now = Clock::now();
+    // A reader that comes to a cycle times it from its begin: one that has stood still for long already is so at once.
+    if (seen_.load() == kNone) {
+        if (const std::optional<Clock::time_point> begun = CycleBegin(header); begun && *begun <= now) {
+            since_.store(begun->time_since_epoch().count());
+            seen_.store(cycleNo);
+        }
+    }
+    return Moving(cycleNo, now);
 }
 
 std::int32_t SegmentCycleNo(const SegmentHeader& header) {

@@ -27,6 +27,7 @@ public:
 
     // The same from the header, read now. A cycle that does not run, before its first turn (which the administrator's
     // start delay holds back) or stopped, renews nothing by design and stands not still: it is timed anew once it runs.
+    // A watch's first reading of a running cycle times it from the cycle's begin, as the header stamps it.
     bool Moving(const SegmentHeader& header);
 
     // The change since the last call, for the one thread that journals it.

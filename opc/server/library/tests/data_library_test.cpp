@@ -193,6 +193,27 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnc
     EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
 }
 
+// Bound to the plant when its cycle has stood still for long already, as a server started for a client then is.
+TEST_F(DataLibrary, APlantFirstReadWhenItsCycleHasStoodStillForLongReadsBadAtOnce) {
+    node.reset();
+    config.OwnNode().environment = "HangTime=1000";
+    node.emplace(config, TestNodeOptions{.adminArguments = {"-TAlpha", "-nNode1"}});
+    node->Write(temp->pointNo, 12.5);
+    node->WaitCycles(3);
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
+    const int administrator = node->Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    const auto held = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > held + longest; }, longest + kPatience));
+    EXPECT_EQ(TempQuality(), kConfigurationError);
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
+}
+
 TEST_F(DataLibrary, WriteIsJournalledAndQueuedForTheControlManager) {
     LogSetLevel(kLogWarning);  // attaching the plant brings the runtime level back, which the journal line needs
     ASSERT_EQ(SetPoint(Plant(), 1, temp->pointNo, 42, 0), S_OK);
