@@ -173,8 +173,10 @@ private:
         // Refused before the write, which the master would otherwise take for undone.
         if (table->AnyHas(read, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
         if (!OfferRegisters(written, data)) return Refuse(Exception::ServerDeviceFailure);
-        // The write procedure may have reshaped the table.
-        if (HoldingRegisters() == nullptr || !table->Holds(read)) return Refuse(Exception::ServerDeviceFailure);
+        // The write procedure may have reshaped the table, or the task marked what is read not good while it waited.
+        if (HoldingRegisters() == nullptr || !table->Holds(read) || table->AnyHas(read, ServedUnit::kUnavailable)) {
+            return Refuse(Exception::ServerDeviceFailure);
+        }
         return ReplyItems(*table, read);
     }
 

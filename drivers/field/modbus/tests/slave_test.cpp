@@ -157,6 +157,20 @@ TEST_F(TcpSlave, RangesSetWithRefusedItemsAnswerThemOnlyOnceAvailable) {
     EXPECT_EQ(master.Ask("01 03 0000 0004"), "01 03 08 00 00 00 00 00 00 00 00");
 }
 
+// The task may mark a register not good while a read/write waits for its write procedure: the read half is refused
+// then too, not answered with the value that is no longer good.
+TEST_F(TcpSlave, AReadAndWriteRefusesWhatTurnedNotGoodWhileItsWriteWaited) {
+    ModbusSlaveSetWriteProc(
+        [](int line, int, int unit, int, int, int, ByteView, void*) {
+            const ModbusRange read{.start = 0, .count = 1};
+            return ModbusSlaveSetRangesAvailable(line, unit, modbus::kReadHoldingRegs, modbus::kRegisterWidth,
+                                                 {&read, 1}, false);
+        },
+        nullptr);
+    EXPECT_EQ(master.Ask("01 17 0000 0001 0001 0001 02 0007"), "01 97 04");
+    EXPECT_EQ(master.Ask("01 03 0000 0001"), "01 83 04");
+}
+
 TEST_F(TcpSlave, CountsMessagesForTheDiagnosticsFunction) {
     master.Ask("01 03 0000 0000");
     master.Ask("09 07");
