@@ -44,9 +44,9 @@ public:
     bool HasInput() const { return WaitAny({socket_.Fd()}, kNoWait) == 0; }
 
     // Drops whatever arrives before that.
-    [[nodiscard]] bool WaitUntilClosed() const {
+    [[nodiscard]] bool WaitUntilClosed(std::chrono::milliseconds patience = kPatience) const {
         std::array<std::byte, 256> ignored;
-        const Deadline limit{kPatience};
+        const Deadline limit{patience};
         IoResult read;
         while (read.Ok()) read = socket_.ReadSome(ignored, {limit});
         return read.status == IoStatus::Closed;

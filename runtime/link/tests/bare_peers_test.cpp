@@ -3,8 +3,10 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 
 #include "core/queues/link_packing.h"
+#include "core/shm/cycle_limits.h"
 #include "runtime/link/protocol/legacy_packets.h"
 #include "runtime/link/protocol/node_packets.h"
 #include "runtime/link/testing/bare_peer.h"
@@ -89,6 +91,51 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     node.Reload(config);
     EXPECT_TRUE(node.WaitForJournal("SHM update: input points 1, output 1, disabled 0, lines 1")) << node.Journal();
     EXPECT_THAT(node.Journal(), Not(HasSubstr("Line Old is already opened")));
+}
+
+// The values come from the queue that the cycle fills: while the administrator is held the last of them would pass for
+// the present ones. A subscribed client is sent away once the cycle has stood for longer than a healthy one can, a
+// client that asks for the present values gets none, and both are served again once it goes on.
+TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
+    NodeConfig config;
+    config.OwnNode().environment = "HangTime=1000";
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    const PointRecord& level = config.AddPoint("Level");
+    NodeConfig::Publish(level, config.AddChain({{9}, {29, "Old"}, {151, 300}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    node.Write(level, 42);
+    node.WaitCycles(2);
+    // A cycle that falls between the connection and its request closes it.
+    const auto served = [](std::string_view request) {
+        std::optional<BarePeer> client;
+        const bool answered = WaitUntil([&] {
+            client.emplace(BarePeer::Calling(5436));
+            client->Send(request);
+            return client->Receive<LegacyPointsPacket>().type == 2003;
+        });
+        return answered ? std::move(client) : std::nullopt;
+    };
+    constexpr std::string_view kSubscribe = "29000000 0000000000000000";
+    constexpr std::string_view kSynchronize = "34000000 0000000000000000";
+    const std::optional<BarePeer> subscribed = served(kSubscribe);
+    ASSERT_TRUE(subscribed) << node.Journal();
+
+    const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
+    const int administrator = node.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    EXPECT_TRUE(subscribed->WaitUntilClosed(longest + kPatience)) << node.Journal();
+    const BarePeer asking = BarePeer::Calling(5436);
+    asking.Send(kSynchronize);
+    EXPECT_TRUE(asking.WaitUntilClosed()) << node.Journal();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    const std::optional<BarePeer> again = served(kSynchronize);
+    ASSERT_TRUE(again) << node.Journal();
+    EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
+              HexText(Hex("2C01 00000000 0000000000004540")));
 }
 
 // A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,

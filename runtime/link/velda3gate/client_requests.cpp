@@ -84,6 +84,10 @@ int LegacyGate::Fetch(int lineHandle, std::string_view client, double& packetNo,
     LogPrintf(kLogTrace, "%s: Requesting new %s packet starting from %.f\n", client, allData ? "DATA" : "POINTS",
               packetNo);
     *packet = nullptr;
+    if (withholding_) {
+        LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", client);
+        return -1;
+    }
     const auto lock = LockPoints();
     const LegacyLine* line = lines_.FindIf([&](const LegacyLine& each) { return each.data.Handle() == lineHandle; });
     if (!line) LogUnknownLine(client);

@@ -128,9 +128,19 @@ void LegacyGate::JournalCounts() const {
 void LegacyGate::Work(int /*entry*/) {
     for (LegacyLine& line : lines_) {
         line.up = line.data.IsUp();
-        Velda3sSendNewData(line.data.Handle());
+        if (!withholding_) Velda3sSendNewData(line.data.Handle());
         Steer3sSendNewData(line.control.Handle());
     }
+}
+
+// The values come from the POINTS queue, which the cycle fills: while it stands still the last of them pass for the
+// present ones. Every pass asks, as no work events come then; the clients that wait for the next values are woken once
+// when it stops, so that their fetch fails and ends the connection, and none is served until the cycle has gone on for
+// long enough to have renewed the values.
+void LegacyGate::Woken() {
+    const bool standing = !Frame().CycleIsMoving();
+    if (withholding_.exchange(standing) == standing || !standing) return;
+    for (const LegacyLine& line : lines_) Velda3sSendNewData(line.data.Handle());
 }
 
 void LegacyGate::Dump() {

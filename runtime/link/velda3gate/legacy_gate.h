@@ -2,6 +2,7 @@
 // and makes commands of what the clients send. Both happen on the drivers' threads, under the frame's two locks.
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -40,6 +41,7 @@ public:
 
     void Configure(const Reload& reload) override;
     void Work(int entry) override;
+    void Woken() override;
     void Dump() override;
 
 private:
@@ -67,6 +69,8 @@ private:
     LinePairs<LegacyLine> lines_{"line", "is already opened"};
     LinkTable<LegacyAddress> links_;
     bool reconciled_ = false;  // in the current configuration pass
+    // The cycle stands still: the clients are woken to no new values, and a fetch fails, which ends its connection.
+    std::atomic<bool> withholding_ = false;
 };
 
 }  // namespace velmora
