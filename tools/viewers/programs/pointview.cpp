@@ -168,12 +168,12 @@ bool Differs(const PointRuntime& a, const PointRuntime& b) {
 }
 
 // While the administrator's cycle stands still nothing renews the records: they are shown as not live, as the operator
-// station shows them, until a whole cycle has run again.
+// station shows them, until a whole cycle has run again. Record 0 holds the node's flags, which have no such bits.
 void WatchPoints(const Viewer& viewer, const Selection& points, WatchInterval interval) {
     StandstillWatch cycle;
     const auto read = [&](int number) {
         PointRuntime point = viewer.shm.pointRuntime[number];
-        if (!CycleIsMoving(cycle, viewer.shm)) point.status.Set(kLostKeeperMark);
+        if (number != 0 && !CycleIsMoving(cycle, viewer.shm)) point.status.Set(kLostKeeperMark);
         return point;
     };
     WatchRecords(viewer, points, interval, read, Differs, [&](int number, const PointRuntime& point) {

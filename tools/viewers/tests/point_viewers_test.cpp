@@ -123,11 +123,12 @@ TEST(PointWatch, ShowsTheRecordsNotLiveWhileTheCycleStandsStill) {
     config.OwnNode().environment = "HangTime=1000";
     TestNode node{config};
     node.Write(1, 12.75);
-    const ChildProcess watch{{"pointview", "-V5", kLevel}};
+    const ChildProcess watch{{"pointview", "-V5", "0", kLevel}};
     ASSERT_TRUE(watch.WaitForOutput(" 12.75  "));
-    const auto shownLast = [&] {
+    const auto shownLast = [&](std::string_view record = "[    1]") {
         const std::string output = watch.Output();
-        return output.substr(output.rfind("[    1]"));
+        const std::size_t last = output.rfind(record);
+        return output.substr(last, output.find('\n', last) - last);
     };
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
@@ -137,6 +138,8 @@ TEST(PointWatch, ShowsTheRecordsNotLiveWhileTheCycleStandsStill) {
         &administrator};
     EXPECT_TRUE(WaitUntil([&] { return Contains(shownLast(), "CFG"); }, Deadline{longest + kPatience}))
         << watch.Output();
+    // The node's flags in record 0 are no point's status, and take no mark.
+    EXPECT_THAT(shownLast("[    0]"), Not(HasSubstr("0x"))) << watch.Output();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
     EXPECT_TRUE(WaitUntil([&] { return !Contains(shownLast(), "CFG"); })) << watch.Output();
