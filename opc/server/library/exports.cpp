@@ -159,7 +159,9 @@ HRESULT PropertyValues(int plant, int point, int count, const std::uint32_t* ids
     }
     const PointRecord& record = binding->shm.points[static_cast<std::size_t>(point)];
     if (record.pointNo == 0) return S_OK;
-    const PointRuntime& runtime = binding->shm.pointRuntime[static_cast<std::size_t>(point)];
+    // The run-time record is not renewed either while the cycle stands still: its value is then old.
+    PointRuntime runtime = binding->shm.pointRuntime[static_cast<std::size_t>(point)];
+    if (!CycleIsMoving(binding->cycle, binding->shm)) runtime.status.Set(kLostKeeperMark);
     const auto deviceNo = static_cast<std::size_t>(record.deviceNo);
     const DeviceRecord* device =
         record.deviceNo > 0 && deviceNo < binding->shm.devices.size() ? &binding->shm.devices[deviceNo] : nullptr;

@@ -71,6 +71,14 @@ protected:
         }
         return read;
     }
+    // TEMP1's quality as its item property, read from the run-time record, or -1.
+    std::int32_t TempQualityProperty() {
+        const std::uint32_t ids[] = {3};
+        HRESULT results[1] = {};
+        Variant values[1];
+        if (GetPointOPCPropValues(Plant(), temp->pointNo, 1, ids, results, values) != S_OK) return -1;
+        return values[0].AsInt();
+    }
     static constexpr std::int32_t kGood = 0xC0;
     static constexpr std::int32_t kConfigurationError = 0x04;
 
@@ -188,9 +196,10 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnc
         &administrator};
     EXPECT_TRUE(
         WaitUntil([&] { return TempQuality() == kConfigurationError; }, Deadline{longest + std::chrono::seconds{10}}));
+    EXPECT_EQ(TempQualityProperty(), kConfigurationError);
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
+    EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood && TempQualityProperty() == kGood; })) << node->Journal();
 }
 
 // Bound to the plant when its cycle has stood still for long already, as a server started for a client then is.
