@@ -6,6 +6,7 @@
 #include "core/text/ini.h"
 #include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/journal.h"
+#include "desktop/operatorview/work_cycle.h"
 #include "platform/os/cp1251.h"
 
 namespace velmora {
@@ -71,6 +72,9 @@ void AttachStation(const TablePointers& tables, int admId) {
         Journal(kJournalError, "Ошибка открытия очереди событий. Код ошибки %d. %s\n"_cp, _wingeterrno(),
                 LastErrorText());
     }
+    // Attached to a cycle that stands still, the station gets no WORK event: what the tables hold is not shown as good
+    // meanwhile, from the first picture of the schemes on.
+    ShowPointsWhileTheCycleStandsStill();
 }
 
 void DetachStation() {

@@ -68,8 +68,8 @@ TEST_F(WorkCycle, EventsMadeOnThisNodeBelongToTheOwnNodeRow) {
 }
 
 // The station on a node whose administrator the test holds: the queue manager stays up, nothing renews what the queue
-// carries, and no WORK event comes. A value written meanwhile is shown once the cycle goes on; one that was not, as it
-// was before.
+// carries, and no WORK event comes, nor to a station attached meanwhile. A value written meanwhile is shown once the
+// cycle goes on; one that was not, as it was before.
 TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAreOnceItGoesOn) {
     constexpr int kQueueBroker = 2;
     NodeConfig config;
@@ -113,6 +113,10 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     node.Write(level, 8);
     ReadPointsQueue();
     EXPECT_TRUE(Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark));
+    // A station that comes meanwhile shows them so from its first picture on.
+    DetachStation();
+    AttachStation(node.Shm(), node.AdmId());
+    EXPECT_TRUE(Station().pointCache.at(flow.pointNo).status.HasAll(kLostKeeperMark));
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
     EXPECT_TRUE(WaitUntil([&] {
