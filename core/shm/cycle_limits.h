@@ -4,6 +4,8 @@
 // administrator that is held as well as a task that is.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "core/shm/segment.h"
@@ -46,10 +48,19 @@ constexpr std::int32_t NextCycleNo(std::int32_t cycleNo) {
     return next == 0 ? 1 : next;
 }
 
-// How many cycles lie between two cycle numbers, whichever is the later, across the wrap of the number.
+// How many cycles have begun since the earlier cycle number, across the wrap of the number and the step over 0. The
+// numbers run round a ring of all the others; 0 comes before 1 as -1 does.
+constexpr std::uint32_t CyclesSince(std::int32_t later, std::int32_t earlier) {
+    constexpr std::uint64_t kNumbers = UINT32_MAX;
+    const auto place = [&](std::int32_t cycleNo) {
+        return (std::uint64_t{static_cast<std::uint32_t>(cycleNo)} + kNumbers - 1) % kNumbers;
+    };
+    return static_cast<std::uint32_t>((place(later) + kNumbers - place(earlier)) % kNumbers);
+}
+
+// How many cycles lie between two cycle numbers, whichever is the later.
 constexpr std::uint32_t CycleDistance(std::int32_t a, std::int32_t b) {
-    const std::uint32_t ahead = static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b);
-    return ahead <= 0U - ahead ? ahead : 0U - ahead;
+    return std::min(CyclesSince(a, b), CyclesSince(b, a));
 }
 
 }  // namespace velmora

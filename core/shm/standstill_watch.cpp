@@ -80,7 +80,7 @@ bool StandstillWatch::Judge(std::int32_t cycleNo, std::int64_t now) {
     }
     std::int64_t stoodAt = stoodAt_.load();
     if (stoodAt == kNone) return true;
-    if (static_cast<std::uint32_t>(cycleNo) - static_cast<std::uint32_t>(stoodAt) < kCyclesToRenew) return false;
+    if (CyclesSince(cycleNo, static_cast<std::int32_t>(stoodAt)) < kCyclesToRenew) return false;
     stoodAt_.compare_exchange_strong(stoodAt, kNone);
     return true;
 }

@@ -2,6 +2,7 @@
 #include "runtime/io/modbusgate/modbus_gate.h"
 
 #include "core/points/point_liveness.h"
+#include "core/shm/cycle_limits.h"
 
 namespace velmora::modbus {
 namespace {
@@ -164,9 +165,7 @@ bool ModbusGate::ImagesAreOld() const {
     if (!Frame().CycleIsMoving()) return true;
     const Clock::time_point renewedAt = renewedAt_.load();
     if (renewedAt == Clock::time_point::max() || Clock::now() - renewedAt < kShortestLapse) return false;
-    const auto missed =
-        static_cast<std::uint32_t>(Frame().CycleNo()) - static_cast<std::uint32_t>(renewedCycle_.load());
-    return missed >= kMissedTurns;
+    return CyclesSince(Frame().CycleNo(), renewedCycle_.load()) >= kMissedTurns;
 }
 
 // Sees every request before the driver answers it from the images, on the driver's threads.
