@@ -24,11 +24,11 @@ int CycleSize(const SegmentHeader& header) {
 }
 
 // How long the administrator waits for the task's turn before it goes on: an NTFY task is not waited for, a SOFT one
-// for its wait time, a HARD one until it is late.
+// for its wait time, a HARD one until it is late (which is never before its wait time).
 std::int64_t LongestTurn(const TaskRecord& task, int lateTime, int hangTime) {
     switch (task.waitMode) {
         case TaskWaitMode::Hard: return TaskLateLimit(lateTime, hangTime, task);
-        case TaskWaitMode::Soft: return std::clamp(int{task.waitTime}, 0, TaskLateLimit(lateTime, hangTime, task));
+        case TaskWaitMode::Soft: return std::max(int{task.waitTime}, 0);
         default: return 0;
     }
 }
