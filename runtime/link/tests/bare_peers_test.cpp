@@ -129,6 +129,7 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     EXPECT_TRUE(subscribed->WaitUntilClosed(longest + kPatience)) << node.Journal();
     const BarePeer asking = BarePeer::Calling(5436);
     asking.Send(kSynchronize);
+    EXPECT_EQ(asking.Receive(1), "") << node.Journal();
     EXPECT_TRUE(asking.WaitUntilClosed()) << node.Journal();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
