@@ -1,12 +1,14 @@
 #!/usr/bin/python3
 """The drill of the node link: the linked plant of examples/linked-plant, each node on a host of its own, under random
 faults of the link between them (nftables drops both ways and one way, the plant's link down, a delay by vde2's
-wirefilter) and kills of either node's administrator, with commands given from the control room during each. The
+wirefilter), kills of either node's administrator and holds of the plant's (SIGSTOP, then SIGCONT), with commands given
+from the control room during each. The
 control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP) against
 what the plant itself shows.
 
-It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, or one that
-its owner never had (what the plant's pointview printed completed from history, once every program has stopped), a
+It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, or while the
+plant's administrator is held for longer than its cycle can stand still on a healthy node, or one that its owner never
+had (what the plant's pointview printed completed from history, once every program has stopped), a
 command neither carried out nor reported failed where it was given, a command carried out after it was reported
 failed, an event state that differs from its owner's (what the plant's eventview printed, completed from history
 likewise) more than 5 s after the link is up, and a duplicate or missing history record. The report gives, for every
@@ -17,6 +19,7 @@ import logging
 import os
 import random
 import re
+import signal
 import statistics
 import struct
 import subprocess
@@ -37,6 +40,9 @@ from task_drill import LINE, NOT_GOOD, clock_text, utc_seconds
 
 KEEP_ALIVE = 10.0  # s: the example's KeepAliveTimeout, after which a silent break is seen
 SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the node's cycle, a sample of each port
+# s that the plant's cycle may stand still on a healthy node: its hang time (the watchdog's 5 s and a cycle of 200 ms),
+# two cycles and 2 s; a hold of its administrator for longer is seen by its link, which then vouches for no value
+HELD_BOUND = 7.6
 CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down"}  # the faults that stop the link's packets
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
@@ -46,6 +52,7 @@ QUIET = (3.0, 8.0)  # s between faults
 # How long a fault lasts, in s: in a long run, and in a short one, which has each kind once.
 BREAK = [(2, 25), (2, 14)]
 DELAY = [(20, 40), (15, 20)]
+HOLD = [(HELD_BOUND + 2, HELD_BOUND + 10), (HELD_BOUND + 2, HELD_BOUND + 5)]
 SHORT = 5  # minutes
 SKIPPED = 77  # the exit code of a run that cannot be made here, which ctest counts as skipped
 STEP = 0.25  # s between the moments at which what each port shows is judged
@@ -395,6 +402,7 @@ class LinkDrill:
         self.pointing = {point: threading.Lock() for point in START_VALUES}
         self.threads = []
         self.down = []  # (from, to): the plant's runtime was not there, from the moment the drill killed it
+        self.held = []  # (from, to): the plant's administrator held, from its SIGSTOP to its SIGCONT
         self.command_figures = {}  # path: {figure: count}
         self.summary = []  # lines of figures for the end of the report
         self.archived = {}  # point: what history holds of it from the plant, once the run is over
@@ -518,6 +526,20 @@ class LinkDrill:
         if node is self.owner:
             self.down.append((start, time.time()))
 
+    def hold(self, seconds):
+        """The plant's administrator stopped for the seconds, while its tasks and their connections live on."""
+        pids = self.owner.processes("runtimeadmin")
+        assert pids, "the plant's administrator does not run"
+        start = time.time()
+        for pid in pids:
+            os.kill(pid, signal.SIGSTOP)
+        try:
+            self.commands_during(seconds)
+        finally:
+            for pid in pids:
+                os.kill(pid, signal.SIGCONT)
+            self.held.append((start, time.time()))
+
     def fault_kinds(self):
         kinds = {
             "drop both ways": lambda s: self.cut("drop both ways", s),
@@ -526,6 +548,7 @@ class LinkDrill:
             "link down": lambda s: self.cut("link down", s),
             "kill the plant's administrator": lambda s: self.kill(self.owner, s),
             "kill the control room's administrator": lambda s: self.kill(self.room, s),
+            "hold the plant's administrator": self.hold,
         }
         if self.plant.can_delay:
             kinds["delay 200+-50 ms"] = self.delay
@@ -582,7 +605,8 @@ class LinkDrill:
                 deck = sorted(kinds)
                 self.noise.shuffle(deck)
             kind = deck.pop()
-            seconds = self.noise.uniform(*(DELAY if kind.startswith("delay") else BREAK)[short])
+            span = DELAY if kind.startswith("delay") else HOLD if kind.startswith("hold") else BREAK
+            seconds = self.noise.uniform(*span[short])
             fault = {"kind": kind, "start": time.time(), "seconds": seconds}
             self.faults.append(fault)
             print(f"drill: {clock_text(fault['start'])} {kind} for {seconds:.1f} s", flush=True)
@@ -628,10 +652,15 @@ class LinkDrill:
                                               f"pointview never showed"))
 
     def verdict(self, owner, port, moment):
-        """("stale", value, age) or ("never had", value, None) of what the port shows good at the moment, or None."""
+        """("stale", value, age), ("held", value, seconds into the hold) or ("never had", value, None) of what the port
+        shows good at the moment, or None."""
         state = port.state(moment)
         if not state or state[1] is None or not state[2]:
             return None
+        held = next((moment - start for start, end in self.held
+                     if start + HELD_BOUND + SHOWN_GRACE < moment <= end), None)
+        if held is not None:
+            return ("held", state[1], held)
         age = owner.age(state[1], moment, port.close)
         if age is None:
             return ("never had", state[1], None)
@@ -642,6 +671,9 @@ class LinkDrill:
         if kind == "stale":
             self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(since)} to "
                                           f"{clock_text(until)}, {age:.1f} s after the plant stopped sending it"))
+        elif kind == "held":
+            self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(since)} to "
+                                          f"{clock_text(until)}, {age:.1f} s into a hold of the plant's administrator"))
         elif self.archived:
             self.findings.append(("FAIL", f"{port.name} showed LEVEL {value:g} good from {clock_text(since)} to "
                                           f"{clock_text(until)}, a value that the plant never had"))
@@ -847,7 +879,7 @@ def judge_history(drill, started, ended):
         times = [at for at in times if started <= at <= ended]
         for before, after in zip(times, times[1:]):
             if after - before > HISTORY_GAP and not any(down - 1 <= after and before <= up + RESTARTED
-                                                        for down, up in drill.down):
+                                                        for down, up in drill.down + drill.held):
                 findings.append(("FAIL", f"{table}: no record of point {words[-1]} from {clock_text(before)} to "
                                          f"{clock_text(after)}, while the plant ran"))
 

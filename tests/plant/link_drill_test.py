@@ -56,14 +56,16 @@ RECURRING = 47.5  # the plant's newest value at the kill, which its program had 
 PLANT_SEEN = [(1700.0, RECURRING), (1701.0, 48.0), (KILLED - 1, 49.0)]  # what the plant's pointview printed
 
 
-def ports_judged(shown, archived, down=()):
+def ports_judged(shown, archived, down=(), held=(), seen=None):
     """The failures and notes of the ports of the control room that all showed LEVEL as `shown`, (time, value, good),
-    against the plant's pointview (behind it by 0.2 s, and gone 0.3 s after the kill) and, if given, history: (time,
-    value) or (time, value, status). `down` holds the drill's kills of the plant, (from, to)."""
+    against the plant's pointview (by default behind it by 0.2 s, and gone 0.3 s after the kill) and, if given,
+    history: (time, value) or (time, value, status). `down` holds the drill's kills of the plant and `held` its holds
+    of the plant's administrator, (from, to)."""
     plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
     drill = LinkDrill(plant, None)
-    drill.down = list(down)
-    seen = [(at + 0.2, value, 0) for at, value in PLANT_SEEN] + [(KILLED + 0.3, None, None)]
+    drill.down, drill.held = list(down), list(held)
+    if seen is None:
+        seen = [(at + 0.2, value, 0) for at, value in PLANT_SEEN] + [(KILLED + 0.3, None, None)]
     drill.owner_points = Series({"LEVEL": seen})
     drill.room_points = Series({"LEVEL": [(at, value, 0 if good else 0x8000) for at, value, good in shown]})
     drill.iec = type("Iec", (), {"lock": threading.Lock(),
@@ -116,6 +118,28 @@ class PortJudgement(unittest.TestCase):
                 for text in failures:
                     self.assertIn(failure, text)
                 self.assertEqual(len([kind for kind, _ in findings if kind == "NOTE"]), notes, findings)
+
+
+    def test_a_value_shown_good_through_a_hold_of_the_plant_administrator(self):
+        # The plant's pointview shows its last value throughout, as the value of a cycle that stands still.
+        held = (1800.0, 1820.0)
+        seen = [(1700.2, 48.0, 0), (held[0] - 0.1, 49.0, 0), (held[1] + 0.3, 49.5, 0)]
+        bound = held[0] + link_drill.HELD_BOUND + link_drill.SHOWN_GRACE
+        cases = [
+            ([(held[0] - 0.1, 49.0, True), (held[1] + 0.4, 49.5, True)], True),
+            ([(held[0] - 0.1, 49.0, True), (bound - 0.5, 49.0, False), (held[1] + 0.4, 49.5, True)], False),
+            ([(held[0] - 0.1, 49.0, True), (bound + 0.5, 49.0, False), (held[1] + 0.4, 49.5, True)], True),
+            # good again once the administrator goes on, with the value of before the hold that its cycle takes up
+            ([(held[0] - 0.1, 49.0, True), (bound - 0.5, 49.0, False), (held[1] + 0.1, 49.0, True),
+              (held[1] + 0.4, 49.5, True)], False),
+        ]
+        for shown, fails in cases:
+            with self.subTest(shown=shown):
+                findings = ports_judged(shown, [(at, value) for at, value, _ in seen], held=[held], seen=seen)
+                failures = [text for kind, text in findings if kind == "FAIL"]
+                self.assertEqual(len(failures), 3 if fails else 0, findings)
+                for text in failures:
+                    self.assertIn("into a hold of the plant's administrator", text)
 
 
 ENABLED, ACTIVE = 0x0001, 0x0003  # the alarm's states
