@@ -288,10 +288,10 @@ class Owner:
             return None
         return 0.0 if best[1] is None or best[1] >= moment else moment - best[1]
 
-    def first(self, value, after, close):
-        """When the owner first showed the value after a moment, or None."""
-        return min((start for start, _, shown in self.candidates(value) if start >= after and close(shown, value)),
-                   default=None)
+    def first(self, value, after, close, before=None):
+        """When the owner first showed the value after a moment, and before another if given, or None."""
+        return min((start for start, _, shown in self.candidates(value)
+                    if after <= start and (before is None or start < before) and close(shown, value)), default=None)
 
 
 def exact(a, b):
@@ -434,7 +434,8 @@ class LinkDrill:
 
     # Commands, each from the control room, on a thread of its own so that the fault's timing holds.
     def next_value(self, point):
-        """A value that the point has not had, exact in 32 bits; never its start value, which a restart brings."""
+        """A value that the point has not had for many commands, exact in 32 bits; never its start value, which a
+        restart brings. A long run gives a value again: each command is judged until the next of the same value."""
         while True:
             self.counter += 1
             value = 20.0 + (self.counter * 7 % 240) / 4 if point == "SETPOINT" else 10 + self.counter * 7 % 90
@@ -719,14 +720,16 @@ class LinkDrill:
         undetermined: either is right for it, as long as it is not carried out after it was reported."""
         points = {point: self.owner_of(point) for point in ["SETPOINT", "OUTFLOW"]}
         unanswered = self.unanswered_in_journal()
-        for entry in self.commands:
-            if "given" not in entry:
-                continue  # still waiting for the one before it at the end
+        given = [entry for entry in self.commands if "given" in entry]  # the rest waited for the one before at the end
+        for entry in given:
             outcome = entry.get("outcome", "no answer")
             answered = entry.get("answered", entry["given"])
             if outcome == "failed" and self.is_unanswered(entry, answered, unanswered):
                 outcome = "undetermined"
-            carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32)
+            # Commands to a point go one at a time: the value shown once the same is given again is the later one's.
+            again = min((later["given"] - 0.1 for later in given if later["given"] > entry["given"] and
+                         later["point"] == entry["point"] and later["value"] == entry["value"]), default=None)
+            carried = points[entry["point"]].first(entry["value"], entry["given"] - 0.1, as_float32, again)
             what = (f"{entry['path']} {entry['point']} {entry['value']:g} given at {clock_text(entry['given'])}, "
                     f"{outcome} ({entry.get('text', '')}) at {clock_text(answered)}")
             figures = self.command_figures.setdefault(entry["path"], dict.fromkeys(COMMAND_FIGURES, 0))

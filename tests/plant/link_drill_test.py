@@ -237,6 +237,19 @@ class CommandJudgement(unittest.TestCase):
                 for name in ["reported failed", "undetermined"]:
                     self.assertEqual(figures[name], int(name == counted), name)
 
+    def test_a_value_given_again_is_carried_out_by_the_later_command(self):
+        plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
+        drill = LinkDrill(plant, None)
+        drill.owner_points = Series({"SETPOINT": [(GIVEN - 10, 50.0, 0), (LATE + 1, 77.0, 0)], "OUTFLOW": []})
+        drill.point_numbers = {"SETPOINT": SETPOINT_NO, "OUTFLOW": 42}
+        command = {"path": "iec", "point": "SETPOINT", "value": 77.0}
+        drill.commands = [dict(command, given=GIVEN, answered=ANSWERED, outcome="failed", text="negative confirmation"),
+                          dict(command, given=LATE, answered=LATE + 1.5, outcome="done", text="positive confirmation")]
+        drill.judge_commands()
+        self.assertEqual([text for kind, text in drill.findings if kind == "FAIL"], [])
+        self.assertEqual(drill.command_figures["iec"], {"given": 2, "carried out": 1, "reported failed": 1,
+                                                        "undetermined": 0})
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
