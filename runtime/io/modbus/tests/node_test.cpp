@@ -294,6 +294,27 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
     EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
 }
 
+// The cycle that follows -1 is 1: a cycle that stood at -1 has not run whole again until cycle 2 has begun.
+TEST_F(Server, ACycleThatStoodBeforeTheStepOverZeroIsServedAgainAWholeCycleLater) {
+    const PointRecord& level = Served(Lreal, Register(40001));
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+
+    const int administrator = running.Administrator().Id();
+    ASSERT_TRUE(StopProcess(administrator));
+    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
+        &administrator};
+    running.Shm().header->cycleNo = -1;
+    ASSERT_TRUE(running.WaitForJournal("The work cycle has stood still at cycle -1")) << running.Journal();
+
+    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+    EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
+    EXPECT_THAT(running.Journal(), Not(HasSubstr("goes on at cycle 1,")));
+}
+
 // The start delay holds the first cycle back for longer than a cycle may stand still once it runs (3 s here, with 5 s
 // left for a slow start of the server): that is no standstill, and once the cycle runs the server answers and has
 // journalled none.
