@@ -144,6 +144,8 @@ private:
         const ItemTable* table = HoldingRegisters();
         if (table == nullptr) return Refuse(Exception::IllegalFunction);
         if (!IsWritable(*table, reg)) return Refuse(Exception::IllegalDataAddress);
+        // The bits the masks keep come from the image: of a value that is not good they would be a guess.
+        if (table->AnyHas(reg, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
         std::uint16_t current = 0;
         table->Read(reg, std::as_writable_bytes(std::span{&current, 1}), Order::Host);
         if (!OfferValue(reg, static_cast<std::uint16_t>((current & andMask) | (orMask & ~andMask)))) {

@@ -171,6 +171,18 @@ TEST_F(TcpSlave, AReadAndWriteRefusesWhatTurnedNotGoodWhileItsWriteWaited) {
     EXPECT_EQ(master.Ask("01 03 0000 0001"), "01 83 04");
 }
 
+// A mask write keeps the bits of the register's value that the masks leave: of a value that is not good it would
+// command bits nobody knows, so it is refused before the write procedure sees it.
+TEST_F(TcpSlave, AMaskWriteOfARegisterNotGoodIsRefusedUnwritten) {
+    const ModbusRange reg{.start = 0, .count = 1};
+    ModbusSlaveSetRangesAvailable(slave.line, 1, modbus::kReadHoldingRegs, modbus::kRegisterWidth, {&reg, 1}, false);
+    EXPECT_EQ(master.Ask("01 16 0000 00F2 0025"), "01 96 04");
+    EXPECT_EQ(slave.writes, 0);
+    ModbusSlaveSetRangesAvailable(slave.line, 1, modbus::kReadHoldingRegs, modbus::kRegisterWidth, {&reg, 1}, true);
+    EXPECT_EQ(master.Ask("01 16 0000 00F2 0025"), "01 16 00 00 00 F2 00 25");
+    EXPECT_EQ(slave.writes, 1);
+}
+
 TEST_F(TcpSlave, CountsMessagesForTheDiagnosticsFunction) {
     master.Ask("01 03 0000 0000");
     master.Ask("09 07");
