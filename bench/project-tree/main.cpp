@@ -155,12 +155,15 @@ public:
         });
     }
 
-    // With everything expanded. The first rename after the tree is opened also makes the look-ups by key of the
-    // points' data set and of the lists, which the tree keeps from then on; the second is the rename alone.
+    // With everything expanded and the data sets just read again, as after the expanding of another tree: the rename
+    // also finds its row by key in the points read anew, in proportion to the project. The lists' own look-ups, which
+    // a tree keeps from its first rename on, are made before the clock starts.
     Seconds RenamePoint(int run) {
         ExpandAll(*item_);
+        FirstOfType<TPointItem>(*item_, item_type::kPoint)->RenameItem(Format("FIRST%d", run));
+        OpenDataSets();
+        ExpandAll(*item_);
         TPointItem* const point = FirstOfType<TPointItem>(*item_, item_type::kPoint);
-        point->RenameItem(Format("FIRST%d", run));
         return bench::Time([&] { point->RenameItem(Format("RENAMED%d", run)); });
     }
 
