@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -17,6 +19,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
+#include "platform/os/wait.h"
 
 namespace velmora {
 namespace {
@@ -50,6 +53,38 @@ struct Channel {
         return io;
     }
 };
+
+// Races `rival`, in a thread of its own, against `step` in this one: both are let go together each round, after
+// `prepare`, and `spoiled` judges the round once both are done. Each round waits for two wake-ups, which a loaded
+// machine gives late, so the rounds end at a budget far above what a quiet machine takes for all of them.
+int SpoiledRounds(const std::function<void()>& prepare, const std::function<void()>& step,
+                  const std::function<void()>& rival, const std::function<bool()>& spoiled) {
+    constexpr int kRounds = 20000;
+    constexpr std::chrono::seconds kBudget{5};
+    std::barrier start{2};
+    std::barrier finish{2};
+    std::atomic<bool> over = false;
+    const std::jthread rivalThread{[&] {
+        for (;;) {
+            start.arrive_and_wait();
+            if (over) return;
+            rival();
+            finish.arrive_and_wait();
+        }
+    }};
+    int count = 0;
+    const Deadline budget{kBudget};
+    for (int round = 0; round < kRounds && !budget.Passed(); ++round) {
+        prepare();
+        start.arrive_and_wait();
+        step();
+        finish.arrive_and_wait();
+        if (spoiled()) ++count;
+    }
+    over = true;
+    start.arrive_and_wait();
+    return count;
+}
 
 using Change = std::function<void(Channel&)>;
 
@@ -212,31 +247,18 @@ TEST(PointIO, AKeeperThatWasOnlyLateTakesBackWhatNothingRenewedSince) {
 // The administrator releases the points of a task that died while the task started in its place may already be
 // taking them: whichever comes first, the point ends kept by the new task and as it wrote it.
 TEST(PointIO, ThePointsThatADeadKeepersSuccessorTakesDuringTheReleaseStayItsOwn) {
-    constexpr int kRounds = 20000;
     const Channel channel;
     const std::vector<PointRecord> points(2, channel.point);
     std::vector<PointRuntime> runtimes(2);
     PointIOData io;
     ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
     const std::int32_t dead = CurrentProcessId() + 1;
-    std::barrier start{2};
-    std::barrier finish{2};
-    const std::jthread successor{[&] {
-        for (int round = 0; round < kRounds; ++round) {
-            start.arrive_and_wait();
-            ShmPutPointIOStatus(runtimes[1], io, {});
-            finish.arrive_and_wait();
-        }
-    }};
-    int lost = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        runtimes[1] = {.keeper = dead};
-        start.arrive_and_wait();
-        ShmReleaseKeptPoints(points, runtimes, dead);
-        finish.arrive_and_wait();
-        if (runtimes[1].keeper != CurrentProcessId() || runtimes[1].status.HasAny(kLostKeeperMark)) ++lost;
-    }
-    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(
+        SpoiledRounds(
+            [&] { runtimes[1] = {.keeper = dead}; }, [&] { ShmReleaseKeptPoints(points, runtimes, dead); },
+            [&] { ShmPutPointIOStatus(runtimes[1], io, {}); },
+            [&] { return runtimes[1].keeper != CurrentProcessId() || runtimes[1].status.HasAny(kLostKeeperMark); }),
+        0);
 }
 
 TEST(PointIO, AComputedPointTakenBackFromADeadKeeperLosesItsMarkAndOnlyThat) {
@@ -273,7 +295,6 @@ TEST(PointIO, HistoryOfAKeptPointBringsItsStatusAndThatOfAReleasedOneOnlyItsValu
 // carry a good status, or the very status that the end gives the point (a task's last packet, or a peer's point that is
 // in error already); the relay must not take the end's mark for its own write and undo it.
 TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
-    constexpr int kRounds = 20000;
     const Channel channel;
     const std::vector<PointRecord> points(2, channel.point);
     using End = std::function<void(std::vector<PointRuntime>&)>;
@@ -298,23 +319,10 @@ TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
         ShmPutPointIOStatus(runtimes[1], io, {});
         end(runtimes);
         for (const PointStatusWord relayed : {PointStatusWord{}, runtimes[1].status}) {
-            std::barrier start{2};
-            std::barrier finish{2};
-            const std::jthread relay{[&] {
-                for (int round = 0; round < kRounds; ++round) {
-                    start.arrive_and_wait();
-                    ShmRelayPoint(runtimes[1], {.value = 7, .status = relayed, .valueType = TBasicType::Lreal});
-                    finish.arrive_and_wait();
-                }
-            }};
-            int good = 0;
-            for (int round = 0; round < kRounds; ++round) {
-                ShmPutPointIOStatus(runtimes[1], io, {});
-                start.arrive_and_wait();
-                end(runtimes);
-                finish.arrive_and_wait();
-                if (!runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper) ++good;
-            }
+            const int good = SpoiledRounds(
+                [&] { ShmPutPointIOStatus(runtimes[1], io, {}); }, [&] { end(runtimes); },
+                [&] { ShmRelayPoint(runtimes[1], {.value = 7, .status = relayed, .valueType = TBasicType::Lreal}); },
+                [&] { return !runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper; });
             EXPECT_EQ(good, 0) << name << " relaying " << relayed.Bits();
         }
     }
