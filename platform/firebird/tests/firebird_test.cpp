@@ -183,9 +183,11 @@ TEST_F(Firebird, BackupIsRestoredUnderANewName) {
     EXPECT_THROW(RestoreDatabase({}, {backup}, restored, output), EIBError);
     EXPECT_THAT(connection.ServerVersion(), HasSubstr("Firebird"));
 
-    // The engine cannot stop a service: whoever stops listening still gets back a file that is no longer written.
+    // The engine cannot stop a service: whoever stops listening is answered at once, and the file is whole once the
+    // left service has been seen to end.
     const std::string stopped = PathOf("прерванная.fbk"_cp);
     EXPECT_FALSE(BackUpDatabase({}, options.database, stopped, [](std::string_view) { return false; }));
+    EXPECT_EQ(WaitForLeftServices(), 1U);
     const std::string again = PathOf("ещё.fdb"_cp);
     ASSERT_TRUE(RestoreDatabase({}, {stopped}, again, output));
 
