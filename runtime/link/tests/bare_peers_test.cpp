@@ -4,6 +4,7 @@
 #include <csignal>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/queues/link_packing.h"
 #include "core/shm/cycle_limits.h"
@@ -95,17 +96,21 @@ TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
 
 // The values come from the queue that the cycle fills: while the administrator is held the last of them would pass for
 // the present ones. A subscribed client is sent away once the cycle has stood for longer than a healthy one can, a
-// client that asks for the present values gets none, and both are served again once it goes on.
+// client that asks for the present values gets none, and both are served again once it goes on. The control line stays.
 TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     NodeConfig config;
     config.OwnNode().environment = "HangTime=1000";
     config.AddTask(kQueueBrokerKind, TaskGroup::Link);
     config.AddTask(42, TaskGroup::Serv);
+    config.AddTask(kControlManagerKind, TaskGroup::Calc);
     const PointRecord& level = config.AddPoint("Level");
     NodeConfig::Publish(level, config.AddChain({{9}, {29, "Old"}, {151, 300}}, DeviceGroup::DataServer));
+    const PointRecord& setpoint = config.AddInput(
+        "Setpoint", TBasicType::Lreal, config.AddChain({{9}, {29, "Old"}, {151, 301}}, DeviceGroup::DataServer));
     TestNode node{config};
     node.Write(level, 42);
     node.WaitCycles(2);
+    const BarePeer commander = BarePeer::Calling(7721);
     // A cycle that falls between the connection and its request closes it.
     const auto served = [](std::string_view request) {
         std::optional<BarePeer> client;
@@ -131,12 +136,18 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     asking.Send(kSynchronize);
     EXPECT_EQ(asking.Receive(1), "") << node.Journal();
     EXPECT_TRUE(asking.WaitUntilClosed()) << node.Journal();
+    // A command is refused meanwhile, not carried out late; its line stays and takes the next once the cycle goes on.
+    commander.Send("0404 02000000 2D010000 0000000000001440");
+    EXPECT_TRUE(node.WaitForJournal("Command for point " + std::to_string(setpoint.pointNo) + " is not carried out"))
+        << node.Journal();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
     const std::optional<BarePeer> again = served(kSynchronize);
     ASSERT_TRUE(again) << node.Journal();
     EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
               HexText(Hex("2C01 00000000 0000000000004540")));
+    commander.Send("0404 02000000 2D010000 0000000000001C40");
+    EXPECT_TRUE(node.WaitForValue(setpoint, 7)) << node.Journal();
 }
 
 // A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
