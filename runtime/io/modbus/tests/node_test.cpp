@@ -4,9 +4,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/points/point_io.h"
 #include "core/shm/cycle_limits.h"
@@ -71,11 +71,33 @@ protected:
         return WaitUntil([&] { return client.Ask(request) == answer; });
     }
 
+    // A node of a hang time of 1 s that serves a level of 2 from register 40001, once a master reads it.
+    TestNode& StartServingALevel() {
+        const PointRecord& level = Served(Lreal, Register(40001));
+        config.OwnNode().environment = "HangTime=1000";
+        TestNode& running = Start();
+        running.Write(level, 2);
+        EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
+        return running;
+    }
+
+    // Stops a process until it is resumed, at the latest when the test ends.
+    [[nodiscard]] bool Hold(int id) {
+        if (!StopProcess(id)) return false;
+        held.push_back(id);
+        return true;
+    }
+
+    ~Server() override {
+        for (const int id : held) kill(id, SIGCONT);
+    }
+
     NodeConfig config;
     TaskRecord& task = config.AddTask(kModbusServer, TaskGroup::Serv);
     DeviceRecord& unit = config.AddChain({{kNetwork}, {kRtuUnit, "server", TcpOptions()}}, DeviceGroup::DataServer);
     std::optional<TestNode> node;
     TcpEnd client;
+    std::vector<int> held;
 };
 
 TEST_F(Server, MbpollReadsAGeneratedSignalAndCommandsPoints) {
@@ -275,16 +297,9 @@ TEST_F(Server, ACycleOfManyLongTurnsIsNoStandstill) {
 // are frozen and renewed by nothing. Once the cycle has stood still longer than any healthy cycle can (3 s here: the
 // hang time of 1 s, two short cycles and 2 s), reads are refused; once it goes on, they are answered again.
 TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
-    const PointRecord& level = Served(Lreal, Register(40001));
-    config.OwnNode().environment = "HangTime=1000";
-    TestNode& running = Start();
-    running.Write(level, 2);
-    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
-
+    TestNode& running = StartServingALevel();
     const int administrator = running.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    ASSERT_TRUE(Hold(administrator));
     constexpr auto kLongestStandstill = std::chrono::seconds{3};
     EXPECT_TRUE(WaitUntil([&] { return client.Ask("01 03 0000 0001") == "01 83 04"; },
                           Deadline{kLongestStandstill + std::chrono::seconds{10}}));
@@ -296,16 +311,9 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
 
 // The cycle that follows -1 is 1: a cycle that stood at -1 has not run whole again until cycle 2 has begun.
 TEST_F(Server, ACycleThatStoodBeforeTheStepOverZeroIsServedAgainAWholeCycleLater) {
-    const PointRecord& level = Served(Lreal, Register(40001));
-    config.OwnNode().environment = "HangTime=1000";
-    TestNode& running = Start();
-    running.Write(level, 2);
-    ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
-
+    TestNode& running = StartServingALevel();
     const int administrator = running.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    ASSERT_TRUE(Hold(administrator));
     running.Shm().header->cycleNo = -1;
     ASSERT_TRUE(running.WaitForJournal("The work cycle has stood still at cycle -1")) << running.Journal();
 
@@ -356,9 +364,7 @@ TEST_F(Server, AWriteWaitingForItsOutcomeHoldsUpNotTheTask) {
     TestNode& running = Start();
     const int manager = ProgramOfHome("controlmgr", running.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    ASSERT_TRUE(Hold(manager));
     client.Send("01 06 0000 0001");
     ASSERT_TRUE(running.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
     running.Signal(kModbusServer, TaskEvt::LogCfg);
