@@ -150,6 +150,40 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     EXPECT_TRUE(node.WaitForValue(setpoint, 7)) << node.Journal();
 }
 
+// Nothing renews the values while the queue manager is down: a subscribed client is sent away, as it would be after
+// a break, and is served again once another has taken its place.
+TEST(LegacyGate, ServesNoValuesWhileTheQueueManagerIsDown) {
+    NodeConfig config;
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    const PointRecord& level = config.AddPoint("Level");
+    NodeConfig::Publish(level, config.AddChain({{9}, {29, "Old"}, {151, 300}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    node.Write(level, 42);
+    node.WaitCycles(2);
+    std::optional<BarePeer> subscribed;
+    ASSERT_TRUE(WaitUntil([&] {
+        subscribed.emplace(BarePeer::Calling(5436));
+        subscribed->Send("29000000 0000000000000000");
+        return subscribed->Receive<LegacyPointsPacket>().type == 2003;
+    })) << node.Journal();
+
+    const Process queueManager = Process::Open(node.Task(kQueueBrokerKind).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_TRUE(subscribed->WaitUntilClosed()) << node.Journal();
+
+    // The administrator starts another in its place.
+    std::optional<BarePeer> again;
+    EXPECT_TRUE(WaitUntil([&] {
+        again.emplace(BarePeer::Calling(5436));
+        again->Send("34000000 0000000000000000");
+        return again->Receive<LegacyPointsPacket>().type == 2003;
+    })) << node.Journal();
+    EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
+              HexText(Hex("2C01 00000000 0000000000004540")));
+}
+
 // A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
 // which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: its dump, which takes the
 // lock of the commands, comes at once.

@@ -88,6 +88,10 @@ int LegacyGate::Fetch(int lineHandle, std::string_view client, double& packetNo,
         LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", client);
         return -1;
     }
+    if (queueIsStale_) {
+        LogPrintf(kLogInfo, "%s: The queue manager is down, the connection is ended\n", client);
+        return -1;
+    }
     const auto lock = LockPoints();
     const LegacyLine* line = lines_.FindIf([&](const LegacyLine& each) { return each.data.Handle() == lineHandle; });
     if (!line) LogUnknownLine(client);

@@ -49,7 +49,8 @@ LegacyLine::LegacyLine()
 LegacyGate::LegacyGate(const TaskFrame& frame)
     : ServerFrame{frame},
       chains_{kServerChains, {{kNetworkLevel, kLineLevel, kRemotePointLevel}}},
-      queue_{frame.Tables(), kPointRecords} {
+      queue_{frame.Tables(), kPointRecords},
+      writerWatch_{frame.Tables()} {
     Velda3sSetGetPacketProc(OnFetch, this);
     Velda3sSetFreePacketProc(TakeBackPacket, this);
     Velda3sSetFindPacketProc(OnFind, this);
@@ -128,18 +129,21 @@ void LegacyGate::JournalCounts() const {
 void LegacyGate::Work(int /*entry*/) {
     for (LegacyLine& line : lines_) {
         line.up = line.data.IsUp();
-        if (!withholding_) Velda3sSendNewData(line.data.Handle());
+        if (!withholding_ && !queueIsStale_) Velda3sSendNewData(line.data.Handle());
         Steer3sSendNewData(line.control.Handle());
     }
 }
 
-// The values come from the POINTS queue, which the cycle fills: while it stands still the last of them pass for the
-// present ones. Every pass asks, as no work events come then; the clients that wait for the next values are woken once
-// when it stops, so that their fetch fails and ends the connection, and none is served until the cycle has gone on for
-// long enough to have renewed the values.
+// The values come from the POINTS queue, which the cycle fills and the queue manager writes: while the cycle stands
+// still or the queue manager is down the last of them pass for the present ones. Every pass asks, as no work events
+// come then; the clients that wait for the next values are woken once when either begins, so that their fetch fails
+// and ends the connection, and none is served until the values have been renewed.
 void LegacyGate::Woken() {
     const bool standing = !Frame().CycleIsMoving();
-    if (withholding_.exchange(standing) == standing || !standing) return;
+    const bool stale = writerWatch_.QueueIsStale();
+    const bool began =
+        (withholding_.exchange(standing) != standing && standing) || (queueIsStale_.exchange(stale) != stale && stale);
+    if (!began) return;
     for (const LegacyLine& line : lines_) Velda3sSendNewData(line.data.Handle());
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/link/lines/line_pairs.h"
 #include "runtime/link/protocol/legacy_packets.h"
 #include "runtime/link/queues/queue_reader.h"
+#include "runtime/link/queues/writer_watch.h"
 
 namespace velmora {
 
@@ -69,8 +70,11 @@ private:
     LinePairs<LegacyLine> lines_{"line", "is already opened"};
     LinkTable<LegacyAddress> links_;
     bool reconciled_ = false;  // in the current configuration pass
-    // The cycle stands still: the clients are woken to no new values, and a fetch fails, which ends its connection.
+    // The cycle stands still, or nothing renews the queue: the clients are woken to no new values, and a fetch fails,
+    // which ends its connection.
     std::atomic<bool> withholding_ = false;
+    std::atomic<bool> queueIsStale_ = false;
+    QueueWriterWatch writerWatch_;
 };
 
 }  // namespace velmora

@@ -1,0 +1,23 @@
+// Whether the POINTS queue holds values that nothing renews: while the queue manager is down, and once it is back
+// until it has put its first packet, which carries every point anew. For one thread.
+#pragma once
+
+#include "runtime/link/queues/queue_reader.h"
+
+namespace velmora {
+
+class QueueWriterWatch {
+public:
+    explicit QueueWriterWatch(const TablePointers& tables) : tables_{tables}, queue_{tables, kPointRecords} {}
+
+    bool QueueIsStale();
+
+private:
+    const TablePointers& tables_;
+    QueueReader queue_;
+    int writerIndex_ = 0;  // for LinkQueueWriterIsDown
+    bool stale_ = false;
+    double newestWhenDown_ = kNoPacket;
+};
+
+}  // namespace velmora
