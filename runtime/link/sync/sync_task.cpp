@@ -151,19 +151,20 @@ void SyncTask::Work(int entry) {
         return;
     }
     server_.Poll();
-    if (server_.line && !withholding_) setup_.sendNewData(server_.line->Handle());
+    if (server_.line && !withholding_ && !queueIsStale_) setup_.sendNewData(server_.line->Handle());
     if (archives_) archiveThread_->Wake();
 }
 
-// Every pass asks, so that a cycle held up where it stands is seen too, though the task then gets no work events; the
-// frame journals when it stops and goes on. The connections that are up when it stops are woken, and their next fetch
-// ends them; none is woken again until the cycle has gone on for long enough to have renewed the values.
+// Every pass asks, so that a cycle held up where it stands, or a queue manager that is down, is seen too, though the
+// task then gets no work events; the frame journals when the cycle stops and goes on. The connections that are up when
+// either begins are woken, and their next fetch ends them; none is woken again until the values have been renewed.
 void SyncTask::Woken() {
     if (!setup_.renewedByCycle) return;
     const bool standing = !frame_.CycleIsMoving();
-    if (withholding_.exchange(standing) != standing && standing && server_.line) {
-        setup_.sendNewData(server_.line->Handle());
-    }
+    const bool stale = writerWatch_.QueueIsStale();
+    const bool began =
+        (withholding_.exchange(standing) != standing && standing) || (queueIsStale_.exchange(stale) != stale && stale);
+    if (began && server_.line) setup_.sendNewData(server_.line->Handle());
 }
 
 void SyncTask::OnUserEvent(TaskEvt /*event*/) {
@@ -176,6 +177,11 @@ int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet
         const std::string name = self.setup_.clientName(line, client);
         if (self.withholding_) {
             LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", name);
+            *packet = nullptr;
+            return -1;
+        }
+        if (self.queueIsStale_) {
+            LogPrintf(kLogInfo, "%s: The queue manager is down, the connection is ended\n", name);
             *packet = nullptr;
             return -1;
         }

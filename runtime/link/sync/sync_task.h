@@ -10,6 +10,7 @@
 #include "runtime/link/lines/driver_line.h"
 #include "runtime/link/lines/node_line_set.h"
 #include "runtime/link/queues/history_writer.h"
+#include "runtime/link/queues/writer_watch.h"
 #include "runtime/link/sync/archive_thread.h"
 #include "runtime/link/sync/own_records.h"
 #include "runtime/link/sync/replay_guard.h"
@@ -38,9 +39,10 @@ struct SyncSetup {
     int (*checkClientOptions)(int line, DataClientLineOptions& options);
     std::string (*peerName)(int line, int client);
     bool stateOnReturn = false;  // `Subscription::stateOnReturn`
-    // The records are values that the work cycle renews. While it stands still the server vouches for none of them:
-    // it ends its connections and sends nothing on those that come, so that the peers mark the values as cut off, as
-    // they do after a break of the link, until the cycle goes on.
+    // The records are values that the work cycle renews, through the POINTS queue. While the cycle stands still or the
+    // queue manager is down the server vouches for none of them: it ends its connections and sends nothing on those
+    // that come, so that the peers mark the values as cut off, as they do after a break of the link, until they are
+    // renewed.
     bool renewedByCycle = false;
 };
 
@@ -106,7 +108,9 @@ private:
     const TaskFrame& frame_;
     const SyncSetup& setup_;
     std::atomic<bool> archives_ = false;
-    std::atomic<bool> withholding_ = false;  // the cycle stands still, and the server sends nothing
+    std::atomic<bool> withholding_ = false;   // the cycle stands still, and the server sends nothing
+    std::atomic<bool> queueIsStale_ = false;  // nothing renews the queue, and the server sends nothing
+    QueueWriterWatch writerWatch_{frame_.Tables()};
     std::unique_ptr<ArchiveWriter> archive_;
     std::optional<ResumeFile> resumeMarks_;
     std::optional<ArchiveThread> archiveThread_;

@@ -448,6 +448,30 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
     EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
 }
 
+// Nothing renews a peer's values while its queue manager is down: the station marks them as cut off, and shows them
+// again once another has taken its place.
+TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsQueueManagerIsDown) {
+    AddNodes(2, "KeepAliveTimeout=2000\nConnectTimeout=500");
+    const PointRecord& level = project.AddPoint("Level");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    plc.Write(level, 1);
+    ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
+    ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
+    ASSERT_TRUE(plc.WaitForJournal("nodesync: Node \"Node2\" is online")) << plc.Journal();
+
+    const Process queueManager = Process::Open(plc.Task(kQueueBrokerKind).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    EXPECT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+
+    // The administrator starts another in its place.
+    EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
+    EXPECT_EQ(station.Value(level), 1);
+    plc.Write(level, 2);
+    EXPECT_TRUE(station.WaitForValue(level, 2)) << station.Journal();
+}
+
 // A command given on the station for the PLC's point ends one of two ways that whoever gave it sees: carried out, or
 // reported as not carried out; and one so reported is not carried out once the link is back.
 TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhereItWasGiven) {
