@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "platform/firebird/engine.h"
 #include "platform/firebird/named_parameters.h"
 #include "platform/firebird/service.h"
 #include "platform/firebird/statement.h"
@@ -197,6 +198,48 @@ TEST_F(Firebird, BackupIsRestoredUnderANewName) {
         EXPECT_EQ(QueryValue(transaction, "SELECT I FROM T").AsInteger(), 42) << file;
         transaction.Commit();
     }
+}
+
+// A program may end while a service that nobody listens to any more still writes: it waits for that service's file
+// to be whole, unless it shuts the engine down first, which ends the service at once.
+TEST_F(Firebird, ServiceLeftRunningIsWaitedForOrEndedWithTheEngine) {
+    Create("CREATE TABLE T (I INTEGER, V VARCHAR(200))");
+    SqlStatement::ExecuteVerbatim(transaction,
+                                  "EXECUTE BLOCK AS DECLARE N INTEGER = 0; BEGIN WHILE (N < 100000) DO BEGIN "
+                                  "INSERT INTO T VALUES (:N, LPAD('', 200, 'x')); N = N + 1; END END");
+    transaction.Commit();
+    connection.Close();
+    // Each program below runs this test anew, in a scratch folder of its own, and writes where this one reads.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string stopped = folder.Path().parent_path().native() + "/" + "прерванная.fbk"_cp;
+    const auto backUpAndLeave = [&] {
+        if (BackUpDatabase({}, options.database, stopped, [](std::string_view) { return false; })) std::exit(2);
+    };
+
+    EXPECT_EXIT(
+        {
+            backUpAndLeave();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    const std::string restored = PathOf("ещё.fdb"_cp);
+    ASSERT_TRUE(RestoreDatabase({}, {stopped}, restored, [](std::string_view) { return true; }));
+    connection.Open({.database = restored});
+    transaction.Start();
+    EXPECT_EQ(QueryValue(transaction, "SELECT COUNT(*) FROM T").AsInteger(), 100000);
+    transaction.Commit();
+    connection.Close();
+    std::filesystem::remove(stopped);
+
+    EXPECT_EXIT(
+        {
+            backUpAndLeave();
+            ShutDownEngine();
+            if (WaitForLeftServices() != 1) std::exit(3);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    std::filesystem::remove(stopped);
 }
 
 }  // namespace
