@@ -139,6 +139,7 @@ void RowStore::Replace(RowId row, std::optional<Row> values) {
 
 void RowStore::AllReplaced() {
     hashes_.clear();
+    usedOnce_.clear();
     for (RowObserver* observer : observers_) observer->RowsReplaced();
 }
 
@@ -190,7 +191,16 @@ Record RowStore::Sendable(const Record& values) const {
     return sendable;
 }
 
-std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, const Record& key) {
+std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, const Record& key, bool oneRow) {
+    std::size_t keyHash = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) keyHash = MixHash(keyHash, key[i]);
+    if (oneRow && !hashes_.contains(columns) && usedOnce_.insert(columns).second) {
+        passed_.clear();
+        for (RowId row = 0; row < IdLimit(); ++row) {
+            if (Contains(row) && HashOf(columns, At(row)) == keyHash) passed_.push_back(row);
+        }
+        return passed_;
+    }
     const auto [item, isNew] = hashes_.try_emplace(columns);
     KeyHash& hash = item->second;
     if (isNew) {
@@ -199,8 +209,6 @@ std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, 
             if (Contains(row)) AddToHash(hash, columns, row);
         }
     }
-    std::size_t keyHash = 0;
-    for (std::size_t i = 0; i < columns.size(); ++i) keyHash = MixHash(keyHash, key[i]);
     const auto bucket = hash.find(keyHash);
     return bucket == hash.end() ? std::span<const RowId>{} : bucket->second.Rows();
 }

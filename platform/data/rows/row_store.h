@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -78,9 +79,10 @@ public:
     // The value as the provider last gave it; unassigned in an inserted row.
     Cell OriginalCell(RowId row, Column column) const;
 
-    // The rows, in ascending order, that may have `key` in `columns`, letter case aside. The first use of a list of
-    // columns builds its hash. The result lasts until the store changes.
-    std::span<const RowId> Candidates(const std::vector<Column>& columns, const Record& key);
+    // The rows, in ascending order, that may have `key` in `columns`, letter case aside. A list of columns gets its
+    // hash, which the store then keeps, at its first use; or at its second when the first looks for `oneRow` after
+    // the rows are read, which passes over them instead. The result lasts until the store changes or the next call.
+    std::span<const RowId> Candidates(const std::vector<Column>& columns, const Record& key, bool oneRow = false);
 
 private:
     struct LogEntry {
@@ -125,6 +127,10 @@ private:
     std::vector<std::optional<Row>> rows_;
     std::vector<RowObserver*> observers_;
     std::map<std::vector<Column>, KeyHash> hashes_;
+    // Lists of columns looked up once for one row since the rows were read: a single look-up, as a rename makes after
+    // a refresh, is cheaper as a pass over the rows than as a hash of all of them.
+    std::set<std::vector<Column>> usedOnce_;
+    std::vector<RowId> passed_;  // the rows that such a pass found
 
     bool logChanges_ = true;
     Log log_;  // one entry a row, by the time of its first change or of its deletion
