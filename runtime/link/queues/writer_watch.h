@@ -2,6 +2,8 @@
 // until it has put its first packet, which carries every point anew. For one thread.
 #pragma once
 
+#include <atomic>
+
 #include "runtime/link/queues/queue_reader.h"
 
 namespace velmora {
@@ -19,5 +21,10 @@ private:
     bool stale_ = false;
     double newestWhenDown_ = kNoPacket;
 };
+
+// Sets a flag that a server's pass renews, and says whether it has just been set: the clients are woken only then.
+inline bool BeginsNow(std::atomic<bool>& flag, bool now) {
+    return flag.exchange(now) != now && now;
+}
 
 }  // namespace velmora

@@ -160,11 +160,9 @@ void SyncTask::Work(int entry) {
 // either begins are woken, and their next fetch ends them; none is woken again until the values have been renewed.
 void SyncTask::Woken() {
     if (!setup_.renewedByCycle) return;
-    const bool standing = !frame_.CycleIsMoving();
-    const bool stale = writerWatch_.QueueIsStale();
-    const bool began =
-        (withholding_.exchange(standing) != standing && standing) || (queueIsStale_.exchange(stale) != stale && stale);
-    if (began && server_.line) setup_.sendNewData(server_.line->Handle());
+    const bool cycleStops = BeginsNow(withholding_, !frame_.CycleIsMoving());
+    const bool queueGoesStale = BeginsNow(queueIsStale_, writerWatch_.QueueIsStale());
+    if ((cycleStops || queueGoesStale) && server_.line) setup_.sendNewData(server_.line->Handle());
 }
 
 void SyncTask::OnUserEvent(TaskEvt /*event*/) {

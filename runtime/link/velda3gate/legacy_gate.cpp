@@ -139,11 +139,9 @@ void LegacyGate::Work(int /*entry*/) {
 // come then; the clients that wait for the next values are woken once when either begins, so that their fetch fails
 // and ends the connection, and none is served until the values have been renewed.
 void LegacyGate::Woken() {
-    const bool standing = !Frame().CycleIsMoving();
-    const bool stale = writerWatch_.QueueIsStale();
-    const bool began =
-        (withholding_.exchange(standing) != standing && standing) || (queueIsStale_.exchange(stale) != stale && stale);
-    if (!began) return;
+    const bool cycleStops = BeginsNow(withholding_, !Frame().CycleIsMoving());
+    const bool queueGoesStale = BeginsNow(queueIsStale_, writerWatch_.QueueIsStale());
+    if (!cycleStops && !queueGoesStale) return;
     for (const LegacyLine& line : lines_) Velda3sSendNewData(line.data.Handle());
 }
 
