@@ -20,6 +20,22 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
+// Two of the previous generation's data requests.
+constexpr std::string_view kSubscribe = "29000000 0000000000000000";
+constexpr std::string_view kSynchronize = "34000000 0000000000000000";
+
+// A data client of the node's gate once its request is answered, after as many tries as that takes: a cycle that
+// falls between the connection and its request closes it.
+std::optional<BarePeer> Served(std::string_view request) {
+    std::optional<BarePeer> client;
+    const bool answered = WaitUntil([&] {
+        client.emplace(BarePeer::Calling(5436));
+        client->Send(request);
+        return client->Receive<LegacyPointsPacket>().type == 2003;
+    });
+    return answered ? std::move(client) : std::nullopt;
+}
+
 TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPoints) {
     NodeConfig project;
     project.AddNode(2).environment = "DataPort=9000\nEventPort=9001\nDirectPort=9002";
@@ -111,19 +127,7 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     node.Write(level, 42);
     node.WaitCycles(2);
     const BarePeer commander = BarePeer::Calling(7721);
-    // A cycle that falls between the connection and its request closes it.
-    const auto served = [](std::string_view request) {
-        std::optional<BarePeer> client;
-        const bool answered = WaitUntil([&] {
-            client.emplace(BarePeer::Calling(5436));
-            client->Send(request);
-            return client->Receive<LegacyPointsPacket>().type == 2003;
-        });
-        return answered ? std::move(client) : std::nullopt;
-    };
-    constexpr std::string_view kSubscribe = "29000000 0000000000000000";
-    constexpr std::string_view kSynchronize = "34000000 0000000000000000";
-    const std::optional<BarePeer> subscribed = served(kSubscribe);
+    const std::optional<BarePeer> subscribed = Served(kSubscribe);
     ASSERT_TRUE(subscribed) << node.Journal();
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
@@ -142,7 +146,7 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
         << node.Journal();
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
-    const std::optional<BarePeer> again = served(kSynchronize);
+    const std::optional<BarePeer> again = Served(kSynchronize);
     ASSERT_TRUE(again) << node.Journal();
     EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
               HexText(Hex("2C01 00000000 0000000000004540")));
@@ -161,12 +165,8 @@ TEST(LegacyGate, ServesNoValuesWhileTheQueueManagerIsDown) {
     TestNode node{config};
     node.Write(level, 42);
     node.WaitCycles(2);
-    std::optional<BarePeer> subscribed;
-    ASSERT_TRUE(WaitUntil([&] {
-        subscribed.emplace(BarePeer::Calling(5436));
-        subscribed->Send("29000000 0000000000000000");
-        return subscribed->Receive<LegacyPointsPacket>().type == 2003;
-    })) << node.Journal();
+    const std::optional<BarePeer> subscribed = Served(kSubscribe);
+    ASSERT_TRUE(subscribed) << node.Journal();
 
     const Process queueManager = Process::Open(node.Task(kQueueBrokerKind).processId);
     queueManager.Kill();
@@ -174,12 +174,8 @@ TEST(LegacyGate, ServesNoValuesWhileTheQueueManagerIsDown) {
     EXPECT_TRUE(subscribed->WaitUntilClosed()) << node.Journal();
 
     // The administrator starts another in its place.
-    std::optional<BarePeer> again;
-    EXPECT_TRUE(WaitUntil([&] {
-        again.emplace(BarePeer::Calling(5436));
-        again->Send("34000000 0000000000000000");
-        return again->Receive<LegacyPointsPacket>().type == 2003;
-    })) << node.Journal();
+    const std::optional<BarePeer> again = Served(kSynchronize);
+    ASSERT_TRUE(again) << node.Journal();
     EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
               HexText(Hex("2C01 00000000 0000000000004540")));
 }
