@@ -180,6 +180,33 @@ TEST(LegacyGate, ServesNoValuesWhileTheQueueManagerIsDown) {
               HexText(Hex("2C01 00000000 0000000000004540")));
 }
 
+// One that is left down (`-r`) is the sharper case: once the cycle has gone on without it, nothing but the queue
+// manager's absence keeps a client that asks for the present values from being served.
+TEST(LegacyGate, ServesNoValuesWhileTheCycleGoesOnWithoutTheQueueManager) {
+    NodeConfig config;
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    const PointRecord& level = config.AddPoint("Level");
+    NodeConfig::Publish(level, config.AddChain({{9}, {29, "Old"}, {151, 300}}, DeviceGroup::DataServer));
+    TestNodeOptions options;
+    options.adminArguments = {"-r"};
+    TestNode node{config, options};
+    node.Write(level, 42);
+    node.WaitCycles(2);
+    ASSERT_TRUE(Served(kSynchronize)) << node.Journal();
+
+    const Process queueManager = Process::Open(node.Task(kQueueBrokerKind).processId);
+    queueManager.Kill();
+    ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+    ASSERT_TRUE(node.WaitForJournal("(ID " + std::to_string(kQueueBrokerKind) + ") is not restarted"))
+        << node.Journal();
+    node.WaitCycles(2);
+    const BarePeer asking = BarePeer::Calling(5436);
+    asking.Send(kSynchronize);
+    EXPECT_EQ(asking.Receive(1), "") << node.Journal();
+    EXPECT_TRUE(asking.WaitUntilClosed()) << node.Journal();
+}
+
 // A command waits for its outcome, for another node's point up to seconds; here the control manager is held still,
 // which keeps it waiting as a silent peer would. The task's own work goes on meanwhile: its dump, which takes the
 // lock of the commands, comes at once.
