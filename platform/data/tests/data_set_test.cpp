@@ -116,6 +116,122 @@ TEST_F(Points, SearchesMatchWholeKeysUnlessToldOtherwise) {
     EXPECT_EQ(points.RecNo(), 3);
 }
 
+// A single-row search finds the same row whether it passes over the rows (the first search of its fields since the
+// rows were read or replaced) or uses their hash (the second, and those that follow), whatever changed in between.
+TEST_F(Points, LocateFindsTheSameRowByAPassAndByTheHashAfterEveryKindOfChange) {
+    int sign = -1;
+    points.AddField({.name = "RANK"}, FieldKind::Calculated);
+    points.OnCalcFields = [&](TDataSet& row) {
+        row.FieldByName("RANK").SetValue(sign * row.FieldByName("ID").AsInteger());
+    };
+    std::unique_ptr<TClientDataSet> clone;
+    const auto at = [&](int id) {
+        for (points.First(); points.FieldByName("ID").AsInteger() != id; points.Next()) ASSERT_FALSE(points.Eof());
+    };
+    const auto edit = [&](int id, std::string_view field, const Variant& value) {
+        at(id);
+        points.Edit();
+        points.FieldByName(field).SetValue(value);
+        points.Post();
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        const char* fields;
+        Variant key;
+        LocateOptions options;
+        int id;  // 0 for none
+    };
+    const Case cases[] = {
+        {"none", [] {}, "NODE", 2, {}, 1},
+        {"none, a NULL key", [] {}, "NODE", Variant::Null(), {}, 2},
+        {"none, zero beside NULL", [] {}, "NODE", 0, {}, 3},
+        {"none, two fields and letter case", [] {}, "NODE;NAME", VarArray{2, "ЕЛЬ"_cp}, {.caseInsensitive = true}, 4},
+        {"none, letter case kept", [] {}, "NODE;NAME", VarArray{2, "ЕЛЬ"_cp}, {}, 0},
+        {"a row added", [&] { Add(points, 5, "new"); }, "NAME", "NEW", {.caseInsensitive = true}, 5},
+        {"a key edited away", [&] { edit(1, "NODE", 3); }, "NODE", 2, {}, 4},
+        {"a key edited in", [&] { edit(4, "NODE", 9); }, "NODE", 9, {}, 4},
+        {"a key edited to NULL", [&] { edit(1, "NODE", Variant::Null()); }, "NODE", Variant::Null(), {}, 1},
+        {"a row deleted",
+         [&] {
+             at(1);
+             points.Delete();
+         },
+         "NODE",
+         2,
+         {},
+         4},
+        {"an edit cancelled",
+         [&] {
+             edit(1, "NODE", 3);
+             points.CancelUpdates();
+         },
+         "NODE",
+         3,
+         {},
+         0},
+        {"filtered",
+         [&] {
+             points.SetFilter("ID>1");
+             points.SetFiltered(true);
+         },
+         "NODE",
+         2,
+         {},
+         4},
+        {"sorted", [&] { points.SetIndexFieldNames("NAME"); }, "NODE", 2, {}, 4},
+        {"calculated anew",
+         [&] {
+             sign = 1;
+             points.RecalcFields();
+         },
+         "RANK",
+         3,
+         {},
+         3},
+        {"edited, searched in a clone",
+         [&] {
+             clone = std::make_unique<TClientDataSet>();
+             clone->CloneCursor(points, /*reset=*/true);
+             edit(4, "NODE", 7);
+         },
+         "NODE",
+         7,
+         {},
+         4},
+        {"applied",
+         [&] {
+             edit(4, "NODE", 5);
+             points.ApplyUpdates();
+         },
+         "NODE",
+         5,
+         {},
+         4},
+    };
+    const MemoryTable read = *table;
+    for (const Case& item : cases) {
+        // Searches of the key before the change: none; the pass; the pass and the one that builds the hash.
+        for (const int before : {0, 1, 2}) {
+            clone.reset();
+            points.Close();
+            *table = read;
+            points.SetFiltered(false);
+            points.SetIndexFieldNames("");
+            sign = -1;
+            points.Open();
+            for (int search = 0; search < before; ++search) points.Locate(item.fields, item.key, item.options);
+            item.make();
+            TDataSet& searched = clone ? *clone : points;
+            for (int search = 0; search < 2; ++search) {
+                const bool found = searched.Locate(item.fields, item.key, item.options);
+                EXPECT_EQ(found ? searched.FieldByName("ID").AsInteger() : 0, item.id)
+                    << item.change << ", " << before << " searches before, search " << search;
+            }
+        }
+    }
+}
+
 TEST_F(Points, FindNextMissesNoRowWhenTheWalkDeletes) {
     points.Open();
     points.SetFilter("ID<>3");
