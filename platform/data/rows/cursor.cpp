@@ -46,7 +46,7 @@ std::optional<RowId> Cursor::Find(const std::vector<Column>& columns, const Reco
     // The hash gives its rows in the order of their arrival, which is ours unless we sort.
     const bool firstMatchWins = options.partialKey || order_.columns.empty();
     std::optional<RowId> first;
-    for (const RowId row : options.partialKey ? std::span{rows_} : store_->Candidates(columns, key, true)) {
+    for (const RowId row : options.partialKey ? std::span{rows_} : store_->Candidates(columns, key, /*oneRow=*/true)) {
         if (!Matches(row, columns, key, options) || !InSight(row)) continue;
         if (firstMatchWins) return row;
         if (!first || Precedes(row, *first)) first = row;
