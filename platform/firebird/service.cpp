@@ -1,10 +1,6 @@
 #include "platform/firebird/service.h"
 
-#include <atomic>
 #include <chrono>
-#include <list>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/firebird/client_call.h"
@@ -60,19 +56,22 @@ public:
         return *parsed;
     }
 
-    // Hands on the output of the started service until it has ended, or until `take` wants no more (then false). An
-    // empty piece only says that there is nothing to read now: the service may still be writing and closing its files.
+    // Hands on the output of the started service until it has ended. An empty piece only says that there is nothing
+    // to read now: the service may still be writing and closing its files, and a detached service is not stopped by
+    // the engine but left running, so that it would go on writing after this has returned, or while the program
+    // exits. So when `take` wants no more, the rest is read and dropped. Returns false when `take` stopped.
     bool ReadToEnd(char item, const ServicePieces& take) {
         const char items[] = {item, isc_info_svc_running};
+        bool listening = true;
         auto deadline = std::chrono::steady_clock::now() + kEndingPatience;
         while (true) {
             const ServiceReply reply = Query({items, sizeof items});
             if (!reply.value.empty()) {
-                if (!take(reply.value)) return false;
+                if (listening) listening = take(reply.value);
                 deadline = std::chrono::steady_clock::now() + kEndingPatience;
                 continue;
             }
-            if (reply.running == false) return true;
+            if (reply.running == false) return listening;
             if (std::chrono::steady_clock::now() > deadline) {
                 throw EIBError{0, "The database server's service has not ended"};
             }
@@ -80,82 +79,20 @@ public:
         }
     }
 
+    bool Run(ParameterBlock action, const ServiceOutput& output) {
+        action.AddTag(isc_spb_verbose);
+        Start(action);
+        return ReadToEnd(isc_info_svc_line, [&output](std::string_view line) {
+            return output(FromUtf8(line.substr(0, line.find_last_not_of(' ') + 1)));
+        });
+    }
+
 private:
     Utf8FileNames fileNames_;
     isc_svc_handle handle_ = 0;
 };
 
-// The services whose output nobody wants any more. The engine cannot stop a service, and one that is detached runs on
-// by itself, writing its files after its caller has gone on and even while the program exits. So each is read to its
-// end on a thread of its own, and the program waits for them as it ends.
-class LeftServices {
-public:
-    LeftServices() = default;
-    LeftServices(const LeftServices&) = delete;
-    LeftServices& operator=(const LeftServices&) = delete;
-    ~LeftServices() { WaitForAll(); }
-
-    void Keep(std::unique_ptr<ServiceManager> manager) {
-        const std::lock_guard lock{mutex_};
-        std::erase_if(left_, [](Left& left) {
-            if (!*left.ended) return false;
-            left.thread.join();
-            return true;
-        });
-        auto ended = std::make_shared<std::atomic<bool>>(false);
-        std::thread thread{[manager = std::move(manager), ended]() mutable {
-            try {
-                manager->ReadToEnd(isc_info_svc_line, [](std::string_view) { return true; });
-            } catch (...) {
-                // An engine that has been shut down, or that stopped answering: nothing more can be waited for.
-            }
-            manager.reset();
-            *ended = true;
-        }};
-        left_.push_back({std::move(thread), std::move(ended)});
-    }
-
-    std::size_t WaitForAll() {
-        std::list<Left> left;
-        {
-            const std::lock_guard lock{mutex_};
-            left.swap(left_);
-        }
-        for (Left& each : left) each.thread.join();
-        return left.size();
-    }
-
-private:
-    struct Left {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> ended;
-    };
-    std::mutex mutex_;
-    std::list<Left> left_;
-};
-
-LeftServices& Left() {
-    static LeftServices left;
-    return left;
-}
-
-// A caller that stops listening gets its answer at once; the service is read to its end meanwhile.
-bool Run(const ServiceOptions& options, ParameterBlock action, const ServiceOutput& output) {
-    action.AddTag(isc_spb_verbose);
-    auto manager = std::make_unique<ServiceManager>(options);
-    manager->Start(action);
-    const bool ended = manager->ReadToEnd(isc_info_svc_line, [&output](std::string_view line) {
-        return output(FromUtf8(line.substr(0, line.find_last_not_of(' ') + 1)));
-    });
-    if (!ended) Left().Keep(std::move(manager));
-    return ended;
-}
-
 }  // namespace
-
-std::size_t WaitForLeftServices() {
-    return Left().WaitForAll();
-}
 
 bool BackUpDatabase(const ServiceOptions& options, std::string_view database, std::string_view backupFile,
                     const ServiceOutput& output) {
@@ -164,7 +101,7 @@ bool BackUpDatabase(const ServiceOptions& options, std::string_view database, st
     action.AddLongText(isc_spb_dbname, ToUtf8(database));
     action.AddLongText(isc_spb_bkp_file, ToUtf8(backupFile));
     action.AddBareNumber(isc_spb_options, isc_spb_bkp_no_garbage_collect);
-    return Run(options, action, output);
+    return ServiceManager{options}.Run(action, output);
 }
 
 bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::string>& backupFiles,
@@ -175,7 +112,7 @@ bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::strin
     action.AddLongText(isc_spb_dbname, ToUtf8(database));
     // A backup names the files of its shadows, and must not choose where we write.
     action.AddBareNumber(isc_spb_options, isc_spb_res_create | isc_spb_res_no_shadow);
-    return Run(options, action, output);
+    return ServiceManager{options}.Run(action, output);
 }
 
 std::string ServiceServerVersion(const ServiceOptions& options) {

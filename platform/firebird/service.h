@@ -2,7 +2,6 @@
 // Paths are CP1251 and lie on the server's machine. Failures throw EIBError.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,16 +20,11 @@ struct ServiceOptions {
 // Receives each line that the service prints, and returns false to stop waiting for it.
 using ServiceOutput = std::function<bool(std::string_view line)>;
 
-// Both return false when the output stopped them, at once: the engine cannot stop the service, which goes on writing
-// its files until WaitForLeftServices, or the end of the program, has seen it end. A backup collects no garbage; a
-// restore needs a new path.
+// Both return false when the output stopped them. A backup collects no garbage; a restore needs a new path.
 bool BackUpDatabase(const ServiceOptions& options, std::string_view database, std::string_view backupFile,
                     const ServiceOutput& output);
 bool RestoreDatabase(const ServiceOptions& options, const std::vector<std::string>& backupFiles,
                      std::string_view database, const ServiceOutput& output);
-
-// Waits until every service whose output was no longer wanted has ended and closed its files; returns how many.
-std::size_t WaitForLeftServices();
 
 std::string ServiceServerVersion(const ServiceOptions& options);
 

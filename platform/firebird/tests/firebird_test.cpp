@@ -1,6 +1,5 @@
 #include <gmock/gmock.h>
 
-#include "platform/firebird/engine.h"
 #include "platform/firebird/named_parameters.h"
 #include "platform/firebird/service.h"
 #include "platform/firebird/statement.h"
@@ -184,11 +183,9 @@ TEST_F(Firebird, BackupIsRestoredUnderANewName) {
     EXPECT_THROW(RestoreDatabase({}, {backup}, restored, output), EIBError);
     EXPECT_THAT(connection.ServerVersion(), HasSubstr("Firebird"));
 
-    // The engine cannot stop a service: whoever stops listening is answered at once, and the file is whole once the
-    // left service has been seen to end.
+    // The engine cannot stop a service: whoever stops listening still gets back a file that is no longer written.
     const std::string stopped = PathOf("прерванная.fbk"_cp);
     EXPECT_FALSE(BackUpDatabase({}, options.database, stopped, [](std::string_view) { return false; }));
-    EXPECT_EQ(WaitForLeftServices(), 1U);
     const std::string again = PathOf("ещё.fdb"_cp);
     ASSERT_TRUE(RestoreDatabase({}, {stopped}, again, output));
 
@@ -198,48 +195,6 @@ TEST_F(Firebird, BackupIsRestoredUnderANewName) {
         EXPECT_EQ(QueryValue(transaction, "SELECT I FROM T").AsInteger(), 42) << file;
         transaction.Commit();
     }
-}
-
-// A program may end while a service that nobody listens to any more still writes: it waits for that service's file
-// to be whole, unless it shuts the engine down first, which ends the service at once.
-TEST_F(Firebird, ServiceLeftRunningIsWaitedForOrEndedWithTheEngine) {
-    Create("CREATE TABLE T (I INTEGER, V VARCHAR(200))");
-    SqlStatement::ExecuteVerbatim(transaction,
-                                  "EXECUTE BLOCK AS DECLARE N INTEGER = 0; BEGIN WHILE (N < 100000) DO BEGIN "
-                                  "INSERT INTO T VALUES (:N, LPAD('', 200, 'x')); N = N + 1; END END");
-    transaction.Commit();
-    connection.Close();
-    // Each program below runs this test anew, in a scratch folder of its own, and writes where this one reads.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string stopped = folder.Path().parent_path().native() + "/" + "прерванная.fbk"_cp;
-    const auto backUpAndLeave = [&] {
-        if (BackUpDatabase({}, options.database, stopped, [](std::string_view) { return false; })) std::exit(2);
-    };
-
-    EXPECT_EXIT(
-        {
-            backUpAndLeave();
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-    const std::string restored = PathOf("ещё.fdb"_cp);
-    ASSERT_TRUE(RestoreDatabase({}, {stopped}, restored, [](std::string_view) { return true; }));
-    connection.Open({.database = restored});
-    transaction.Start();
-    EXPECT_EQ(QueryValue(transaction, "SELECT COUNT(*) FROM T").AsInteger(), 100000);
-    transaction.Commit();
-    connection.Close();
-    std::filesystem::remove(stopped);
-
-    EXPECT_EXIT(
-        {
-            backUpAndLeave();
-            ShutDownEngine();
-            if (WaitForLeftServices() != 1) std::exit(3);
-            std::exit(0);
-        },
-        testing::ExitedWithCode(0), "");
-    std::filesystem::remove(stopped);
 }
 
 }  // namespace
