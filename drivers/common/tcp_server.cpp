@@ -7,10 +7,6 @@ namespace {
 
 constexpr std::chrono::seconds kReapPeriod{1};
 
-// How long a connection that we end waits for its client to close too: time for the client to read our last answer
-// across a slow link, and short enough that one that never closes keeps its slot only briefly.
-constexpr int kLingerMs = 2000;
-
 int NextClientId() {
     static std::atomic<int> last = 0;
     return ++last;
@@ -18,8 +14,14 @@ int NextClientId() {
 
 }  // namespace
 
-TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation, IpAddress local)
-    : log_{name}, label_{label}, local_{local}, conversation_{std::move(conversation)}, wantedPort_{port} {
+TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation, IpAddress local,
+                     std::chrono::milliseconds linger)
+    : log_{name},
+      label_{label},
+      local_{local},
+      conversation_{std::move(conversation)},
+      linger_{linger},
+      wantedPort_{port} {
     worker_.Start(
         log_, label_, [this] { Run(); }, [this] { StopListening(); });
 }
@@ -118,7 +120,7 @@ void TcpServer::Accept() {
 }
 
 bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
-    if (clients_.IsFull()) EndLingeringClients();
+    if (clients_.IsFull()) EndOldestLingeringClient();
     if (clients_.IsFull()) {
         log_.Print(kLogError, "Server is full (%d clients)", kMaxClients);
         return false;
@@ -131,8 +133,8 @@ bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
             [this, &own] {
                 own.cause = conversation_(own);
                 if (own.cause == CloseCause::Peer) return;
-                own.lingering = true;
-                own.connection.Linger(kLingerMs);
+                own.lingeringSince = ++lingerings_;
+                own.connection.Linger(static_cast<int>(linger_.count()));
             },
             [&own] { own.connection.Close(own.cause, "client"); });
         return client;
@@ -156,14 +158,20 @@ void TcpServer::RemoveEndedClients() {
     }
 }
 
-// A connection that we have ended gives up its wait for the client's close to a newcomer that would be refused.
-void TcpServer::EndLingeringClients() {
+// The connection that has waited longest for its client's close, of those that we have ended, gives up its slot to a
+// newcomer that would be refused. One newcomer takes one slot: the others go on waiting.
+void TcpServer::EndOldestLingeringClient() {
+    int oldest = -1;
+    std::uint64_t oldestSince = 0;
     for (int slot = 0; slot < clients_.Used(); ++slot) {
-        if (const auto client = clients_.At(slot); client && client->lingering) client->worker.RequestStop();
+        const auto client = clients_.At(slot);
+        const std::uint64_t since = client ? client->lingeringSince.load() : 0;
+        if (since != 0 && (oldest < 0 || since < oldestSince)) {
+            oldest = slot;
+            oldestSince = since;
+        }
     }
-    for (int slot = 0; slot < clients_.Used(); ++slot) {
-        if (const auto client = clients_.At(slot); client && client->lingering) RemoveClient(slot);
-    }
+    if (oldest >= 0) RemoveClient(oldest);
 }
 
 void TcpServer::RemoveClient(int slot) {

@@ -2,6 +2,10 @@
 // clients. The driver gives only the conversation with one client. Any thread may call the public functions.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
 #include "drivers/common/slot_table.h"
 #include "drivers/common/tcp_connection.h"
 #include "drivers/common/worker.h"
@@ -18,19 +22,24 @@ struct ServedClient {
     Worker worker;
     TcpConnection connection;
     CloseCause cause = CloseCause::Own;
-    std::atomic<bool> lingering = false;  // ended by us, waiting for the client to close
+    // Set once we have ended the connection and wait for the client to close too, from a count of the server's such
+    // waits: the smallest has waited longest. 0 while the conversation goes on.
+    std::atomic<std::uint64_t> lingeringSince = 0;
 };
 
 class TcpServer {
 public:
     static constexpr int kMaxClients = 64;
+    // How long a connection that we end waits for its client to close too: time for the client to read our last answer
+    // across a slow link, and short enough that one that never closes keeps its slot only briefly.
+    static constexpr std::chrono::milliseconds kLinger{2000};
 
     // Runs on the client's thread for as long as the connection is to last.
     using Conversation = std::function<CloseCause(ServedClient&)>;
 
     // Starts the listening thread, so make it the last member of its line.
     TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation,
-              IpAddress local = kAnyAddress);
+              IpAddress local = kAnyAddress, std::chrono::milliseconds linger = kLinger);
     ~TcpServer() { Stop(); }
 
     // Returns when every thread has ended.
@@ -51,14 +60,16 @@ private:
     void Accept();
     bool AddClient(std::string_view name, StreamSocket socket);
     void RemoveEndedClients();
-    void EndLingeringClients();
+    void EndOldestLingeringClient();
     void RemoveClient(int slot);
 
     LineLog log_;
     const ThreadLabel label_;
     const IpAddress local_;
     const Conversation conversation_;
+    const std::chrono::milliseconds linger_;
     const std::chrono::milliseconds retryPeriod_ = RetryPeriod();
+    std::atomic<std::uint64_t> lingerings_ = 0;
     std::atomic<int> wantedPort_;
     std::atomic<bool> listening_ = false;
     bool waitFailing_ = false;

@@ -4,6 +4,9 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "drivers/common/line_loops.h"
 #include "drivers/common/line_table.h"
@@ -183,20 +186,28 @@ TEST_F(EndingServer, ClientThatKeepsSendingIsLeftAfterAWhile) {
     closed = true;
 }
 
-// A full server takes a newcomer in the slot of a connection that it has ended and whose client has not closed yet.
-TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfAnEndedConnection) {
+// A full server takes a newcomer in the slot of the connection that has waited longest for its client's close, of
+// those that it has ended; the others keep theirs until more newcomers come, one slot for each.
+TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfTheOldestEndedConnection) {
     const std::uint16_t port = FreeLoopbackPort();
-    const LogCapture captured{kLogRuntime};
-    // Greets each client, and ends the connection when the client asks it to with 01.
+    const LogCapture captured{kLogInfo};
+    std::mutex mutex;
+    std::vector<std::string> ended;  // in the order in which the server ended them
+    // Greets each client, and ends the connection when the client asks it to with 01. An ended connection waits for
+    // its client's close for longer than the test takes.
     TcpServer server{"server",
                      {.name = "test.tcp", .version = "1"},
                      port,
-                     [](ServedClient& client) {
+                     [&](ServedClient& client) {
                          if (client.connection.Send(Hex("2A"), -1) != IoStatus::Ok) return CloseCause::Own;
                          const Received asked = client.connection.Receive(1, -1);
-                         return asked.Ok() && asked.bytes[0] == std::byte{0x01} ? CloseCause::Own : CloseCause::Peer;
+                         if (!asked.Ok() || asked.bytes[0] != std::byte{0x01}) return CloseCause::Peer;
+                         const std::scoped_lock lock{mutex};
+                         ended.push_back(client.log.Name());
+                         return CloseCause::Own;
                      },
-                     kLoopbackAddress};
+                     kLoopbackAddress,
+                     std::chrono::hours{1}};
     ASSERT_TRUE(captured.WaitFor("Listening on port"));
 
     const auto connect = [&] {
@@ -213,14 +224,29 @@ TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfAnEndedConnection) {
         clients.push_back(connect());
         ASSERT_TRUE(greeted(clients.back()));
     }
-    // The first is ended by the server, and keeps its end open.
-    ASSERT_EQ(clients.front().WriteAll(Hex("01"), {Deadline{kPatience}}).status, IoStatus::Ok);
-    std::byte rest{};
-    ASSERT_EQ(clients.front().ReadSome({&rest, 1}, {Deadline{kPatience}}).status, IoStatus::Closed);
+    // Three are ended by the server, the oldest in none of the end slots, and keep their ends open.
+    for (const int index : {40, 3, 20}) {
+        ASSERT_EQ(clients[index].WriteAll(Hex("01"), {Deadline{kPatience}}).status, IoStatus::Ok);
+        std::byte rest{};
+        ASSERT_EQ(clients[index].ReadSome({&rest, 1}, {Deadline{kPatience}}).status, IoStatus::Closed);
+    }
 
-    const StreamSocket newcomer = connect();
-    EXPECT_TRUE(greeted(newcomer));
-    EXPECT_THAT(captured.Text(), Not(HasSubstr("Server is full")));
+    const std::scoped_lock lock{mutex};
+    ASSERT_EQ(ended.size(), 3);
+
+    // Each newcomer ends one of them, the one that has waited longest.
+    std::vector<StreamSocket> newcomers;
+    for (std::size_t taken = 1; taken <= ended.size(); ++taken) {
+        newcomers.push_back(connect());
+        ASSERT_TRUE(greeted(newcomers.back()));
+        const std::string log = captured.Text();
+        for (std::size_t index = 0; index < ended.size(); ++index) {
+            EXPECT_EQ(log.find("Client " + ended[index] + " removed") != log.npos, index < taken) << ended[index];
+        }
+    }
+    const StreamSocket refused = connect();
+    EXPECT_FALSE(greeted(refused));
+    EXPECT_TRUE(captured.WaitFor("Server is full"));
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {
