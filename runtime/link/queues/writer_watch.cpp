@@ -6,6 +6,15 @@
 
 namespace velmora {
 
+namespace {
+
+// Sets a flag, and says whether it has just been set.
+bool BeginsNow(std::atomic<bool>& flag, bool now) {
+    return flag.exchange(now) != now && now;
+}
+
+}  // namespace
+
 // The newest packet is noted at every pass while the writer is down: one that was found hung may still put one before
 // it ends, and that is no packet of the one that comes in its place. The numbers only grow, and a pass that fails to
 // read the newest keeps what an earlier one noted.
@@ -18,6 +27,18 @@ bool QueueWriterWatch::QueueIsStale() {
     }
     if (stale_) stale_ = !queue_.Open(kReader) || queue_.NewestPacketNo() <= newestWhenDown_;
     return stale_;
+}
+
+bool RenewalWatch::Look(bool cycleIsMoving) {
+    const bool cycleStops = BeginsNow(cycleStands_, !cycleIsMoving);
+    const bool queueGoesStale = BeginsNow(queueIsStale_, writer_.QueueIsStale());
+    return cycleStops || queueGoesStale;
+}
+
+std::string_view RenewalWatch::Withheld() const {
+    if (cycleStands_) return "The work cycle stands still";
+    if (queueIsStale_) return "The queue manager is down";
+    return {};
 }
 
 }  // namespace velmora

@@ -151,7 +151,7 @@ void SyncTask::Work(int entry) {
         return;
     }
     server_.Poll();
-    if (server_.line && !withholding_ && !queueIsStale_) setup_.sendNewData(server_.line->Handle());
+    if (server_.line && renewal_.Withheld().empty()) setup_.sendNewData(server_.line->Handle());
     if (archives_) archiveThread_->Wake();
 }
 
@@ -160,9 +160,7 @@ void SyncTask::Work(int entry) {
 // either begins are woken, and their next fetch ends them; none is woken again until the values have been renewed.
 void SyncTask::Woken() {
     if (!setup_.renewedByCycle) return;
-    const bool cycleStops = BeginsNow(withholding_, !frame_.CycleIsMoving());
-    const bool queueGoesStale = BeginsNow(queueIsStale_, writerWatch_.QueueIsStale());
-    if ((cycleStops || queueGoesStale) && server_.line) setup_.sendNewData(server_.line->Handle());
+    if (renewal_.Look(frame_.CycleIsMoving()) && server_.line) setup_.sendNewData(server_.line->Handle());
 }
 
 void SyncTask::OnUserEvent(TaskEvt /*event*/) {
@@ -173,13 +171,8 @@ int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet
     SyncTask& self = *static_cast<SyncTask*>(task);
     return FailOnException([&] {
         const std::string name = self.setup_.clientName(line, client);
-        if (self.withholding_) {
-            LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", name);
-            *packet = nullptr;
-            return -1;
-        }
-        if (self.queueIsStale_) {
-            LogPrintf(kLogInfo, "%s: The queue manager is down, the connection is ended\n", name);
+        if (const std::string_view withheld = self.renewal_.Withheld(); !withheld.empty()) {
+            LogPrintf(kLogInfo, "%s: %s, the connection is ended\n", name, withheld);
             *packet = nullptr;
             return -1;
         }

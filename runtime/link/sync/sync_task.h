@@ -108,9 +108,7 @@ private:
     const TaskFrame& frame_;
     const SyncSetup& setup_;
     std::atomic<bool> archives_ = false;
-    std::atomic<bool> withholding_ = false;   // the cycle stands still, and the server sends nothing
-    std::atomic<bool> queueIsStale_ = false;  // nothing renews the queue, and the server sends nothing
-    QueueWriterWatch writerWatch_{frame_.Tables()};
+    RenewalWatch renewal_{frame_.Tables()};
     std::unique_ptr<ArchiveWriter> archive_;
     std::optional<ResumeFile> resumeMarks_;
     std::optional<ArchiveThread> archiveThread_;

@@ -84,12 +84,8 @@ int LegacyGate::Fetch(int lineHandle, std::string_view client, double& packetNo,
     LogPrintf(kLogTrace, "%s: Requesting new %s packet starting from %.f\n", client, allData ? "DATA" : "POINTS",
               packetNo);
     *packet = nullptr;
-    if (withholding_) {
-        LogPrintf(kLogInfo, "%s: The work cycle stands still, the connection is ended\n", client);
-        return -1;
-    }
-    if (queueIsStale_) {
-        LogPrintf(kLogInfo, "%s: The queue manager is down, the connection is ended\n", client);
+    if (const std::string_view withheld = renewal_.Withheld(); !withheld.empty()) {
+        LogPrintf(kLogInfo, "%s: %s, the connection is ended\n", client, withheld);
         return -1;
     }
     const auto lock = LockPoints();

@@ -50,7 +50,7 @@ LegacyGate::LegacyGate(const TaskFrame& frame)
     : ServerFrame{frame},
       chains_{kServerChains, {{kNetworkLevel, kLineLevel, kRemotePointLevel}}},
       queue_{frame.Tables(), kPointRecords},
-      writerWatch_{frame.Tables()} {
+      renewal_{frame.Tables()} {
     Velda3sSetGetPacketProc(OnFetch, this);
     Velda3sSetFreePacketProc(TakeBackPacket, this);
     Velda3sSetFindPacketProc(OnFind, this);
@@ -129,7 +129,7 @@ void LegacyGate::JournalCounts() const {
 void LegacyGate::Work(int /*entry*/) {
     for (LegacyLine& line : lines_) {
         line.up = line.data.IsUp();
-        if (!withholding_ && !queueIsStale_) Velda3sSendNewData(line.data.Handle());
+        if (renewal_.Withheld().empty()) Velda3sSendNewData(line.data.Handle());
         Steer3sSendNewData(line.control.Handle());
     }
 }
@@ -139,9 +139,7 @@ void LegacyGate::Work(int /*entry*/) {
 // come then; the clients that wait for the next values are woken once when either begins, so that their fetch fails
 // and ends the connection, and none is served until the values have been renewed.
 void LegacyGate::Woken() {
-    const bool cycleStops = BeginsNow(withholding_, !Frame().CycleIsMoving());
-    const bool queueGoesStale = BeginsNow(queueIsStale_, writerWatch_.QueueIsStale());
-    if (!cycleStops && !queueGoesStale) return;
+    if (!renewal_.Look(Frame().CycleIsMoving())) return;
     for (const LegacyLine& line : lines_) Velda3sSendNewData(line.data.Handle());
 }
 

@@ -2,7 +2,6 @@
 // and makes commands of what the clients send. Both happen on the drivers' threads, under the frame's two locks.
 #pragma once
 
-#include <atomic>
 #include <map>
 #include <vector>
 
@@ -70,11 +69,7 @@ private:
     LinePairs<LegacyLine> lines_{"line", "is already opened"};
     LinkTable<LegacyAddress> links_;
     bool reconciled_ = false;  // in the current configuration pass
-    // The cycle stands still, or nothing renews the queue: the clients are woken to no new values, and a fetch fails,
-    // which ends its connection.
-    std::atomic<bool> withholding_ = false;
-    std::atomic<bool> queueIsStale_ = false;
-    QueueWriterWatch writerWatch_;
+    RenewalWatch renewal_;
 };
 
 }  // namespace velmora
