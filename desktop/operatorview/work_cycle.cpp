@@ -105,44 +105,70 @@ void UnpackEventsPacket(std::span<const std::byte> packet) {
     }
 }
 
-// While the queue manager is down nothing renews the values: they are shown as not good until its first packet. Nor
-// while the administrator's cycle stands still, which leaves the queue as it was: the values are shown as not good
-// until a whole cycle has run again, and then as they were, with what the queue has carried since.
-bool MarkPointsWhileTheQueueIsStale() {
+namespace {
+
+// What keeps the values in the cache from being shown as they are.
+enum class Staleness { None, NotRenewed, WriterDown, Standing };
+
+// Until the queue has opened and its first packet has come, nothing has renewed what was copied at attach: the values
+// are shown as not good until then. Nor while the queue manager is down, until its first packet. Nor while the
+// administrator's cycle stands still, which leaves the queue as it was: the values are shown as not good until a
+// whole cycle has run again, and then as they were, with what the queue has carried since.
+Staleness PointsStaleness() {
     OperatorTask& station = Station();
-    const bool writerDown =
-        station.pointsQueue.IsOpen() && LinkQueueWriterIsDown(station.Tables(), station.queueWriter);
-    const bool standing =
-        station.pointsQueue.IsOpen() && !writerDown && !CycleIsMoving(station.cycle, station.Tables());
-    if (writerDown) station.beforeStandstill.clear();  // its return renews the values
-    if (!writerDown && !standing) {
+    if (!station.pointsQueue.IsOpen()) return Staleness::NotRenewed;
+    if (LinkQueueWriterIsDown(station.Tables(), station.queueWriter)) return Staleness::WriterDown;
+    if (!CycleIsMoving(station.cycle, station.Tables())) return Staleness::Standing;
+    if (station.pointsMarkedLost && station.lastPointsPacket == kNoPacketRead) return Staleness::NotRenewed;
+    return Staleness::None;
+}
+
+Staleness MarkPointsWhileTheQueueIsStale() {
+    OperatorTask& station = Station();
+    const Staleness staleness = PointsStaleness();
+    if (staleness == Staleness::None) {
         if (!station.beforeStandstill.empty() && station.beforeStandstill.size() == station.pointCache.size()) {
             station.pointCache.swap(station.beforeStandstill);
         }
         station.beforeStandstill.clear();
         station.pointsMarkedLost = false;
-        return false;
+        return staleness;
     }
+    if (staleness != Staleness::Standing) station.beforeStandstill.clear();  // the next packets renew the values
     if (!station.pointsMarkedLost) {
-        if (standing) station.beforeStandstill = station.pointCache;
+        if (staleness == Staleness::Standing) station.beforeStandstill = station.pointCache;
         for (PointRuntime& point : station.pointCache) point.status.Set(kLostKeeperMark);
     }
     station.pointsMarkedLost = true;
-    return true;
+    return staleness;
 }
+
+}  // namespace
 
 void ReadPointsQueue() {
     OperatorTask& station = Station();
-    if (MarkPointsWhileTheQueueIsStale()) return;
     const TScreenCursorGuard wait = station.lastPointsPacket < 0 ? SetScreenCursor(Qt::WaitCursor) : nullptr;
+    if (!station.pointsQueue.IsOpen() && OpenPointsQueue() < 0) {
+        Journal(kJournalTrace, RuntimeFormat{kPointsTexts.openFailed}, _wingeterrno(), LastErrorText());
+        MarkPointsWhileTheQueueIsStale();
+        return;
+    }
+    const Staleness staleness = MarkPointsWhileTheQueueIsStale();
+    if (staleness == Staleness::WriterDown || staleness == Staleness::Standing) return;
     DrainQueue(station.pointsQueue, station.lastPointsPacket, kPointsTexts, OpenPointsQueue, LinkGetPointsPacket,
                LinkFreePointsPacket, UnpackPointsPacket);
+    // The first packet brings the present state of every point.
+    if (staleness == Staleness::NotRenewed && station.lastPointsPacket != kNoPacketRead) {
+        station.pointsMarkedLost = false;
+    }
 }
 
 void ShowPointsWhileTheCycleStandsStill() {
     OperatorTask& station = Station();
     if (!station.Attached() || station.pointsMarkedLost) return;
-    if (MarkPointsWhileTheQueueIsStale() && station.container != nullptr) station.container->RefreshFrames();
+    if (MarkPointsWhileTheQueueIsStale() != Staleness::None && station.container != nullptr) {
+        station.container->RefreshFrames();
+    }
 }
 
 void ReadEventsQueue() {

@@ -11,7 +11,7 @@ void RunWorkCycle();
 void ReadPointsQueue();
 void ReadEventsQueue();
 // Between WORK events, which the administrator's cycle brings and which stop when it stands still: marks the values as
-// not good once it has stood too long, and shows them so at once.
+// not good once it has stood too long, or while the points queue has not opened, and shows them so at once.
 void ShowPointsWhileTheCycleStandsStill();
 void UnpackPointsPacket(std::span<const std::byte> packet);
 void UnpackEventsPacket(std::span<const std::byte> packet);

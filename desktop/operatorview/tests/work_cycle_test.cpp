@@ -1,17 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <memory>
 
 #include "core/points/point_io.h"
 #include "core/queues/link_packing.h"
 #include "core/shm/cycle_limits.h"
+#include "core/text/printf.h"
 #include "desktop/operatorview/sources/event_source.h"
 #include "desktop/operatorview/sources/trend_source.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "desktop/operatorview/work_cycle.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
 
 using namespace velmora;
@@ -122,6 +125,48 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     EXPECT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
         return shown(level, 8) && shown(flow, 3);
+    })) << node.Journal();
+}
+
+// The station attached before its node's queue manager has made the queue, which fails at its start until the test
+// lets it and is then started again: nothing renews the values the station copied at attach, and they are shown as
+// not good until the queue has opened and its first packet has come.
+TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfTheQueue) {
+    constexpr int kQueueBroker = 2;
+    const ScratchFolder scratch;
+    const std::filesystem::path gate = scratch / "queue-manager-may-start";
+    NodeConfig config;
+    config.AddTask(kQueueBroker, TaskGroup::Link);
+    const PointRecord& level = config.AddPoint("LEVEL");
+    TestNodeOptions options;
+    options.taskCommands[kQueueBroker] =
+        StrPrintf("sh -c \"test -e '%s' || exit 3; exec $(BIN_DIR)/queuebroker -A$(ADM_ID)\"", gate.string());
+    TestNode node{config, options};
+    node.Write(level, 7);
+    AttachStation(node.Shm(), node.AdmId());
+    Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
+    Station().trendServer = trends.Get();
+    trends->ConfigurationLoaded(&Station().Tables(), 500);
+    const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
+                              DetachStation();
+                              station->trendServer = nullptr;
+                          })>
+        detachAtEnd{&Station()};
+    const auto marked = [&] { return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark); };
+    ASSERT_FALSE(Station().pointsQueue.IsOpen());
+    EXPECT_TRUE(marked());
+    ReadPointsQueue();
+    EXPECT_TRUE(marked());
+
+    std::ofstream{gate}.put('\n');
+    ASSERT_TRUE(WaitUntil([&] {
+        ReadPointsQueue();
+        return Station().pointsQueue.IsOpen();
+    })) << node.Journal();
+    EXPECT_TRUE(WaitUntil([&] {
+        ReadPointsQueue();
+        const PointRuntime& cached = Station().pointCache.at(level.pointNo);
+        return cached.value == 7 && !cached.status.HasAny(kLostKeeperMark);
     })) << node.Journal();
 }
 
