@@ -7,6 +7,7 @@
 #include "desktop/common/forms/controls/small_controls.h"
 #include "desktop/companions/runtimeadmin/user_monitor.h"
 #include "desktop/operatorview/config_load.h"
+#include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/main_window.h"
 #include "desktop/operatorview/media_bridge.h"
@@ -173,9 +174,14 @@ void OperatorStationTask::OnUserEvent(TaskEvt event) {
     if (event == TaskEvt::Usr1) OnMainThread([] { LogoffUser(" (событие USR1)"_cp); });
 }
 
-// No WORK event comes while the administrator's cycle stands still, and the values would stay on the screen as good.
+// No WORK event comes while the administrator's cycle stands still, and the values would stay on the screen as good;
+// nor would the operator learn meanwhile of a command that the control manager has given up.
 void OperatorStationTask::Woken() {
-    if (!frame_.CycleIsMoving()) OnMainThread([] { ShowPointsWhileTheCycleStandsStill(); });
+    if (frame_.CycleIsMoving()) return;
+    OnMainThread([] {
+        ShowPointsWhileTheCycleStandsStill();
+        ReportCommandOutcomes();
+    });
 }
 
 }  // namespace velmora

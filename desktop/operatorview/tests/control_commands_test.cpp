@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "core/queues/direct_queue.h"
+#include "core/shm/standstill_watch.h"
 #include "desktop/operatorview/control_commands.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "platform/controls/services/main_thread.h"
@@ -130,6 +133,43 @@ TEST_F(ControlCommands, ACommandWhoseOutcomeCannotBeFollowedIsShownAsNotConfirme
         "ожидается"_cp;
     EXPECT_THAT(station.boxes, testing::ElementsAre(shown));
     EXPECT_NE(log.Text().find(shown), std::string::npos);
+}
+
+// While the administrator's cycle stands still the control manager takes no command for this node: none is sent, and
+// the operator is told why at once. One for a point of another node goes, for its owner to answer; once a whole cycle
+// has run again, commands go as before.
+TEST_F(ControlCommands, NoneIsSentForThisNodeWhileTheCycleStandsStillAndTheOperatorIsToldWhy) {
+    CreateQueue();
+    station.header.nodeNo = 1;
+    station.AddPoint(2, 12).nodeNo = 1;
+    station.AddPoint(3, 13).nodeNo = 2;
+    station.events[4].nodeNo = 0;
+    // A cycle that began long before the longest standstill of a healthy one.
+    station.header.cycleState = CycleState::Work;
+    station.header.cycleNo = 5;
+    station.header.cycleStamp = 1;
+    const std::unique_ptr<SegmentHeader, decltype([](SegmentHeader* header) {
+                              header->cycleState = CycleState::None;
+                              CycleIsMoving(Station().cycle, Station().Tables());
+                          })>
+        restAtEnd{&station.header};
+
+    EXPECT_FALSE(SendSetValueCommand(2, 2, 12));
+    EXPECT_FALSE(SendSetStatusCommand(2, 0x10000, 1));
+    EXPECT_FALSE(SendAckEventCommand(4, 9));
+    EXPECT_TRUE(SendSetValueCommand(3, 2, 13));
+    const std::vector<DirectCommand> sent = Received();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].number, 3);
+    RunPostedCalls();
+    const std::string reason = " не выполнена: рабочий цикл узла стоит, команда не отправлена"_cp;
+    EXPECT_THAT(station.boxes, testing::ElementsAre("Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 2"_cp + reason,
+                                                    "Команда управления УСТАНОВИТЬ СТАТУС, точка 2"_cp + reason,
+                                                    "Команда управления КВИТИРОВАТЬ СОБЫТИЕ, событие 4"_cp + reason));
+
+    station.header.cycleNo = 7;
+    EXPECT_TRUE(SendSetValueCommand(2, 2, 12));
+    EXPECT_EQ(Received().size(), 1U);
 }
 
 }  // namespace

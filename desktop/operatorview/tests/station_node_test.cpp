@@ -79,4 +79,22 @@ TEST_F(StationNode, SeesItsAdministratorsCycleStandStillWithoutAWorkEvent) {
     EXPECT_TRUE(node.WaitForJournal("The work cycle goes on at cycle")) << node.Journal();
 }
 
+// Told to end while its administrator is held, the station ends without waiting for it.
+TEST_F(StationNode, EndsOnSigtermWhileItsAdministratorIsHeld) {
+    config.OwnNode().environment = "HangTime=1000";
+    TestNode node = Start();
+    ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
+    Process station = Process::Open(node.Task(kStationTaskId).processId);
+    Process administrator = Process::Open(node.Administrator().Id());
+    ASSERT_TRUE(administrator.Signal(SIGSTOP));
+    if (!node.WaitForJournal("The work cycle has stood still at cycle")) {
+        administrator.Signal(SIGCONT);
+        FAIL() << node.Journal();
+    }
+    ASSERT_TRUE(station.Signal(SIGTERM));
+    const bool ended = station.WaitForEnd(Deadline{std::chrono::seconds{20}});
+    ASSERT_TRUE(administrator.Signal(SIGCONT));
+    EXPECT_TRUE(ended) << node.Journal();
+}
+
 }  // namespace
