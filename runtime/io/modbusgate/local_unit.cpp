@@ -1,6 +1,7 @@
 #include "runtime/io/modbusgate/local_unit.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "drivers/field/modbusslave/modbusslave.h"
@@ -25,6 +26,24 @@ std::vector<ModbusRange> RangesWhere(ModbusRanges ranges, Predicate takes) {
     return taken;
 }
 
+// The image's values of these registers, laid out as the driver takes them.
+Bytes ImageOf(const RegisterTable& map, TableKind kind, ModbusRanges ranges) {
+    Bytes data;
+    for (const ModbusRange& range : ranges) {
+        const std::size_t start = data.size();
+        data.resize(start + PackedSize(range.count, WidthOf(kind)));
+        for (int item = 0; item < range.count; ++item) {
+            const std::uint16_t value = map.ItemAt(range.start + item).value_or(0);
+            if (HoldsWords(kind)) {
+                std::memcpy(&data[start + item * sizeof value], &value, sizeof value);
+            } else {
+                SetBit(std::span{data}.subspan(start), item, value != 0);
+            }
+        }
+    }
+    return data;
+}
+
 }  // namespace
 
 void LocalUnit::Inherit(const LocalUnit& old) {
@@ -33,6 +52,7 @@ void LocalUnit::Inherit(const LocalUnit& old) {
         const Table& from = old.tables_[kind];
         Table& to = tables_[kind];
         to.served.clear();
+        to.leftBefore = from.leftToMasters;
         // Only what the driver has been given: values or goodness not given yet leave nothing sure in it.
         if (from.changed || from.allGood || !from.goodness.empty()) continue;
         for (const ModbusRange& range : from.map.Ranges()) {
@@ -56,7 +76,13 @@ void LocalUnit::IoBuildRanges() {
         table.badPoints.clear();
         table.goodness.clear();
         table.allGood = true;
+        table.leftToMasters.clear();
+        table.published = false;
     }
+}
+
+bool LocalUnit::Publishes(const Table& table, int index) {
+    return !table.leftToMasters.contains(index) || (!table.published && !table.leftBefore.contains(index));
 }
 
 void LocalUnit::InstallRanges(int line, std::string_view lineName) const {
@@ -111,8 +137,19 @@ void LocalUnit::PublishChanges(int line, std::string_view lineName) {
 
 void LocalUnit::PublishData(Table& table, TableKind kind, int line, std::string_view lineName) const {
     const RegisterTable& map = table.map;
-    if (ModbusSlaveSetRangesData(line, handle, ReadFunctionOf(kind), WidthOf(kind), map.Ranges(), map.Image()) >= 0) {
+    int set = 0;
+    if (table.leftToMasters.empty()) {
+        set = ModbusSlaveSetRangesData(line, handle, ReadFunctionOf(kind), WidthOf(kind), map.Ranges(), map.Image());
+    } else {
+        const std::vector<ModbusRange> ranges =
+            RangesWhere(map.Ranges(), [&](int index) { return Publishes(table, index); });
+        set = ranges.empty() ? 0
+                             : ModbusSlaveSetRangesData(line, handle, ReadFunctionOf(kind), WidthOf(kind), ranges,
+                                                        ImageOf(map, kind, ranges));
+    }
+    if (set >= 0) {
         table.changed = false;
+        table.published = true;
     } else {
         LogPrintf(kLogError, "Unable to update %dX registers data of device %d on line %s\n", kind, address, lineName);
     }

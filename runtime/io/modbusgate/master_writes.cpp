@@ -54,7 +54,44 @@ bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
     }
     // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
     // configuration, its dump and the other masters' writes go on meanwhile.
-    return !orders.empty() && Commands().SendAll(orders);
+    if (orders.empty() || !Commands().SendAll(orders)) return false;
+    KeepWhatMastersOwn(lineHandle, unitAddress, write);
+    return true;
+}
+
+// A register that no point shows keeps what the master wrote, for masters to read back: by the configuration as it is
+// once the commands are taken. The driver calls the write procedure without its lock, so its functions may be called.
+void ModbusGate::KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write) {
+    const auto lock = LockCommands();
+    const Line* line = lines_.FindByHandle(lineHandle);
+    const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
+    if (!unit || unit->handle == kNoHandle) return;
+    std::vector<ModbusRange> ranges;
+    Bytes data;
+    const auto put = [&](std::size_t item) {
+        const int index = write.first + static_cast<int>(item);
+        if (ranges.empty() || ranges.back().End() != static_cast<std::size_t>(index)) {
+            ranges.push_back({.start = static_cast<std::uint16_t>(index), .count = 0});
+        }
+        ModbusRange& range = ranges.back();
+        if (HoldsWords(write.table)) {
+            const ByteView word = std::as_bytes(std::span{&write.words[item], 1});
+            data.insert(data.end(), word.begin(), word.end());
+        } else {
+            if (range.count % 8 == 0) data.push_back(std::byte{0});
+            SetBit(std::span{data}.last(1), range.count % 8, write.words[item] != 0);
+        }
+        ++range.count;
+    };
+    for (std::size_t item = 0; item < write.words.size(); ++item) {
+        if (unit->IsLeftToMasters(write.table, write.first + static_cast<int>(item))) put(item);
+    }
+    if (ranges.empty()) return;
+    if (ModbusSlaveSetRangesData(lineHandle, unit->handle, ReadFunctionOf(write.table), WidthOf(write.table), ranges,
+                                 data) < 0) {
+        LogPrintf(kLogError, "Unable to keep %dX registers data of device %d on line %s written by %s\n", write.table,
+                  unit->address, line->name, write.client);
+    }
 }
 
 void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,

@@ -1,6 +1,8 @@
 // The server's configuration, its turn and its dump. What masters write is handled in master_writes.cpp.
 #include "runtime/io/modbusgate/modbus_gate.h"
 
+#include <set>
+
 #include "core/points/point_liveness.h"
 #include "core/shm/cycle_limits.h"
 
@@ -74,6 +76,7 @@ void ModbusGate::Rebuild() {
         at.place = at.unit->Registers(at.value.table).Locate(at.value, at.unit->layout, link);
     });
     IndexLinks();
+    LeaveCommandOnlyRegistersToMasters();
     packetNo_ = kNoPacket;
 
     // What is served is refused until its point has had a value, and shows at once what the queue has now.
@@ -127,6 +130,25 @@ void ModbusGate::IndexLinks() {
         std::span<Link* const>& served = servedByPoint_[link->pointNo];
         if (served.empty()) servedPoints_.push_back(link->pointNo);
         served = {served.empty() ? &link : served.data(), served.size() + 1};
+    }
+}
+
+// What masters write into a register that no point shows stays there for them to read back.
+void ModbusGate::LeaveCommandOnlyRegistersToMasters() {
+    const auto registersOf = [](const Link& link) {
+        const Address& at = link.address;
+        std::vector<RegisterKey> keys{{at.unit, at.value.table, at.value.index}};
+        if (at.value.IsPair()) keys.emplace_back(at.unit, at.value.table, at.value.index + 1);
+        return keys;
+    };
+    std::set<RegisterKey> shown;
+    for (const Link* link : links_.EnabledOutputs()) {
+        for (const RegisterKey& key : registersOf(*link)) shown.insert(key);
+    }
+    for (const auto& [key, link] : commanded_) {
+        for (const RegisterKey& taken : registersOf(*link)) {
+            if (!shown.contains(taken)) link->address.unit->LeaveToMasters(std::get<1>(taken), std::get<2>(taken));
+        }
     }
 }
 

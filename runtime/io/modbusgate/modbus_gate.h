@@ -69,6 +69,7 @@ private:
     void Reconcile() override;
     Address Resolve(DeviceChain& chain, RowCache<UnitRow>& unitRows);
     void IndexLinks();
+    void LeaveCommandOnlyRegistersToMasters();
     void Serve(int pointNo, const PointRuntime& point);
 
     static int OnWrite(int line, int client, int unit, int function, int first, int count, ByteView data, void* gate);
@@ -76,6 +77,7 @@ private:
     void Renew();
     bool ImagesAreOld() const;
     bool Accept(int lineHandle, int unitAddress, const Write& write);
+    void KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write);
     void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
                          std::vector<DirectCommand>& orders);
 

@@ -338,11 +338,35 @@ TEST_F(Server, TheStartDelayIsNoStandstill) {
     EXPECT_THAT(node->Journal(), Not(HasSubstr("has stood still"))) << node->Journal();
 }
 
+// A register that masters write as a command and that no point shows keeps what they wrote, for them to read back:
+// the turns that renew the registers of the unit leave it, and so does a reload.
+TEST_F(Server, ARegisterThatOnlyMastersWriteKeepsTheirValueThroughTurnsAndReloads) {
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    const PointRecord& setpoint = config.AddInput("Setpoint", Lreal, Register(40001));
+    const PointRecord& pump = config.AddInput("Pump", Bool, Register(3));
+    const PointRecord& level = Served(Lreal, Register(40002));
+    TestNode& running = Start();
+    running.Write(level, 2);
+    ASSERT_TRUE(Answers("01 03 0001 0001", "01 03 02 00 02")) << running.Journal();
+
+    ASSERT_EQ(client.Ask("01 06 0000 04D2"), "01 06 00 00 04 D2");
+    ASSERT_EQ(client.Ask("01 05 0002 FF00"), "01 05 00 02 FF 00");
+    ASSERT_TRUE(running.WaitForValue(setpoint, 1234) && running.WaitForValue(pump, 1)) << running.Journal();
+    running.Write(level, 3);
+    EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 04 D2 00 03")) << running.Journal();
+
+    config.AddPoint("Other", Lreal);
+    running.Reload(config);
+    EXPECT_EQ(client.Ask("01 03 0000 0002"), "01 03 04 04 D2 00 03") << running.Journal();
+    EXPECT_EQ(client.Ask("01 01 0002 0001"), "01 01 01 01");
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
     EXPECT_EQ(client.Ask("01 06 0000 0001"), "01 86 04");
     EXPECT_TRUE(running.WaitForJournal("Unable to send command to DIRECT queue"));
+    EXPECT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 00") << "a refused write is not kept";
 }
 
 // The master hears of a command that is not carried out, here for a node that cannot be reached.
