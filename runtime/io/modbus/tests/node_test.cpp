@@ -72,20 +72,18 @@ protected:
     }
 
     // A node of a hang time of 1 s that serves a level of 2 from register 40001, once a master reads it.
-    TestNode& StartServingALevel() {
+    void StartServingALevel() {
         const PointRecord& level = Served(Lreal, Register(40001));
         config.OwnNode().environment = "HangTime=1000";
         TestNode& running = Start();
         running.Write(level, 2);
-        EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
-        return running;
+        ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
     }
 
-    // Stops a process until it is resumed, at the latest when the test ends.
+    // Stops a process until it is resumed, at the latest when the test ends, also when it was not seen to stop.
     [[nodiscard]] bool Hold(int id) {
-        if (!StopProcess(id)) return false;
         held.push_back(id);
-        return true;
+        return StopProcess(id);
     }
 
     ~Server() override {
@@ -294,15 +292,16 @@ TEST_F(Server, ACycleOfManyLongTurnsIsNoStandstill) {
 }
 
 // A held administrator stands the whole cycle still, and no task misses a turn by it: the values that the server holds
-// are frozen and renewed by nothing. Once the cycle has stood still longer than any healthy cycle can (3 s here: the
-// hang time of 1 s, two short cycles and 2 s), reads are refused; once it goes on, they are answered again.
+// are frozen and renewed by nothing. Once the cycle has stood still longer than any healthy cycle can (some 4 s here,
+// with the hang time of 1 s), reads are refused; once it goes on, they are answered again.
 TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
-    TestNode& running = StartServingALevel();
+    ASSERT_NO_FATAL_FAILURE(StartServingALevel());
+    TestNode& running = *node;
     const int administrator = running.Administrator().Id();
+    const std::chrono::milliseconds longestStandstill{LongestCycleStandstill(running.Shm())};
     ASSERT_TRUE(Hold(administrator));
-    constexpr auto kLongestStandstill = std::chrono::seconds{3};
     EXPECT_TRUE(WaitUntil([&] { return client.Ask("01 03 0000 0001") == "01 83 04"; },
-                          Deadline{kLongestStandstill + std::chrono::seconds{10}}));
+                          Deadline{longestStandstill + kPatience}));
 
     ASSERT_EQ(kill(administrator, SIGCONT), 0);
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
@@ -311,7 +310,8 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
 
 // The cycle that follows -1 is 1: a cycle that stood at -1 has not run whole again until cycle 2 has begun.
 TEST_F(Server, ACycleThatStoodBeforeTheStepOverZeroIsServedAgainAWholeCycleLater) {
-    TestNode& running = StartServingALevel();
+    ASSERT_NO_FATAL_FAILURE(StartServingALevel());
+    TestNode& running = *node;
     const int administrator = running.Administrator().Id();
     ASSERT_TRUE(Hold(administrator));
     running.Shm().header->cycleNo = -1;
