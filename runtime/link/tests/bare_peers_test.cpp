@@ -200,7 +200,9 @@ TEST(LegacyGate, ServesNoValuesWhileTheCycleGoesOnWithoutTheQueueManager) {
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     ASSERT_TRUE(node.WaitForJournal("(ID " + std::to_string(kQueueBrokerKind) + ") is not restarted"))
         << node.Journal();
-    node.WaitCycles(2);
+    // The pass that opens the gate's next turn has found the queue manager down, however late the turn comes.
+    const std::int32_t lastTurn = node.Task(42).statusCycle;
+    ASSERT_TRUE(WaitUntil([&] { return node.Task(42).statusCycle != lastTurn; })) << node.Journal();
     const BarePeer asking = BarePeer::Calling(5436);
     asking.Send(kSynchronize);
     EXPECT_EQ(asking.Receive(1), "") << node.Journal();
