@@ -136,13 +136,25 @@ TEST_F(ArchiveLoad, AnOldArchiveIsRefusedUntilItIsUpdatedAlsoAfterAKilledUpdate)
     std::string version;
     EXPECT_EQ(Database().GetAvailableUpdates(version), "4.0.1,4.0.2");
 
-    StartUpdate();
-    client->WaitForProgress(60);
+    // The server dies while the second step, its tables made, waits for the client's own transaction to let go of
+    // a row that it records them in: the holder and the one who waits die together. A kill inside the embedded
+    // engine's commit is another matter: the new table's page records stay behind, and the table cannot be made
+    // again until the archive is restored from a backup.
+    Database().Connect();
+    Database().StartTransaction();
+    Database().SetVersion("EVENT_EXT", "4.0.0");
+    Database().Update("", log);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Count("MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT CONTAINING '(''EVENT_EXT'''") == 1; }));
     Restart();
+    EXPECT_EQ(Count("RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('EVENT_EXT', 'EVENT_0000_00_00')"), 0);
     client->OpenArchive(file);
+    Database().Connect();
+    EXPECT_EQ(Database().GetAvailableUpdates(version), "4.0.2");
+    EXPECT_EQ(version, "4.0.1");
+
     StartUpdate();
     const JobOutcome outcome = client->FinishJob();
-
     EXPECT_EQ(outcome.state, DB_PROGRESS_COMPLETE) << ToUtf8(outcome.message);
     EXPECT_EQ(Load(*client, EventLine(), FILE_TYPE_EVENTS, kEventRecord).records, 1);
 }
