@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "platform/base/format.h"
+#include "platform/base/same_bytes.h"
 #include "platform/components/component.h"
 
 namespace velmora {
@@ -68,12 +69,12 @@ const PropertyInfo* ClassInfo::FindProperty(std::string_view name) const {
     const bool known = last.info == this && last.index < next_.size();
     if (known) {
         const std::uint32_t guess = next_[last.index].load(std::memory_order_relaxed);
-        if (guess < properties_.size() && properties_[guess].Name() == name) {
+        if (guess < properties_.size() && SameBytes(properties_[guess].Name(), name)) {
             last.index = guess;
             return &properties_[guess];
         }
         // A sub-object's properties, such as Margins.Left to Margins.Bottom, ask for its property once each.
-        if (properties_[last.index].Name() == name) return &properties_[last.index];
+        if (SameBytes(properties_[last.index].Name(), name)) return &properties_[last.index];
     }
     const PropertyInfo* const found = LookUpProperty(name);
     if (found == nullptr) return nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/base/format.h"
+#include "platform/base/same_bytes.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
 #include "platform/components/collection.h"
@@ -36,7 +37,8 @@ std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value) {
     static thread_local std::array<Last, kProperties> lasts;
     const TypeInfo& type = property.Type();
     Last& last = lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
-    if (last.property == &property && last.type == &type && last.kind == value.kind && last.text == value.text) {
+    if (last.property == &property && last.type == &type && last.kind == value.kind &&
+        SameBytes(last.text, value.text)) {
         return last.value;
     }
     const std::int64_t ordinal =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/base/same_bytes.h"
 #include "platform/base/strings.h"
 #include "platform/components/text/parser.h"
 
@@ -43,7 +44,7 @@ const TObjectNode& TRecordParser::Parse(std::string_view text) {
     // Lines are taken with the break that ends them: one comparison then tells a line that is as it was.
     const std::size_t bodyEnd = text.size() - kTail.size() + kLineBreak.size();
     for (std::size_t at = headerEnd + kLineBreak.size(); at < bodyEnd; ++count) {
-        if (count < shape.lines.size() && text.substr(at).starts_with(shape.lines[count])) {
+        if (count < shape.lines.size() && StartsWithBytes(text.substr(at), shape.lines[count])) {
             at += shape.lines[count].size();
             continue;
         }

@@ -5,6 +5,7 @@
 #include "platform/base/collation.h"
 #include "platform/base/guid.h"
 #include "platform/base/ident_map.h"
+#include "platform/base/same_bytes.h"
 #include "platform/base/string_list.h"
 #include "platform/base/strings.h"
 
@@ -29,6 +30,25 @@ TEST(Strings, RunsOfCharactersAreReplacedAsOne) {
     EXPECT_TRUE(TextMatches("АСО"_cp, "насос"_cp, false, false));
     EXPECT_FALSE(TextMatches("АСО"_cp, "насос"_cp, false, true));
     EXPECT_FALSE(TextMatches("асо"_cp, "насос"_cp, true, false));
+}
+
+// Every length across the word sizes, with one byte changed at each place in turn, and a text that runs on.
+TEST(SameBytes, TellsEveryDifferenceOfPlaceAndLength) {
+    const std::string text = "OrigSize.OrigLeft = 40\r\n";
+    for (std::size_t size = 0; size <= text.size(); ++size) {
+        std::string copy = text.substr(0, size);
+        const std::string_view original = std::string_view{text}.substr(0, size);
+        EXPECT_TRUE(SameBytes(original, copy)) << size;
+        EXPECT_FALSE(SameBytes(original, text.substr(0, size) + "x")) << size;
+        EXPECT_EQ(StartsWithBytes(text, copy), true) << size;
+        for (std::size_t at = 0; at < size; ++at) {
+            copy[at] ^= 0x20;
+            EXPECT_FALSE(SameBytes(original, copy)) << size << " " << at;
+            EXPECT_FALSE(StartsWithBytes(text, copy)) << size << " " << at;
+            copy[at] ^= 0x20;
+        }
+    }
+    EXPECT_FALSE(StartsWithBytes("Orig", "OrigSize"));
 }
 
 TEST(Guid, TextSurvivesARoundTripAndNearMissesAreRefused) {
