@@ -160,7 +160,7 @@ void TReader::ReadInto(const TObjectNode& node, TComponent& component, TComponen
 
 void TReader::ReadData(TComponent& component) {
     const TObjectNode& node = *node_;
-    ReadProperties(component, node.properties);
+    ReadProperties(component, node.properties, true);
     ReadChildren(node, component);
 }
 
@@ -306,23 +306,55 @@ void TReader::ResolveReferences() {
     }
 }
 
-void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties) {
+void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties, bool remember) {
     const Ref<TPersistent> alive = &object;
-    for (const TPropertyNode& property : properties) {
+    const ClassInfo& info = object.Class();
+    for (std::size_t slot = 0; slot < properties.size(); ++slot) {
         if (!alive) return;
+        const TPropertyNode& property = properties[slot];
         const auto read = [&] {
-            if (!ReadProperty(object, property.name, property.value)) {
-                throw EPropertyError{Format("Property %s does not exist", property.name)};
+            const std::string_view path = property.name;
+            bool done = false;
+            if (remember) {
+                const bool known =
+                    slot < slots_.size() && slots_[slot].owner == &info && SameBytes(slots_[slot].path, path);
+                const Slot& found = known ? slots_[slot] : Remember(info, path, slot);
+                done = ReadProperty(object, path, found.dot, found.property, property.value);
+            } else {
+                const std::size_t dot = path.find('.');
+                done = ReadProperty(object, path, dot, info.FindProperty(path.substr(0, dot)), property.value);
             }
+            if (!done) throw EPropertyError{Format("Property %s does not exist", property.name)};
         };
         Attempt(read, [&](const char* reason) { return PropertyMessage(alive, property.name, reason); });
     }
 }
 
+// Names are unique in a class, whatever their letter case: a name as written that the class's lookup gave before
+// gives the same again.
+const TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view path, std::size_t slot) {
+    const std::size_t dot = path.find('.');
+    const PropertyInfo* const property = info.FindProperty(path.substr(0, dot));
+    if (slot >= slots_.size()) slots_.resize(slot + 1);
+    Slot& kept = slots_[slot];
+    // The slot names no class until its path is in: copying the path may throw.
+    kept.owner = nullptr;
+    kept.path.assign(path);
+    kept.dot = dot;
+    kept.property = property;
+    kept.owner = &info;
+    return kept;
+}
+
 // False when the object has nothing by that name.
 bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
     const std::size_t dot = path.find('.');
-    if (const PropertyInfo* const property = object.Class().FindProperty(path.substr(0, dot))) {
+    return ReadProperty(object, path, dot, object.Class().FindProperty(path.substr(0, dot)), value);
+}
+
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
+                           const TValueNode& value) {
+    if (property != nullptr) {
         const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
                                                         : ReadInside(object, *property, path.substr(dot + 1), value);
         if (done) return true;

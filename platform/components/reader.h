@@ -104,8 +104,14 @@ private:
     void BeginLoading(TComponent& component);
     void ResolveReferences();
 
-    void ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties);
+    // `remember` keeps what each name was found as in slots_, for the next component read of the same class.
+    void ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties, bool remember = false);
+    struct Slot;
+    const Slot& Remember(const ClassInfo& info, std::string_view path, std::size_t slot);
     bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
+    // With the published property that the path's first name names, or null.
+    bool ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
+                      const TValueNode& value);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
     bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
     const ClassInfo& ClassNamed(std::string_view name);
@@ -118,6 +124,16 @@ private:
     static constexpr std::size_t kRecentClasses = 8;
     std::array<const ClassInfo*, kRecentClasses> recentClasses_{};
     std::size_t nextRecentClass_ = 0;
+
+    // The texts of one class's components name the same properties in the same order: the i-th name of the last one
+    // read is found again by a comparison alone. A name whose first part no published property has is kept as such.
+    struct Slot {
+        const ClassInfo* owner = nullptr;
+        std::string path;
+        std::size_t dot = std::string_view::npos;
+        const PropertyInfo* property = nullptr;  // of the path's first name
+    };
+    std::vector<Slot> slots_;
 
     TComponent* root_ = nullptr;
     bool laterErrorsHandled_ = false;

@@ -532,6 +532,36 @@ TEST_F(StoredText, SnapshotPutsDefaultsBackIntoTheSameComponent) {
     EXPECT_EQ(restored, &Shape(*sheet, "A"));
 }
 
+// One reader, text after text, as an undo step reads its components back: each name is found as its own text has it,
+// whatever the texts before named in its place, of the same class or another.
+TEST_F(StoredText, EachTextsNamesAreFoundWhateverEarlierTextsNamedInTheirPlace) {
+    const auto sheet = NewOwned<TSheet>();
+    TShape& a = AddShape(*sheet, "A");
+    TShape& b = AddShape(*sheet, "B");
+    const auto read = [&](TComponent& into, std::string_view properties) {
+        reader_.ReadInto(ParseObjectText(CrLf("object X: T\n" + std::string{properties} + "end\n")), into, *sheet);
+    };
+    read(a, "Width = 5\nCaption = 'a'\nFont.Height = 20\n");
+    read(b, "width = 6\nColor = clRed\nFont.Name = 'Arial'\n");
+    read(a, "Caption = 'c'\nWidth = 7\nFont.Height = 30\n");
+    read(*sheet, "Width = 8\nPoints = (\n1\n2)\nFont.Picture = {0102}\nMask = 3\n");
+    read(b, "Width = 9\nPoints = (\n3)\nFont.Height = 40\nMask = 4\n");
+
+    EXPECT_EQ(a.Width(), 7);
+    EXPECT_EQ(a.caption, "c");
+    EXPECT_EQ(a.font.Height(), 30);
+    EXPECT_EQ(b.Width(), 9);
+    EXPECT_EQ(b.color, clRed);
+    EXPECT_EQ(b.font.Name(), "Arial");
+    EXPECT_EQ(b.font.Height(), 40);
+    EXPECT_EQ(sheet->Width(), 8);
+    EXPECT_EQ(sheet->points, (std::vector<int>{1, 2}));
+    EXPECT_EQ(sheet->picture, (Bytes{std::byte{1}, std::byte{2}}));
+    EXPECT_EQ(sheet->mask, 3u);
+    EXPECT_EQ(errors_, (std::vector<std::string>{"Error reading B.Points: Property Points does not exist",
+                                                 "Error reading B.Mask: Property Mask does not exist"}));
+}
+
 TEST_F(StoredText, SeveralComponentsAreReadFromAnOffsetWithTheirReferences) {
     const auto sheet = ReadSheet(
         "object TSheet object A: TShape Buddy = B end object B: TShape Buddy = C end "
