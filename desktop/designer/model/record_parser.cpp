@@ -80,6 +80,18 @@ const TObjectNode& TRecordParser::Parse(std::string_view text) {
 // A step names hundreds of components of a few classes: "object Line12: TMsLine" is read as "object A: TMsLine",
 // once, when its name is all identifier characters, which the parser takes as they stand. Another is read each time.
 const TRecordParser::Header* TRecordParser::HeaderOf(std::string_view line, std::string_view& name) {
+    // The last one's keyword, then a name of identifier characters, which holds no blank or colon, then its colon
+    // and class: as the whole test below would find it, with the same key.
+    if (lastHeader_ != nullptr && line.size() > lastHead_.size() + lastTail_.size() &&
+        StartsWithBytes(line, lastHead_) && line.ends_with(lastTail_)) {
+        const std::string_view plainName =
+            line.substr(lastHead_.size(), line.size() - lastHead_.size() - lastTail_.size());
+        if ((IsAsciiLetter(plainName.front()) || plainName.front() == '_') &&
+            std::ranges::all_of(plainName, IsIdentChar)) {
+            name = plainName;
+            return lastHeader_;
+        }
+    }
     const std::size_t space = line.find(' ');
     const std::size_t colon = space == std::string_view::npos ? space : line.find(':', space + 1);
     const bool plain = colon != std::string_view::npos && space > 0 && colon > space + 1 &&
@@ -92,7 +104,7 @@ const TRecordParser::Header* TRecordParser::HeaderOf(std::string_view line, std:
         key_.assign(line.substr(0, space + 1)).append(kShellName).append(line.substr(colon));
         const auto [known, fresh] = headers_.try_emplace(key_);
         header = &known->second;
-        if (!fresh) return header->node ? header : nullptr;
+        if (!fresh) return header->node ? Keep(line, space, colon, *header) : nullptr;
     } else {
         key_.assign(line);
         odd_ = {};
@@ -102,8 +114,20 @@ const TRecordParser::Header* TRecordParser::HeaderOf(std::string_view line, std:
     if (!node || !node->properties.empty() || !node->children.empty()) return nullptr;
     header->shape = &shapes_[node->className];
     header->node = std::move(node);
-    if (!plain) name = header->node->name;
-    return header;
+    if (!plain) {
+        name = header->node->name;
+        return header;
+    }
+    return Keep(line, space, colon, *header);
+}
+
+const TRecordParser::Header* TRecordParser::Keep(std::string_view line, std::size_t space, std::size_t colon,
+                                                 const Header& header) {
+    lastHeader_ = nullptr;
+    lastHead_.assign(line.substr(0, space + 1));
+    lastTail_.assign(line.substr(colon));
+    lastHeader_ = &header;
+    return &header;
 }
 
 const TObjectNode& TRecordParser::ParseWhole(std::string_view text) {

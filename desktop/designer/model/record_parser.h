@@ -33,12 +33,18 @@ private:
     const TObjectNode& ParseWhole(std::string_view text);
     // The header of a text, with the shape of its class; nothing when the text must go to the parser whole.
     const Header* HeaderOf(std::string_view line, std::string_view& name);
+    // Keeps a plain header that is kept for the next one, and gives it.
+    const Header* Keep(std::string_view line, std::size_t space, std::size_t colon, const Header& header);
     // The property that a line holds alone, or nothing when it holds none or more than one, or not all of one.
     const std::optional<TPropertyNode>& Line(std::string_view line);
 
     std::unordered_map<std::string, Shape> shapes_;    // by class; a shape that failed is emptied, never removed
     std::unordered_map<std::string, Header> headers_;  // by header with the name put as "A"
     std::unordered_map<std::string_view, std::optional<TPropertyNode>> lines_;
+    // The last plain header that was kept, split around its name: the next record's is mostly the same but for it.
+    std::string lastHead_;  // the keyword and its blank
+    std::string lastTail_;  // from the colon on
+    const Header* lastHeader_ = nullptr;
     std::string shell_;  // room for a line between a header and an end
     std::string key_;    // room for a header's key
     Header odd_;         // the last header that is not kept
