@@ -1,6 +1,7 @@
 #include "desktop/designer/model/record_parser.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/base/same_bytes.h"
 #include "platform/base/strings.h"
@@ -41,11 +42,26 @@ const TObjectNode& TRecordParser::Parse(std::string_view text) {
     Shape& shape = *header->shape;
     TTreeList<TPropertyNode>& properties = shape.node.properties;
     std::size_t count = 0;
-    // Lines are taken with the break that ends them: one comparison then tells a line that is as it was.
+    // Lines are taken with the break that ends them: one comparison then tells a line that is as it was. Each is then
+    // kept as this text's, so that the next text is compared with this one's lines at once, as far as they agree.
     const std::size_t bodyEnd = text.size() - kTail.size() + kLineBreak.size();
+    const bool runOn = std::exchange(shape.runOn, false);
     for (std::size_t at = headerEnd + kLineBreak.size(); at < bodyEnd; ++count) {
-        if (count < shape.lines.size() && StartsWithBytes(text.substr(at), shape.lines[count])) {
-            at += shape.lines[count].size();
+        if (runOn && count < shape.lines.size()) {
+            const char* const from = shape.lines[count].data();
+            const std::size_t same =
+                CommonPrefixSize(text.substr(at, bodyEnd - at), {from, static_cast<std::size_t>(shape.end - from)});
+            const std::size_t start = at;
+            while (count < shape.lines.size() && at - start + shape.lines[count].size() <= same) {
+                const std::size_t size = shape.lines[count].size();
+                shape.lines[count++] = text.substr(at, size);
+                at += size;
+            }
+            if (at >= bodyEnd) break;
+        } else if (count < shape.lines.size() && StartsWithBytes(text.substr(at), shape.lines[count])) {
+            const std::size_t size = shape.lines[count].size();
+            shape.lines[count] = text.substr(at, size);
+            at += size;
             continue;
         }
         const std::size_t end = text.find(kLineBreak, at) + kLineBreak.size();
@@ -69,6 +85,8 @@ const TObjectNode& TRecordParser::Parse(std::string_view text) {
     }
     shape.lines.resize(count);
     properties.erase(properties.begin() + static_cast<std::ptrdiff_t>(count), properties.end());
+    shape.end = text.data() + bodyEnd;
+    shape.runOn = true;
     const TObjectNode& read = *header->node;
     shape.node.keyword = read.keyword;
     shape.node.name = name;

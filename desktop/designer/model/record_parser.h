@@ -22,6 +22,9 @@ public:
 private:
     struct Shape {
         std::vector<std::string_view> lines;  // each with its line break
+        // Whether the lines lie one after another in the last text of the class, up to `end`.
+        bool runOn = false;
+        const char* end = nullptr;
         TObjectNode node;
     };
     // A header as the parser reads it, but for the component's name; nothing when it is not one alone.

@@ -33,18 +33,21 @@ TEST(Strings, RunsOfCharactersAreReplacedAsOne) {
 }
 
 // Every length across the word sizes, with one byte changed at each place in turn, and a text that runs on.
-TEST(SameBytes, TellsEveryDifferenceOfPlaceAndLength) {
+TEST(SameBytes, TellsEveryDifferenceOfPlaceAndLengthAndWhereTheyBegin) {
     const std::string text = "OrigSize.OrigLeft = 40\r\n";
     for (std::size_t size = 0; size <= text.size(); ++size) {
         std::string copy = text.substr(0, size);
         const std::string_view original = std::string_view{text}.substr(0, size);
         EXPECT_TRUE(SameBytes(original, copy)) << size;
+        EXPECT_EQ(CommonPrefixSize(original, copy), size);
+        EXPECT_EQ(CommonPrefixSize(text, copy), size);
         EXPECT_FALSE(SameBytes(original, text.substr(0, size) + "x")) << size;
         EXPECT_EQ(StartsWithBytes(text, copy), true) << size;
         for (std::size_t at = 0; at < size; ++at) {
             copy[at] ^= 0x20;
             EXPECT_FALSE(SameBytes(original, copy)) << size << " " << at;
             EXPECT_FALSE(StartsWithBytes(text, copy)) << size << " " << at;
+            EXPECT_EQ(CommonPrefixSize(copy, text), at) << size;
             copy[at] ^= 0x20;
         }
     }
