@@ -71,12 +71,12 @@ void TDataTreeItem::RemoveItem(TDataTreeItem& child) {
     child.parent_ = nullptr;
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
     ++childrenVersion_;
-    Renumber(at);
+    Renumber(at, children_.size());
     if (children_.empty()) children_.shrink_to_fit();
 }
 
-void TDataTreeItem::Renumber(std::size_t from) {
-    for (std::size_t i = from; i < children_.size(); ++i) children_[i]->index_ = static_cast<int>(i);
+void TDataTreeItem::Renumber(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) children_[i]->index_ = static_cast<int>(i);
 }
 
 namespace {
@@ -143,11 +143,16 @@ void TDataTreeItem::SetIndex(int newIndex) {
     const int count = parent.GetItemCount();
     newIndex = std::clamp(newIndex, 0, count - 1);
     if (newIndex != index_) {
-        auto& list = parent.children_;
+        // Only the children between the two places move, each by one.
+        const auto list = parent.children_.begin();
         const int from = index_;
-        list.erase(list.begin() + from);
-        list.insert(list.begin() + newIndex, this);
-        parent.Renumber(static_cast<std::size_t>(std::min(from, newIndex)));
+        if (from < newIndex) {
+            std::rotate(list + from, list + from + 1, list + newIndex + 1);
+        } else {
+            std::rotate(list + newIndex, list + from, list + from + 1);
+        }
+        parent.Renumber(static_cast<std::size_t>(std::min(from, newIndex)),
+                        static_cast<std::size_t>(std::max(from, newIndex)) + 1);
     }
     parent.Changed(true);
 }
@@ -339,24 +344,25 @@ TDataTreeItem* TDataTreeItem::FindItem(const TDataTreeFindValue& value, TDataTre
     return nullptr;
 }
 
+// The place among the other children, which are in order: the child itself, when it is one of them, is passed over
+// where it stands, so that a list of many thousands is searched without a copy.
 int TDataTreeItem::FindSortPos(const TDataTreeItem& child) const {
-    std::vector<const TDataTreeItem*> others;
-    others.reserve(children_.size());
-    for (const TDataTreeItem* other : children_) {
-        if (other != &child) others.push_back(other);
-    }
-    if (others.empty()) return -1;
+    const bool own = child.parent_ == this;
+    const std::size_t skipped = own ? static_cast<std::size_t>(child.index_) : children_.size();
+    const std::size_t count = children_.size() - (own ? 1 : 0);
+    const auto other = [&](std::size_t i) -> const TDataTreeItem& { return *children_[i < skipped ? i : i + 1]; };
+    if (count == 0) return -1;
     if (Has(TDataTreeCapability::KeepOrder)) {
-        for (std::size_t i = 0; i < others.size(); ++i) {
-            if (CompareItems(*others[i], child) == 0) return static_cast<int>(i);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (CompareItems(other(i), child) == 0) return static_cast<int>(i);
         }
         return 0;
     }
     int low = 0;
-    int high = static_cast<int>(others.size()) - 1;
+    int high = static_cast<int>(count) - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        if (CompareItems(*others[static_cast<std::size_t>(middle)], child) < 0) {
+        if (CompareItems(other(static_cast<std::size_t>(middle)), child) < 0) {
             low = middle + 1;
         } else {
             high = middle - 1;
@@ -444,7 +450,7 @@ int TDataTreeItem::SortItems(bool recursive) {
             for (const TDataTreeItem* const child : children_) sorting_->names.push_back(child->GetDisplayName());
             const std::optional<int> merged = MergeInOrder();
             exchanges = merged ? *merged : QuickSort(0, GetItemCount() - 1);
-            Renumber(0);
+            Renumber(0, children_.size());
         }
         if (recursive) {
             for (TDataTreeItem* child : std::vector{children_}) child->SortItems(true);

@@ -281,7 +281,8 @@ protected:
 
 private:
     friend class TDataTreeSource;
-    void Renumber(std::size_t from);
+    // Gives the children from `from` up to `to` their places anew.
+    void Renumber(std::size_t from, std::size_t to);
     void ChildKeyChanged(std::int32_t id, std::int32_t type) {
         if (parent_ == nullptr) return;
         ++parent_->childrenVersion_;

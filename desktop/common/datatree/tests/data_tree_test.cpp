@@ -220,6 +220,28 @@ TEST_F(DataTree, ResortPutsAChildWhereItBelongs) {
     EXPECT_EQ(Names(*root), (std::vector<std::string>{"d", "e", "m"}));
 }
 
+// A renamed child moves past the others either way, from anywhere, and every child keeps its own place.
+TEST_F(DataTree, ResortMovesARenamedChildEitherWay) {
+    struct Case {
+        int from;
+        std::string name;
+        int to;
+    };
+    const Case cases[] = {{1, "e1", 4}, {4, "b1", 2}, {0, "z", 6}, {6, "0", 0}, {3, "d1", 3}, {5, "c1", 3}};
+    for (const Case& test : cases) {
+        while (root->GetItemCount() > 0) root->GetItem(0)->Free();
+        for (const std::string_view name : {"a", "b", "c", "d", "e", "f", "g"}) Add(root, name);
+        TDataTreeItem* const moved = root->GetItem(test.from);
+        moved->SetItemName(test.name);
+        root->ResortItem(*moved);
+        EXPECT_EQ(moved->GetIndex(), test.to) << test.name;
+        std::vector<std::string> expected = Names(*root);
+        std::ranges::sort(expected);
+        EXPECT_EQ(Names(*root), expected) << test.name;
+        for (int i = 0; i < root->GetItemCount(); ++i) EXPECT_EQ(root->GetItem(i)->GetIndex(), i) << test.name;
+    }
+}
+
 TEST_F(DataTree, FindItemTextHonoursTheOptions) {
     TDataTreeItem* pumps = Add(root, "Pumps");
     TDataTreeItem* deep = Add(pumps, "Main pump");
