@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <utility>
 
 #include "platform/data/rows/cell_compare.h"
@@ -13,6 +14,9 @@ std::uint32_t NextSerial() {
     static std::atomic<std::uint32_t> last;
     return ++last;
 }
+
+// How many rows ahead a pass over them asks for their cells.
+constexpr RowId kPassAhead = 24;
 
 std::size_t MixHash(std::size_t seed, Cell cell) {
     constexpr std::size_t kOddMultiplier = 0x9E3779B97F4A7C15;
@@ -196,8 +200,31 @@ std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, 
     for (std::size_t i = 0; i < columns.size(); ++i) keyHash = MixHash(keyHash, key[i]);
     if (oneRow && !hashes_.contains(columns) && usedOnce_.insert(columns).second) {
         passed_.clear();
-        for (RowId row = 0; row < IdLimit(); ++row) {
-            if (Contains(row) && HashOf(columns, At(row)) == keyHash) passed_.push_back(row);
+        // A single integer key, the kind that keys mostly are, is compared as it stands with each row's cell, which
+        // is of the same kind; any other cell is compared by its hash.
+        const bool integerKey = columns.size() == 1 && key[0].kind == CellKind::Integer;
+        const std::int32_t wanted = integerKey ? key[0].Integer() : 0;
+        const auto mayHold = [&](const Row& values) {
+            if (!integerKey) return HashOf(columns, values) == keyHash;
+            const Cell cell = CellOf(values, columns.front());
+            if (cell.kind != CellKind::Integer || cell.bytes.size() != sizeof wanted) {
+                return HashOf(columns, values) == keyHash;
+            }
+            std::int32_t value;
+            std::memcpy(&value, cell.bytes.data(), sizeof value);
+            return value == wanted;
+        };
+        // Each row's cells lie apart from the others': they are asked for some rows ahead, so that the pass waits for
+        // memory once and not once a row.
+        const RowId limit = IdLimit();
+        const std::size_t first = columns.empty() ? 0 : columns.front();
+        for (RowId row = 0; row < limit; ++row) {
+            if (const RowId ahead = row + kPassAhead; ahead < limit && rows_[ahead]) {
+                const Record& cells = rows_[ahead]->stored;
+                if (first < cells.Size()) __builtin_prefetch(cells.Ends().data() + first);
+                __builtin_prefetch(cells.Payload().data());
+            }
+            if (Contains(row) && mayHold(At(row))) passed_.push_back(row);
         }
         return passed_;
     }
