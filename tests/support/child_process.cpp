@@ -65,10 +65,11 @@ void HeldThread::Release() {
     held_ = false;
 }
 
-bool StopProcess(int id) {
-    if (::kill(id, SIGSTOP) != 0) return false;
+HeldProcess::HeldProcess(int id) : process_{Process::Open(id)} {
+    stopSent_ = process_ && process_.Signal(SIGSTOP);
+    if (!stopSent_) return;
     const std::filesystem::path threads = "/proc/" + std::to_string(id) + "/task";
-    return WaitUntil([&] {
+    held_ = WaitUntil([&] {
         std::error_code error;
         for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
             // The state follows the name, which is in parentheses and may itself hold any of them.
@@ -79,6 +80,11 @@ bool StopProcess(int id) {
         }
         return !error;
     });
+}
+
+bool HeldProcess::Continue() {
+    held_ = false;
+    return std::exchange(stopSent_, false) && process_.Signal(SIGCONT);
 }
 
 ChildProcess::ChildProcess() : output_{NewCapture()}, errors_{NewCapture()} {}

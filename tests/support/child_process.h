@@ -22,9 +22,25 @@ struct ChildOptions {
 // A program that runs with this home (its VELMORA_HOME), such as a server started on demand; 0 while none does.
 int ProgramOfHome(std::string_view program, const std::filesystem::path& home);
 
-// Sends SIGSTOP and waits until every thread of the process has stopped. Until then one of them may go on for a while
-// after kill has returned, such as one that reads a request and answers it, which a loaded machine makes likely.
-[[nodiscard]] bool StopProcess(int id);
+// Holds another process stopped until Continue, and at the latest when the object goes, so that a failed assertion
+// leaves nothing stopped behind it. It is held once every thread has stopped: until then one of them may go on for a
+// while after the signal, such as one that reads a request and answers it, which a loaded machine makes likely.
+class HeldProcess {
+public:
+    explicit HeldProcess(int id);
+    ~HeldProcess() { (void)Continue(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    explicit operator bool() const { return held_; }
+    // False when it was not held, or has ended meanwhile.
+    [[nodiscard]] bool Continue();
+
+private:
+    Process process_;
+    bool stopSent_ = false;
+    bool held_ = false;
+};
 
 // Stops one thread of another process, as a hang of that thread would, while its other threads go on; until Release.
 class HeldThread {

@@ -103,9 +103,8 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
     const int administrator = node.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(WaitUntil(
         [&] {
             ShowPointsWhileTheCycleStandsStill();
@@ -121,7 +120,7 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     AttachStation(node.Shm(), node.AdmId());
     EXPECT_TRUE(Station().pointCache.at(flow.pointNo).status.HasAll(kLostKeeperMark));
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
         return shown(level, 8) && shown(flow, 3);

@@ -151,14 +151,15 @@ TEST_F(TwoNodes, AnOutputThatReadsBackShowsTheServersValueAfterAFailedWrite) {
     ASSERT_TRUE(b->WaitForValue(*readsBack, 50)) << b->Journal();
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_TRUE(StopProcess(stopped));
+    HeldProcess held{stopped};
+    ASSERT_TRUE(held);
     MqQueue commands;
     ASSERT_EQ(DirectOpenQueue(b->Shm(), kMqVersion, commands), 0);
     ASSERT_GT(DirectSetValue(commands, readsBack->pointNo, 64, kDirectLevel), 0);
     DirectCloseQueue(commands);
     const std::string failed = Cp("ошибка записи"_cp);
     EXPECT_TRUE(WaitUntil([&] { return b->Journal().find(failed) != std::string::npos; }, 15s)) << b->Journal();
-    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return b->Value(*readsBack) == 50; }, 30s)) << b->Journal();
     EXPECT_TRUE(b->Status(*readsBack).Has(PointStatus::IoError));
     EXPECT_EQ(a->Value("P04"), 50);
@@ -188,13 +189,14 @@ TEST_F(TwoNodes, AKilledServerTurnsTheInputsBadAndAStoppedOneDoesNotHoldUpTheCyc
 
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_TRUE(StopProcess(stopped));
+    HeldProcess held{stopped};
+    ASSERT_TRUE(held);
     // Nothing is written, and the next status check may be 5 s away: the server is asked because it has gone quiet.
     EXPECT_TRUE(WaitUntil([&] { return b->Status(*input).Has(PointStatus::IoError); }, 3s))
         << "the points of a server that does not answer stayed good";
     EXPECT_EQ(b->Value(*online), 0.0);
     b->WaitCycles(5);  // throws when the cycle stands still, as it would behind a task that waits for the server
-    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return b->IsGood(*input); }, 30s)) << b->Journal();
 }
 
@@ -230,12 +232,13 @@ TEST_F(TwoNodes, AWriteToAStoppedServerEndsOneWayOnBothSides) {
     ASSERT_TRUE(b->WaitForGood(*output));
     const pid_t stopped = ServerOfHome(a->Home());
     ASSERT_NE(stopped, 0);
-    ASSERT_TRUE(StopProcess(stopped));
+    HeldProcess held{stopped};
+    ASSERT_TRUE(held);
     b->Write(*output, 21);
     const std::string failed = Cp("ошибка записи"_cp);
     EXPECT_TRUE(WaitUntil([&] { return b->Journal().find(failed) != std::string::npos; }, 15s)) << b->Journal();
     EXPECT_TRUE(b->Status(*output).Has(PointStatus::IoError));
-    ASSERT_EQ(kill(stopped, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     // Awake, the server takes the write past its deadline and refuses it, or drops it with the connection that the
     // client has closed.
     const std::string refused = Cp("DValue=21.00 не выполнено"_cp);

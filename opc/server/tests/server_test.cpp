@@ -631,9 +631,8 @@ TEST_F(OpcServer, SubscriptionsReadBadWhileTheAdministratorsCycleStandsStillAndT
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
     const int administrator = node->Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     ASSERT_TRUE(Pump([&] { return LastQuality(1) == kConfigurationError; }, longest + kPatience));
     node->Write("P10", 10);
     const auto during = AddGroup(*server, 100, {"P09", "P10"}, handles);  // P09 is item 1 of both
@@ -644,7 +643,7 @@ TEST_F(OpcServer, SubscriptionsReadBadWhileTheAdministratorsCycleStandsStillAndT
     };
     EXPECT_EQ(goodOfTheNewGroup(), 0);
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(Pump([&] { return LastQuality(1) == kGood && LastValue(2) == 10 && LastQuality(2) == kGood; }));
 }
 
@@ -773,11 +772,12 @@ TEST_F(OpcServer, AWriteTakenPastItsDeadlineIsNotMade) {
 
     const int serving = ProgramOfHome("opcdaserver", node->Home());
     ASSERT_NE(serving, 0);
-    ASSERT_TRUE(StopProcess(serving));
+    HeldProcess held{serving};
+    ASSERT_TRUE(held);
     const auto sent = std::chrono::steady_clock::now();
     std::jthread waking{[&] {
         (void)WaitUntil([&] { return std::chrono::steady_clock::now() > sent + 2 * kDeadline; });
-        kill(serving, SIGCONT);
+        (void)held.Continue();
     }};
     EXPECT_EQ(sync->Write(handles, {Variant{6.0}}, errors), S_FALSE);
     EXPECT_THAT(errors, ElementsAre(E_FAIL));
@@ -802,10 +802,8 @@ TEST_F(OpcServer, AWriteThatWaitsForItsOutcomeHoldsUpNoOtherClient) {
 
     const int manager = ProgramOfHome("controlmgr", node->Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const auto resume = [&] { kill(manager, SIGCONT); };
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
     auto syncWrite = std::async(std::launch::async, [&] {
         std::vector<HRESULT> errors;
         return QueryAs<IOPCSyncIO>(*writerItems)->Write(written, {Variant{9.0}}, errors);
@@ -835,7 +833,7 @@ TEST_F(OpcServer, AWriteThatWaitsForItsOutcomeHoldsUpNoOtherClient) {
               S_OK);
     const bool updated = Pump([&] { return LastValue(1) == 44 && LastValue(2) == 0; }, Deadline{4s});
     const bool writeWaitedThrough = syncWrite.wait_for(0s) == std::future_status::timeout;
-    resume();
+    ASSERT_TRUE(held.Continue());
 
     EXPECT_TRUE(readInTime && writeStillWaits) << "a read waited for another client's write";
     EXPECT_TRUE(updated && writeWaitedThrough) << "the subscription and the refresh waited for the writes";

@@ -132,9 +132,8 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
     const int administrator = node.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(subscribed->WaitUntilClosed(longest + kPatience)) << node.Journal();
     const BarePeer asking = BarePeer::Calling(5436);
     asking.Send(kSynchronize);
@@ -145,7 +144,7 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     EXPECT_TRUE(node.WaitForJournal("Command for point " + std::to_string(setpoint.pointNo) + " is not carried out"))
         << node.Journal();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     const std::optional<BarePeer> again = Served(kSynchronize);
     ASSERT_TRUE(again) << node.Journal();
     EXPECT_EQ(HexText(BytesOf(again->Receive<LegacyPointRecord>()).first(14)),
@@ -222,9 +221,8 @@ TEST(LegacyGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     TestNode node{config};
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
     const BarePeer commander = BarePeer::Calling(7721);
     commander.Send("0404 02000000 2D010000 0000000000001C40");
     ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 7, type LEVEL")) << node.Journal();

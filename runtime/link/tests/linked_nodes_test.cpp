@@ -402,7 +402,8 @@ TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealWhileItsOwnersCycleStands)
     ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
     ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
 
-    plc.Administrator().Signal(SIGSTOP);
+    HeldProcess administrator{plc.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     station.WaitCycles(4);  // what the peer had sent has come
     hosts[0]->SetConnected(false);
     ASSERT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
@@ -415,7 +416,7 @@ TEST_F(LinkedNodes, AKeptValueIsNotShownLiveAfterAHealWhileItsOwnersCycleStands)
         EXPECT_THAT(stood.Seen(), testing::IsEmpty()) << station.Journal();
         EXPECT_TRUE(station.Status(level).Has(PointStatus::NetError));
     }
-    plc.Administrator().Signal(SIGCONT);
+    ASSERT_TRUE(administrator.Continue());
     EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
     EXPECT_EQ(station.Value(level), 1);
 }
@@ -434,14 +435,13 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(plc.Shm())};
     const int administrator = plc.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(
         WaitUntil([&] { return station.Status(level).Has(PointStatus::NetError); }, Deadline{longest + kPatience}))
         << station.Journal();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
     EXPECT_EQ(station.Value(level), 1);
     plc.Write(level, 2);
@@ -449,7 +449,8 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
 }
 
 // Nothing renews a peer's values while its queue manager is down: the station marks them as cut off, and shows them
-// again once another has taken its place.
+// again once another has taken its place. The peer's administrator is held meanwhile, so that it starts none before the
+// station has been seen to mark them, however long a loaded machine takes for that.
 TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsQueueManagerIsDown) {
     AddNodes(2, "KeepAliveTimeout=2000\nConnectTimeout=500");
     const PointRecord& level = project.AddPoint("Level");
@@ -459,13 +460,19 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsQueueManagerIsDown) {
     ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
     ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
     ASSERT_TRUE(plc.WaitForJournal("nodesync: Node \"Node2\" is online")) << plc.Journal();
+    plc.SetLogLevel(kPointServerKind, kLogInfo);
 
     const Process queueManager = Process::Open(plc.Task(kQueueBrokerKind).processId);
+    HeldProcess administrator{plc.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     queueManager.Kill();
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     EXPECT_TRUE(station.WaitForStatus(level, PointStatus::NetError)) << station.Journal();
+    // Its cycle stands too, which would end the connections later on: here it is the queue manager that ends them.
+    EXPECT_TRUE(plc.WaitForJournal("The queue manager is down, the connection is ended")) << plc.Journal();
 
     // The administrator starts another in its place.
+    ASSERT_TRUE(administrator.Continue());
     EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
     EXPECT_EQ(station.Value(level), 1);
     plc.Write(level, 2);
@@ -528,13 +535,14 @@ TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped
     ASSERT_TRUE(plc.WaitForValue(setpoint, 1));
 
     // Held up at once, before the owner could see its cycle stand: the command waits for a turn that does not come.
-    plc.Administrator().Signal(SIGSTOP);
+    HeldProcess administrator{plc.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     const ProgramResult held = give(2);
     EXPECT_EQ(held.exitCode, 1) << held.output << plc.Journal();
     EXPECT_THAT(held.output, HasSubstr("Command for point 1 failed: Refused by node 1"));
     const ProgramResult local = give(2, &plc);
     EXPECT_EQ(local.exitCode, 1) << local.output << plc.Journal();
-    plc.Administrator().Signal(SIGCONT);
+    ASSERT_TRUE(administrator.Continue());
     EXPECT_TRUE(plc.WaitForJournal("commands are not carried out, the work cycle does not run")) << plc.Journal();
     plc.WaitCycles(3);
     EXPECT_EQ(plc.Value(setpoint), 1) << plc.Journal();
@@ -568,11 +576,12 @@ TEST_F(LinkedNodes, ACommandPassedOnToAThirdNodeIsReportedAsItsOwnerEndedIt) {
     EXPECT_TRUE(owner.WaitForValue(setpoint, 1)) << owner.Journal();
     EXPECT_THAT(relay.Journal(), HasSubstr("point 1, value 1, type LEVEL: Redirected to node 3"));
 
-    owner.Administrator().Signal(SIGSTOP);
+    HeldProcess administrator{owner.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     const ProgramResult held = give(2);
     EXPECT_EQ(held.exitCode, 1) << held.output << relay.Journal();
     EXPECT_THAT(held.output, HasSubstr("Command for point 1 failed: Refused by node 2"));
-    owner.Administrator().Signal(SIGCONT);
+    ASSERT_TRUE(administrator.Continue());
     owner.WaitCycles(3);
     EXPECT_EQ(owner.Value(setpoint), 1) << owner.Journal();
 }

@@ -133,15 +133,14 @@ TEST(PointWatch, ShowsTheRecordsNotLiveWhileTheCycleStandsStill) {
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
     const int administrator = node.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(WaitUntil([&] { return Contains(shownLast(), "CFG"); }, Deadline{longest + kPatience}))
         << watch.Output();
     // The node's flags in record 0 are no point's status, and take no mark.
     EXPECT_THAT(shownLast("[    0]"), Not(HasSubstr("0x"))) << watch.Output();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return !Contains(shownLast(), "CFG"); })) << watch.Output();
     EXPECT_THAT(shownLast(), HasSubstr(" 12.75  "));
 }

@@ -191,14 +191,13 @@ TEST_F(DataLibrary, ValuesAreBadWhileTheAdministratorsCycleStandsStillAndGoodOnc
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
     const int administrator = node->Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(
         WaitUntil([&] { return TempQuality() == kConfigurationError; }, Deadline{longest + std::chrono::seconds{10}}));
     EXPECT_EQ(TempQualityProperty(), kConfigurationError);
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood && TempQualityProperty() == kGood; })) << node->Journal();
 }
 
@@ -212,14 +211,13 @@ TEST_F(DataLibrary, APlantFirstReadWhenItsCycleHasStoodStillForLongReadsBadAtOnc
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node->Shm())};
     const int administrator = node->Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
-    const auto held = std::chrono::steady_clock::now();
-    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > held + longest; }, longest + kPatience));
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
+    const auto since = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > since + longest; }, longest + kPatience));
     EXPECT_EQ(TempQuality(), kConfigurationError);
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return TempQuality() == kGood; })) << node->Journal();
 }
 

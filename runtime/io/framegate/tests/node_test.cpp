@@ -101,9 +101,8 @@ TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     ASSERT_TRUE(node.WaitForJournal("Port opened"));
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
     auto answer = std::async(std::launch::async, [&] { return master.Next(kSetData, "06 01 00 00 00 C0 3F"); });
     ASSERT_TRUE(node.WaitForJournal("FRAMESLAVE: control command SET VALUE, point 1, value 1.5"));
     node.ClearJournal();
@@ -116,7 +115,7 @@ TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
         EXPECT_GT(journal.find(end), configured) << end;
     }
     EXPECT_EQ(answer.wait_for(std::chrono::seconds{0}), std::future_status::timeout);
-    kill(manager, SIGCONT);
+    (void)held.Continue();
     answer.wait();
 }
 
@@ -150,15 +149,14 @@ TEST(FrameGate, AHeldAdministratorsStationAnswersNothingUntilItsCycleGoesOn) {
     [[maybe_unused]] auto& [master, config, level, node] = station;
 
     const int administrator = node.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     node.Write(level, 2.5);
     EXPECT_TRUE(WaitUntil([&] { return station.Polled(std::chrono::seconds{1}).empty(); },
                           Deadline{std::chrono::seconds{3 + 10}}))
         << node.Journal();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] { return station.Polled(std::chrono::seconds{1}).ends_with("00 00 20 40"); }))
         << node.Journal();
 }

@@ -212,9 +212,8 @@ TEST(IecGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     ASSERT_TRUE(wire.Start());
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
     wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
     ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
     node.Signal(kIecGate, TaskEvt::LogCfg);
@@ -243,9 +242,8 @@ TEST(IecGate, AMasterIsServedWhileItsCommandWaitsForTheOutcome) {
     EXPECT_EQ(wire.Next(), "0D 01 03 00 01 00 07 00 00 00 00 C0 3F 00");
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
 
     wire.SendAsdu("2D 01 06 00 01 00 05 00 00 01");
     ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
@@ -314,8 +312,8 @@ TEST(IecGate, SerialCommandsBehindOneHeldUpAreRefusedInTimeAndNeverCarriedOut) {
     ASSERT_TRUE(master.Reset()) << node.Journal();
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resume{&manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
 
     const auto given = std::chrono::steady_clock::now();
     for (const char* address : {"05", "06", "07"}) {
@@ -338,7 +336,7 @@ TEST(IecGate, SerialCommandsBehindOneHeldUpAreRefusedInTimeAndNeverCarriedOut) {
                                               testing::AllOf(testing::Ge(5), testing::Lt(8)),
                                               testing::AllOf(testing::Ge(9.5), testing::Lt(15))));
 
-    resume.reset();
+    ASSERT_TRUE(held.Continue());
     node.WaitCycles(3);
     for (const PointRecord* pump : pumps) EXPECT_EQ(node.Value(*pump), 0);
     const std::string journal = node.Journal();
@@ -427,9 +425,8 @@ TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
     [[maybe_unused]] auto& [config, level, node, wire] = served;
 
     const int administrator = node.Administrator().Id();
-    ASSERT_TRUE(StopProcess(administrator));
-    const std::unique_ptr<const int, decltype([](const int* held) { kill(*held, SIGCONT); })> resumeAtEnd{
-        &administrator};
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     const Deadline sentAway{std::chrono::seconds{3 + 10}};
     EXPECT_EQ(wire.Next(), Wire::kClosed) << node.Journal();
     EXPECT_FALSE(sentAway.Passed());
@@ -437,7 +434,7 @@ TEST(IecGate, AHeldAdministratorsMastersAreSentAwayUntilItsCycleGoesOn) {
     Wire refused;
     EXPECT_FALSE(refused.Start()) << node.Journal();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     std::optional<std::vector<std::string>> interrogated;
     ASSERT_TRUE(WaitUntil([&] {
         Wire again;

@@ -80,22 +80,11 @@ protected:
         ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
     }
 
-    // Stops a process until it is resumed, at the latest when the test ends, also when it was not seen to stop.
-    [[nodiscard]] bool Hold(int id) {
-        held.push_back(id);
-        return StopProcess(id);
-    }
-
-    ~Server() override {
-        for (const int id : held) kill(id, SIGCONT);
-    }
-
     NodeConfig config;
     TaskRecord& task = config.AddTask(kModbusServer, TaskGroup::Serv);
     DeviceRecord& unit = config.AddChain({{kNetwork}, {kRtuUnit, "server", TcpOptions()}}, DeviceGroup::DataServer);
     std::optional<TestNode> node;
     TcpEnd client;
-    std::vector<int> held;
 };
 
 TEST_F(Server, MbpollReadsAGeneratedSignalAndCommandsPoints) {
@@ -256,13 +245,13 @@ TEST_F(Server, ACycleHeldUpByAnotherTasksLongTurnCostsTheMastersNothing) {
     running.Write(level, 2);
     ASSERT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
 
-    const Process slow = Process::Open(running.Task(kSlowTask).processId);
-    ASSERT_TRUE(slow.Signal(SIGSTOP));
+    HeldProcess slow{running.Task(kSlowTask).processId};
+    ASSERT_TRUE(slow);
     // Longer than the hang time, within the task's wait time.
     for (const Deadline held{std::chrono::seconds{6}}; !held.Passed();) {
         ASSERT_EQ(client.Ask("01 03 0000 0001"), "01 03 02 00 02") << running.Journal();
     }
-    ASSERT_TRUE(slow.Signal(SIGCONT));
+    ASSERT_TRUE(slow.Continue());
     EXPECT_THAT(running.Journal(), Not(HasSubstr("is LATE")));
 }
 
@@ -299,11 +288,12 @@ TEST_F(Server, AHeldAdministratorsFrozenValuesAreRefusedUntilItsCycleGoesOn) {
     TestNode& running = *node;
     const int administrator = running.Administrator().Id();
     const std::chrono::milliseconds longestStandstill{LongestCycleStandstill(running.Shm())};
-    ASSERT_TRUE(Hold(administrator));
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     EXPECT_TRUE(WaitUntil([&] { return client.Ask("01 03 0000 0001") == "01 83 04"; },
                           Deadline{longestStandstill + kPatience}));
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
     EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
 }
@@ -313,11 +303,12 @@ TEST_F(Server, ACycleThatStoodBeforeTheStepOverZeroIsServedAgainAWholeCycleLater
     ASSERT_NO_FATAL_FAILURE(StartServingALevel());
     TestNode& running = *node;
     const int administrator = running.Administrator().Id();
-    ASSERT_TRUE(Hold(administrator));
+    HeldProcess held{administrator};
+    ASSERT_TRUE(held);
     running.Shm().header->cycleNo = -1;
     ASSERT_TRUE(running.WaitForJournal("The work cycle has stood still at cycle -1")) << running.Journal();
 
-    ASSERT_EQ(kill(administrator, SIGCONT), 0);
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 02")) << running.Journal();
     EXPECT_TRUE(running.WaitForJournal("The work cycle goes on at cycle")) << running.Journal();
     EXPECT_THAT(running.Journal(), Not(HasSubstr("goes on at cycle 1,")));
@@ -388,7 +379,8 @@ TEST_F(Server, AWriteWaitingForItsOutcomeHoldsUpNotTheTask) {
     TestNode& running = Start();
     const int manager = ProgramOfHome("controlmgr", running.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(Hold(manager));
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
     client.Send("01 06 0000 0001");
     ASSERT_TRUE(running.WaitForJournal("control command SET VALUE, point 1, value 1, type LEVEL"));
     running.Signal(kModbusServer, TaskEvt::LogCfg);
@@ -425,13 +417,14 @@ TEST(MasterTask, AStoppedMasterIsLateAtBothItsRecordsAndTheCycleGoesOn) {
     TestNode node{config};
     const Process master = Process::Open(node.Task(kModbusInput).processId);
     ASSERT_EQ(node.Task(kModbusOutput).processId, master.Id());
-    ASSERT_TRUE(master.Signal(SIGSTOP));
+    HeldProcess held{master.Id()};
+    ASSERT_TRUE(held);
 
     EXPECT_TRUE(node.WaitForJournal(StrPrintf("(ID %d), process %d, is LATE", kModbusOutput, master.Id())))
         << node.Journal();
     const int turns = node.Task(kQueueBroker).cycleCount;
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kQueueBroker).cycleCount > turns + 3; })) << "the cycle goes on";
-    ASSERT_TRUE(master.Signal(SIGCONT));
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(node.WaitForJournal(StrPrintf("(ID %d) has ended its turn late", kModbusOutput)));
 }
 

@@ -123,9 +123,8 @@ TEST(SmsGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     node.Write(level, 12.5);
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
-    ASSERT_TRUE(StopProcess(manager));
-    const std::unique_ptr<const int, decltype([](const int* stopped) { kill(*stopped, SIGCONT); })> resumeAtEnd{
-        &manager};
+    HeldProcess held{manager};
+    ASSERT_TRUE(held);
 
     modem.Deliver(DeliverPdu(kAbonent, "M:1 P:\"se cret\" W:7:3.5 Q:1"));
     ASSERT_TRUE(node.WaitForJournal("control command SET VALUE, point 2, value 3.5, type LEVEL")) << node.Journal();
