@@ -15,6 +15,12 @@
 namespace velmora {
 namespace {
 
+std::atomic<PointMeeting> meetingPlace = nullptr;
+
+void Meet() {
+    if (const PointMeeting meeting = meetingPlace.load(std::memory_order_relaxed)) meeting();
+}
+
 constexpr double kPercent = 100;
 constexpr double kMillisecondsPerSecond = 1000;
 
@@ -155,6 +161,7 @@ PointStatusWord StopMark(const PointRecord& point, PointStatusWord status) {
 void MarkReleased(const PointRecord& point, PointRuntime& runtime) {
     const PointStatusWord status{StatusWord(runtime).load()};
     if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+    Meet();
     StatusWord(runtime).store(StopMark(point, status).Bits());
 }
 
@@ -169,6 +176,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> MarkLost(const PointRecor
         if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return std::nullopt;
         const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
         if (StatusWord(runtime).compare_exchange_weak(before, marked)) {
+            Meet();
             std::uint32_t ours = marked;
             if (KeeperWord(runtime).load() == kReleasedKeeper) return std::pair{before, marked};
             StatusWord(runtime).compare_exchange_strong(ours, before);
@@ -271,6 +279,7 @@ int ShmReleaseKeptPoints(std::span<const PointRecord> points, std::span<PointRun
         // A task started in its place may have taken the point since it was read: then it is no longer ours to mark.
         std::int32_t kept = keeper;
         if (!KeeperWord(runtime).compare_exchange_strong(kept, kReleasedKeeper)) continue;
+        Meet();
         const auto mark = MarkLost(points[index], runtime);
         if (mark && marked != nullptr)
             marked->push_back({.index = index, .before = mark->first, .marked = mark->second});
@@ -310,6 +319,7 @@ int ShmMarkRelayedPoints(std::span<const PointRecord> points, std::span<PointRun
 
 void ShmStopPoint(const PointRecord& point, PointRuntime& runtime) {
     ShmReleasePoint(runtime);
+    Meet();
     MarkReleased(point, runtime);
 }
 
@@ -319,15 +329,21 @@ void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatus
     live.value = received.value;
     live.valueType = received.valueType;
     if (released) return;
+    Meet();
     // Only over the status that was read: a mark that came since stays.
     std::uint32_t before = StatusWord(live).load();
     std::uint32_t relayed = (received.status.Without(kept) | (PointStatusWord{before} & kept)).Bits();
     if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
+    Meet();
     // A release seen only now may have marked the point before its status was read: the mark is put back. It may also
     // have marked it since, with the very status that was relayed, which cannot be told from ours; but a status with
     // the fault that an end gives shows no good value, and stays.
     if (received.status.HasAny(PointStatus::ConfigError | PointStatus::NetError)) return;
     if (KeeperWord(live).load() == kReleasedKeeper) StatusWord(live).compare_exchange_strong(relayed, before);
+}
+
+void SetPointMeeting(PointMeeting meeting) {
+    meetingPlace.store(meeting);
 }
 
 void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime) {

@@ -106,4 +106,10 @@ VELMORA_API int ShmMarkRelayedPoints(std::span<const PointRecord> points, std::s
 // Sets or clears PointStatus::Invalid by the point's faults and its rules.
 VELMORA_API void ShmUpdateStatFalse(const PointRecord& point, PointRuntime& runtime);
 
+// The releases and the relay call `meeting`, when one is set, wherever another process may come between two of their
+// steps on a point's shared words, so that a test can run another's whole step at each such place in turn. The runtime
+// sets none.
+using PointMeeting = void (*)();
+VELMORA_API void SetPointMeeting(PointMeeting meeting);
+
 }  // namespace velmora

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <barrier>
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/points/display_defaults.h"
@@ -19,7 +16,6 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
-#include "platform/os/wait.h"
 
 namespace velmora {
 namespace {
@@ -54,35 +50,35 @@ struct Channel {
     }
 };
 
-// Races `rival`, in a thread of its own, against `step` in this one: both are let go together each round, after
-// `prepare`, and `spoiled` judges the round once both are done. Each round waits for two wake-ups, which a loaded
-// machine gives late, so the rounds end at a budget far above what a quiet machine takes for all of them.
-int SpoiledRounds(const std::function<void()>& prepare, const std::function<void()>& step,
-                  const std::function<void()>& rival, const std::function<bool()>& spoiled) {
-    constexpr int kRounds = 20000;
-    constexpr std::chrono::seconds kBudget{5};
-    std::barrier start{2};
-    std::barrier finish{2};
-    std::atomic<bool> over = false;
-    const std::jthread rivalThread{[&] {
-        for (;;) {
-            start.arrive_and_wait();
-            if (over) return;
-            rival();
-            finish.arrive_and_wait();
-        }
-    }};
+std::function<void()> atMeeting;  // what a step runs where another process may come between its steps
+
+// Two steps that processes take on the same points, met in every order that matters: each whole before the other, and
+// each whole at every place in the other where a process may come between (SetPointMeeting). Counts the meetings that
+// `spoiled` finds spoiled, each after `prepare`.
+int SpoiledMeetings(const std::function<void()>& prepare, const std::function<void()>& first,
+                    const std::function<void()>& second, const std::function<bool()>& spoiled) {
+    SetPointMeeting([] {
+        if (atMeeting) atMeeting();
+    });
     int count = 0;
-    const Deadline budget{kBudget};
-    for (int round = 0; round < kRounds && !budget.Passed(); ++round) {
-        prepare();
-        start.arrive_and_wait();
-        step();
-        finish.arrive_and_wait();
-        if (spoiled()) ++count;
+    for (const auto& [step, rival] : {std::pair{&first, &second}, std::pair{&second, &first}}) {
+        for (int at = -1;; ++at) {  // -1: the rival first
+            prepare();
+            bool met = at < 0;
+            if (met) (*rival)();
+            int place = 0;
+            atMeeting = [&, at] {
+                if (place++ != at) return;
+                met = true;
+                (*rival)();
+            };
+            (*step)();
+            atMeeting = nullptr;
+            if (!met) break;  // the step has no more places
+            if (spoiled()) ++count;
+        }
     }
-    over = true;
-    start.arrive_and_wait();
+    SetPointMeeting(nullptr);
     return count;
 }
 
@@ -254,7 +250,7 @@ TEST(PointIO, ThePointsThatADeadKeepersSuccessorTakesDuringTheReleaseStayItsOwn)
     ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
     const std::int32_t dead = CurrentProcessId() + 1;
     EXPECT_EQ(
-        SpoiledRounds(
+        SpoiledMeetings(
             [&] { runtimes[1] = {.keeper = dead}; }, [&] { ShmReleaseKeptPoints(points, runtimes, dead); },
             [&] { ShmPutPointIOStatus(runtimes[1], io, {}); },
             [&] { return runtimes[1].keeper != CurrentProcessId() || runtimes[1].status.HasAny(kLostKeeperMark); }),
@@ -319,7 +315,7 @@ TEST(PointIO, HistoryRelayedWhileItsKeeperEndsNeverMakesThePointGoodAgain) {
         ShmPutPointIOStatus(runtimes[1], io, {});
         end(runtimes);
         for (const PointStatusWord relayed : {PointStatusWord{}, runtimes[1].status}) {
-            const int good = SpoiledRounds(
+            const int good = SpoiledMeetings(
                 [&] { ShmPutPointIOStatus(runtimes[1], io, {}); }, [&] { end(runtimes); },
                 [&] { ShmRelayPoint(runtimes[1], {.value = 7, .status = relayed, .valueType = TBasicType::Lreal}); },
                 [&] { return !runtimes[1].status.Has(mark) || runtimes[1].keeper != kReleasedKeeper; });
