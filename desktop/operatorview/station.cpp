@@ -54,7 +54,7 @@ void AttachStation(const TablePointers& tables, int admId) {
     station.projectName = tables.root->projectName.View();
     station.pointCache.assign(tables.pointRuntime.begin(), tables.pointRuntime.end());
     station.pointCache.resize(tables.points.size());
-    station.beforeStandstill.clear();
+    station.unmarkedCache.clear();
     station.pointsMarkedLost = false;
     station.lastPointsPacket = kNoPacketRead;
     station.lastEventsPacket = kNoPacketRead;

@@ -64,11 +64,11 @@ struct OperatorTask {
 
     // One record per POINTS row, changed only by the POINTS packets after the first copy.
     std::vector<PointRuntime> pointCache;
-    int queueWriter = 0;                         // the record of the queue manager's task, for LinkQueueWriterIsDown
-    bool pointsMarkedLost = false;               // until the queue's first packet, while its writer is down, or while
-                                                 // the administrator's cycle stands still
-    StandstillWatch cycle;                       // of the administrator, whose cycle renews what the queue carries
-    std::vector<PointRuntime> beforeStandstill;  // the cache as it was before the cycle stood still
+    int queueWriter = 0;                      // the record of the queue manager's task, for LinkQueueWriterIsDown
+    bool pointsMarkedLost = false;            // until the queue's first packet, while its writer is down, or while
+                                              // the administrator's cycle stands still
+    StandstillWatch cycle;                    // of the administrator, whose cycle renews what the queue carries
+    std::vector<PointRuntime> unmarkedCache;  // the cache as it was before the cycle stood still, or as copied
 
     OperatorSettings settings;
     int schemesLoaded = 0;

@@ -111,9 +111,10 @@ namespace {
 enum class Staleness { None, NotRenewed, WriterDown, Standing };
 
 // Until the queue has opened and its first packet has come, nothing has renewed what was copied at attach: the values
-// are shown as not good until then. Nor while the queue manager is down, until its first packet. Nor while the
-// administrator's cycle stands still, which leaves the queue as it was: the values are shown as not good until a
-// whole cycle has run again, and then as they were, with what the queue has carried since.
+// are shown as not good until then, and then as they were copied, with what the queue has carried. Nor while the
+// queue manager is down, until its first packet. Nor while the administrator's cycle stands still, which leaves the
+// queue as it was: the values are shown as not good until a whole cycle has run again, and then as they were, with
+// what the queue has carried since.
 Staleness PointsStaleness() {
     OperatorTask& station = Station();
     if (!station.pointsQueue.IsOpen()) return Staleness::NotRenewed;
@@ -127,16 +128,19 @@ Staleness MarkPointsWhileTheQueueIsStale() {
     OperatorTask& station = Station();
     const Staleness staleness = PointsStaleness();
     if (staleness == Staleness::None) {
-        if (!station.beforeStandstill.empty() && station.beforeStandstill.size() == station.pointCache.size()) {
-            station.pointCache.swap(station.beforeStandstill);
+        if (!station.unmarkedCache.empty() && station.unmarkedCache.size() == station.pointCache.size()) {
+            station.pointCache.swap(station.unmarkedCache);
         }
-        station.beforeStandstill.clear();
+        station.unmarkedCache.clear();
         station.pointsMarkedLost = false;
         return staleness;
     }
-    if (staleness != Staleness::Standing) station.beforeStandstill.clear();  // the next packets renew the values
+    // A queue manager that has gone down renews the values from its next packets on. Before the first packet the
+    // values are as they were copied, and all packets from the start of the queue renew them.
+    const bool keepUnmarked = staleness == Staleness::Standing || station.lastPointsPacket == kNoPacketRead;
+    if (!keepUnmarked) station.unmarkedCache.clear();
     if (!station.pointsMarkedLost) {
-        if (staleness == Staleness::Standing) station.beforeStandstill = station.pointCache;
+        if (keepUnmarked) station.unmarkedCache = station.pointCache;
         for (PointRuntime& point : station.pointCache) point.status.Set(kLostKeeperMark);
     }
     station.pointsMarkedLost = true;
@@ -155,12 +159,20 @@ void ReadPointsQueue() {
     }
     const Staleness staleness = MarkPointsWhileTheQueueIsStale();
     if (staleness == Staleness::WriterDown || staleness == Staleness::Standing) return;
+    // The first packets bring every point that has changed since the queue was made, and every point that the queue
+    // manager does not leave to the history in its first cycle; the others are as they were copied.
+    const bool renewing =
+        staleness == Staleness::NotRenewed && station.unmarkedCache.size() == station.pointCache.size();
+    if (renewing) station.pointCache.swap(station.unmarkedCache);
     DrainQueue(station.pointsQueue, station.lastPointsPacket, kPointsTexts, OpenPointsQueue, LinkGetPointsPacket,
                LinkFreePointsPacket, UnpackPointsPacket);
-    // The first packet brings the present state of every point.
-    if (staleness == Staleness::NotRenewed && station.lastPointsPacket != kNoPacketRead) {
-        station.pointsMarkedLost = false;
+    if (staleness != Staleness::NotRenewed) return;
+    if (station.lastPointsPacket == kNoPacketRead) {
+        if (renewing) station.pointCache.swap(station.unmarkedCache);
+        return;
     }
+    station.unmarkedCache.clear();
+    station.pointsMarkedLost = false;
 }
 
 void ShowPointsWhileTheCycleStandsStill() {

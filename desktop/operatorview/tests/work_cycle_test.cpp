@@ -129,7 +129,8 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
 
 // The station attached before its node's queue manager has made the queue, which fails at its start until the test
 // lets it and is then started again: nothing renews the values the station copied at attach, and they are shown as
-// not good until the queue has opened and its first packet has come.
+// not good until the queue has opened and its first packet has come. A point fed by history, which the queue carries
+// only once it changes, is then shown as it was copied.
 TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfTheQueue) {
     constexpr int kQueueBroker = 2;
     const ScratchFolder scratch;
@@ -137,11 +138,14 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
     NodeConfig config;
     config.AddTask(kQueueBroker, TaskGroup::Link);
     const PointRecord& level = config.AddPoint("LEVEL");
+    PointRecord& fed = config.AddPoint("FED");
+    fed.flags.Set(PointFlags::History);
     TestNodeOptions options;
     options.taskCommands[kQueueBroker] =
         StrPrintf("sh -c \"test -e '%s' || exit 3; exec $(BIN_DIR)/queuebroker -A$(ADM_ID)\"", gate.string());
     TestNode node{config, options};
     node.Write(level, 7);
+    node.Write(fed, 3);
     AttachStation(node.Shm(), node.AdmId());
     Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
     Station().trendServer = trends.Get();
@@ -151,7 +155,10 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
                               station->trendServer = nullptr;
                           })>
         detachAtEnd{&Station()};
-    const auto marked = [&] { return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark); };
+    const auto marked = [&] {
+        return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark) &&
+               Station().pointCache.at(fed.pointNo).status.HasAll(kLostKeeperMark);
+    };
     ASSERT_FALSE(Station().pointsQueue.IsOpen());
     EXPECT_TRUE(marked());
     ReadPointsQueue();
@@ -167,6 +174,9 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
         const PointRuntime& cached = Station().pointCache.at(level.pointNo);
         return cached.value == 7 && !cached.status.HasAny(kLostKeeperMark);
     })) << node.Journal();
+    const PointRuntime& copied = Station().pointCache.at(fed.pointNo);
+    EXPECT_EQ(copied.value, 3);
+    EXPECT_FALSE(copied.status.HasAny(kLostKeeperMark));
 }
 
 }  // namespace
