@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <string>
 
 #include "core/errors/errors.h"
 #include "core/queues/direct_queue.h"
-#include "core/shm/standstill_watch.h"
 #include "core/text/printf.h"
 #include "desktop/operatorview/journal.h"
 #include "desktop/operatorview/station.h"
@@ -18,7 +18,6 @@
 #include "platform/controls/services/message_box.h"
 #include "platform/os/bytes.h"
 #include "platform/os/cp1251.h"
-#include "runtime/tasks/frame/node_tables.h"
 
 namespace velmora {
 namespace {
@@ -42,6 +41,16 @@ constexpr std::size_t kFollowedCommands = 8;
 std::array<FollowedCommand, kFollowedCommands>& Followed() {
     static std::array<FollowedCommand, kFollowedCommands> followed;
     return followed;
+}
+
+// Whether any of them awaits its outcome, for the task thread to ask.
+std::atomic<bool>& OutcomesAwaited() {
+    static std::atomic<bool> awaited = false;
+    return awaited;
+}
+
+void NoteOutcomesAwaited() {
+    OutcomesAwaited().store(std::ranges::any_of(Followed(), &FollowedCommand::awaited));
 }
 
 // The failures told in boxes one after another, from the event loop rather than from the work cycle that learnt of
@@ -93,31 +102,13 @@ int SendFollowed(MqQueue& queue, const DirectCommand& command, std::string descr
     free->description = std::move(description);
     free->givenUp = std::chrono::steady_clock::now() + std::chrono::milliseconds{kDirectReplyWaitMs};
     free->awaited = true;
+    OutcomesAwaited().store(true);
     return result;
 }
 
 void JournalSendError() {
     Journal(kJournalError, "Ошибка отправки команды в очередь управления. Код ошибки %d. %s\n"_cp, _wingeterrno(),
             LastErrorText());
-}
-
-// The control manager takes no command for a point or an event of this node while the administrator's cycle stands
-// still: the station sends none then, and tells the operator why at once rather than once the cycle goes on.
-bool RefusedWhileTheCycleStands(int nodeNo, std::string description) {
-    OperatorTask& station = Station();
-    if (!IsOwnNode(station.Header(), nodeNo) || CycleIsMoving(station.cycle, station.Tables())) return false;
-    ReportFailure({.description = std::move(description)}, "рабочий цикл узла стоит, команда не отправлена"_cp);
-    return true;
-}
-
-int PointNode(int pointIndex) {
-    const PointRecord* const point = RowAt(Station().Tables().points, pointIndex);
-    return point != nullptr ? point->nodeNo : 0;
-}
-
-int EventNode(int eventIndex) {
-    const EventRecord* const event = RowAt(Station().Tables().events, eventIndex);
-    return event != nullptr ? event->nodeNo : 0;
 }
 
 template <class Send>
@@ -144,9 +135,6 @@ bool Queue(Send send) {
 bool SendSetValueCommand(int pointIndex, int mode, double value) {
     Journal(kJournalRuntime, "Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %g, тип %s\n"_cp, pointIndex,
             value, ModeName(mode, "ИМПУЛЬС"_cp, "УРОВЕНЬ"_cp));
-    if (RefusedWhileTheCycleStands(PointNode(pointIndex), Format("УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d"_cp, pointIndex))) {
-        return false;
-    }
     return Queue([&](MqQueue& queue) {
         return SendFollowed(queue,
                             {.code = DirectCommandCode::SetValue, .mode = mode, .number = pointIndex, .value = value},
@@ -157,9 +145,6 @@ bool SendSetValueCommand(int pointIndex, int mode, double value) {
 bool SendSetStatusCommand(int pointIndex, std::uint32_t mask, int mode) {
     Journal(kJournalRuntime, "Команда управления УСТАНОВИТЬ СТАТУС, точка %d, маска 0x%0.8x, тип %s\n"_cp, pointIndex,
             mask, ModeName(mode, "УСТАНОВИТЬ"_cp, "СБРОСИТЬ"_cp));
-    if (RefusedWhileTheCycleStands(PointNode(pointIndex), Format("УСТАНОВИТЬ СТАТУС, точка %d"_cp, pointIndex))) {
-        return false;
-    }
     return Queue([&](MqQueue& queue) {
         DirectCommand command{.code = DirectCommandCode::SetStatus, .mode = mode, .number = pointIndex, .value = 0};
         command.statusMask = mask;
@@ -170,9 +155,6 @@ bool SendSetStatusCommand(int pointIndex, std::uint32_t mask, int mode) {
 bool SendAckEventCommand(int eventIndex, int cookie) {
     Journal(kJournalRuntime, "Команда управления КВИТИРОВАТЬ СОБЫТИЕ, событие %d, код квитирования %d\n"_cp, eventIndex,
             cookie);
-    if (RefusedWhileTheCycleStands(EventNode(eventIndex), Format("КВИТИРОВАТЬ СОБЫТИЕ, событие %d"_cp, eventIndex))) {
-        return false;
-    }
     return Queue([&](MqQueue& queue) {
         DirectCommand command{
             .code = DirectCommandCode::AckEvent, .mode = CurrentUser().userNo, .number = eventIndex, .value = 0};
@@ -199,6 +181,11 @@ void ReportCommandOutcomes() {
             ReportFailure(command, DirectFailureReason(outcome), outcome.result == DirectResult::Unanswered);
         }
     }
+    NoteOutcomesAwaited();
+}
+
+bool CommandOutcomesAwaited() {
+    return OutcomesAwaited().load();
 }
 
 void ForgetCommandOutcomes() {
@@ -206,6 +193,7 @@ void ForgetCommandOutcomes() {
         if (command.queue.IsOpen()) DirectCloseQueue(command.queue);
         command.awaited = false;
     }
+    NoteOutcomesAwaited();
     FailuresToShow().clear();
 }
 

@@ -175,11 +175,13 @@ void OperatorStationTask::OnUserEvent(TaskEvt event) {
 }
 
 // No WORK event comes while the administrator's cycle stands still, and the values would stay on the screen as good;
-// nor would the operator learn meanwhile of a command that the control manager has given up.
+// nor would the operator learn meanwhile of a command that the control manager has refused, which it does at once
+// from a moment's stall on, long before the station counts the cycle as standing still.
 void OperatorStationTask::Woken() {
-    if (frame_.CycleIsMoving()) return;
-    OnMainThread([] {
-        ShowPointsWhileTheCycleStandsStill();
+    const bool moving = frame_.CycleIsMoving();
+    if (moving && !CommandOutcomesAwaited()) return;
+    OnMainThread([moving] {
+        if (!moving) ShowPointsWhileTheCycleStandsStill();
         ReportCommandOutcomes();
     });
 }

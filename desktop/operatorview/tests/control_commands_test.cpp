@@ -105,11 +105,13 @@ TEST_F(ControlCommands, ACommandThatIsNotCarriedOutIsShownInABoxOnceItsOutcomeCo
     };
     ReportCommandOutcomes();
     EXPECT_TRUE(station.boxes.empty());
+    EXPECT_TRUE(CommandOutcomesAwaited());  // the task thread asks for them between cycles
     answer(DirectResult::NoConnection);
     answer(DirectResult::Confirmed);
     answer(DirectResult::Unanswered);
     ReportCommandOutcomes();
     ReportCommandOutcomes();
+    EXPECT_FALSE(CommandOutcomesAwaited());
     // Not from the work cycle, which would wait with the box for the operator and have the station taken for hung.
     EXPECT_TRUE(station.boxes.empty());
     EXPECT_NE(log.Text().find("точка 17 не выполнена"_cp), std::string::npos);
@@ -135,14 +137,13 @@ TEST_F(ControlCommands, ACommandWhoseOutcomeCannotBeFollowedIsShownAsNotConfirme
     EXPECT_NE(log.Text().find(shown), std::string::npos);
 }
 
-// While the administrator's cycle stands still the control manager takes no command for this node: none is sent, and
-// the operator is told why at once. One for a point of another node goes, for its owner to answer; once a whole cycle
-// has run again, commands go as before.
-TEST_F(ControlCommands, NoneIsSentForThisNodeWhileTheCycleStandsStillAndTheOperatorIsToldWhy) {
+// Whether the node takes a command is for its control manager to say, which answers at once while its cycle stands:
+// the station sends each one, also while it sees the cycle stand still and in the cycle after, when the node takes it
+// again.
+TEST_F(ControlCommands, EachCommandIsSentWhileTheCycleStandsStillForTheNodeToDecide) {
     CreateQueue();
     station.header.nodeNo = 1;
     station.AddPoint(2, 12).nodeNo = 1;
-    station.AddPoint(3, 13).nodeNo = 2;
     station.events[4].nodeNo = 0;
     // A cycle that began long before the longest standstill of a healthy one.
     station.header.cycleState = CycleState::Work;
@@ -153,23 +154,17 @@ TEST_F(ControlCommands, NoneIsSentForThisNodeWhileTheCycleStandsStillAndTheOpera
                               CycleIsMoving(Station().cycle, Station().Tables());
                           })>
         restAtEnd{&station.header};
+    ASSERT_FALSE(CycleIsMoving(Station().cycle, Station().Tables()));
 
-    EXPECT_FALSE(SendSetValueCommand(2, 2, 12));
-    EXPECT_FALSE(SendSetStatusCommand(2, 0x10000, 1));
-    EXPECT_FALSE(SendAckEventCommand(4, 9));
-    EXPECT_TRUE(SendSetValueCommand(3, 2, 13));
-    const std::vector<DirectCommand> sent = Received();
-    ASSERT_EQ(sent.size(), 1U);
-    EXPECT_EQ(sent[0].number, 3);
-    RunPostedCalls();
-    const std::string reason = " не выполнена: рабочий цикл узла стоит, команда не отправлена"_cp;
-    EXPECT_THAT(station.boxes, testing::ElementsAre("Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка 2"_cp + reason,
-                                                    "Команда управления УСТАНОВИТЬ СТАТУС, точка 2"_cp + reason,
-                                                    "Команда управления КВИТИРОВАТЬ СОБЫТИЕ, событие 4"_cp + reason));
-
-    station.header.cycleNo = 7;
     EXPECT_TRUE(SendSetValueCommand(2, 2, 12));
-    EXPECT_EQ(Received().size(), 1U);
+    EXPECT_TRUE(SendSetStatusCommand(2, 0x10000, 1));
+    EXPECT_TRUE(SendAckEventCommand(4, 9));
+    station.header.cycleNo = 6;
+    ASSERT_FALSE(CycleIsMoving(Station().cycle, Station().Tables()));
+    EXPECT_TRUE(SendSetValueCommand(2, 2, 13));
+    EXPECT_EQ(Received().size(), 4U);
+    RunPostedCalls();
+    EXPECT_TRUE(station.boxes.empty());
 }
 
 }  // namespace
