@@ -1,4 +1,5 @@
 // From a master's write to control commands. All of this runs on the driver's threads.
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/io/modbusgate/modbus_gate.h"
@@ -42,6 +43,7 @@ int ModbusGate::OnWrite(int line, int client, int unit, int function, int first,
 
 bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
     std::vector<DirectCommand> orders;
+    std::vector<bool> taken(write.words.size());
     {
         const auto lock = LockCommands();
         const Line* line = lines_.FindByHandle(lineHandle);
@@ -50,18 +52,23 @@ bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
             LogPrintf(kLogDebug, "%s: Unknown %s\n", write.client, line ? "device addr" : "line handle");
             return false;
         }
-        for (std::size_t item = 0; item < write.words.size(); ++item) CommandRegister(*unit, write, item, orders);
+        for (std::size_t item = 0; item < write.words.size(); ++item) {
+            const std::size_t covered = CommandRegister(*unit, write, item, orders);
+            std::fill_n(taken.begin() + static_cast<std::ptrdiff_t>(item), covered, true);
+        }
     }
     // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
     // configuration, its dump and the other masters' writes go on meanwhile.
     if (orders.empty() || !Commands().SendAll(orders)) return false;
-    KeepWhatMastersOwn(lineHandle, unitAddress, write);
+    KeepWhatMastersOwn(lineHandle, unitAddress, write, taken);
     return true;
 }
 
 // A register that no point shows keeps what the master wrote, for masters to read back: by the configuration as it is
-// once the commands are taken. The driver calls the write procedure without its lock, so its functions may be called.
-void ModbusGate::KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write) {
+// once the commands are taken, and only where a command was made of it. The driver calls the write procedure without
+// its lock, so its functions may be called.
+void ModbusGate::KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write,
+                                    const std::vector<bool>& taken) {
     const auto lock = LockCommands();
     const Line* line = lines_.FindByHandle(lineHandle);
     const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
@@ -84,7 +91,7 @@ void ModbusGate::KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write
         ++range.count;
     };
     for (std::size_t item = 0; item < write.words.size(); ++item) {
-        if (unit->IsLeftToMasters(write.table, write.first + static_cast<int>(item))) put(item);
+        if (taken[item] && unit->IsLeftToMasters(write.table, write.first + static_cast<int>(item))) put(item);
     }
     if (ranges.empty()) return;
     if (ModbusSlaveSetRangesData(lineHandle, unit->handle, ReadFunctionOf(write.table), WidthOf(write.table), ranges,
@@ -94,8 +101,8 @@ void ModbusGate::KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write
     }
 }
 
-void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
-                                 std::vector<DirectCommand>& orders) {
+std::size_t ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
+                                        std::vector<DirectCommand>& orders) {
     const int index = write.first + static_cast<int>(item);
     const bool isLast = item + 1 == write.words.size();
     const ValueWords words{write.words[item], isLast ? std::uint16_t{0} : write.words[item + 1]};
@@ -106,6 +113,7 @@ void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std:
     if (begin == end) {
         LogPrintf(kLogInfo, "%s: Write command ignored: there are no points attached to register\n", write.client);
     }
+    std::size_t covered = 0;
     for (const auto& [key, link] : std::ranges::subrange{begin, end}) {
         const Address& at = link->address;
         if (at.value.IsPair() && isLast) {
@@ -115,7 +123,9 @@ void ModbusGate::CommandRegister(const LocalUnit& unit, const Write& write, std:
         }
         const double raw = DecodeValue(at.value, unit.layout, words);
         orders.push_back(CommandSender::RawValueCommand(*link, raw, at.commandMode, write.client));
+        covered = std::max<std::size_t>(covered, at.value.IsPair() ? 2 : 1);
     }
+    return covered;
 }
 
 }  // namespace velmora::modbus

@@ -77,9 +77,10 @@ private:
     void Renew();
     bool ImagesAreOld() const;
     bool Accept(int lineHandle, int unitAddress, const Write& write);
-    void KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write);
-    void CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
-                         std::vector<DirectCommand>& orders);
+    void KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write, const std::vector<bool>& taken);
+    // The number of registers of the write, from this one on, that a command was made of: 0, 1, or 2 for a pair.
+    std::size_t CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,
+                                std::vector<DirectCommand>& orders);
 
     const ChainMatcher chains_;
     LineSet<SlaveDriver> lines_;

@@ -330,12 +330,16 @@ TEST_F(Server, TheStartDelayIsNoStandstill) {
 }
 
 // A register that masters write as a command and that no point shows keeps what they wrote, for them to read back:
-// the turns that renew the registers of the unit leave it, and so does a reload.
+// the turns that renew the registers of the unit leave it, and so does a reload. It keeps only what a command was made
+// of, and a register that shows a point shows the node's value, whatever masters write there.
 TEST_F(Server, ARegisterThatOnlyMastersWriteKeepsTheirValueThroughTurnsAndReloads) {
     config.AddTask(kControlManager, TaskGroup::Begin);
     const PointRecord& setpoint = config.AddInput("Setpoint", Lreal, Register(40001));
     const PointRecord& pump = config.AddInput("Pump", Bool, Register(3));
     const PointRecord& level = Served(Lreal, Register(40002));
+    const PointRecord& total = config.AddInput("Total", Dint, Register(40003));
+    const PointRecord& valve = config.AddInput("Valve", Lreal, Register(40005));
+    const PointRecord& position = Served(Lreal, Register(40005));
     TestNode& running = Start();
     running.Write(level, 2);
     ASSERT_TRUE(Answers("01 03 0001 0001", "01 03 02 00 02")) << running.Journal();
@@ -346,9 +350,20 @@ TEST_F(Server, ARegisterThatOnlyMastersWriteKeepsTheirValueThroughTurnsAndReload
     running.Write(level, 3);
     EXPECT_TRUE(Answers("01 03 0000 0002", "01 03 04 04 D2 00 03")) << running.Journal();
 
+    // The setpoint takes its command; the level and the first half of the total, alone, take none.
+    ASSERT_EQ(client.Ask("01 10 0000 0003 06 0007 0008 0009"), "01 10 00 00 00 03");
+    ASSERT_TRUE(running.WaitForValue(setpoint, 7)) << running.Journal();
+    EXPECT_EQ(client.Ask("01 03 0000 0004"), "01 03 08 00 07 00 03 00 00 00 00");
+    ASSERT_EQ(client.Ask("01 10 0002 0002 04 0001 0002"), "01 10 00 02 00 02");
+    ASSERT_TRUE(running.WaitForValue(total, 0x20001)) << running.Journal();
+    ASSERT_EQ(client.Ask("01 06 0004 0005"), "01 06 00 04 00 05");
+    ASSERT_TRUE(running.WaitForValue(valve, 5)) << running.Journal();
+    running.Write(position, 6);
+    EXPECT_TRUE(Answers("01 03 0004 0001", "01 03 02 00 06")) << running.Journal();
+
     config.AddPoint("Other", Lreal);
     running.Reload(config);
-    EXPECT_EQ(client.Ask("01 03 0000 0002"), "01 03 04 04 D2 00 03") << running.Journal();
+    EXPECT_EQ(client.Ask("01 03 0000 0004"), "01 03 08 00 07 00 03 00 01 00 02") << running.Journal();
     EXPECT_EQ(client.Ask("01 01 0002 0001"), "01 01 01 01");
 }
 
