@@ -10,6 +10,7 @@
 #include "server/projecthub/clients/trial_entries.h"
 #include "server/projecthub/conf/watchers.h"
 #include "server/projecthub/connection/connection_pool.h"
+#include "server/projecthub/jobs/job_slot.h"
 #include "server/projecthub/projects/database_list.h"
 #include "server/projecthub/setup/settings.h"
 
@@ -27,6 +28,7 @@ struct Hub {
     ConfWatchers watchers;
     LoadTurns loadTurns;
     TVelConnectionManager pool{*this};
+    JobThreads jobs;  // last: the jobs use all the others
 };
 
 }  // namespace velmora

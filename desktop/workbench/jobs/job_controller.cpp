@@ -14,8 +14,8 @@ namespace velmora {
 namespace {
 
 constexpr auto kWatchPeriod = std::chrono::milliseconds{2000};
-// The server answers a cancel once the job has ended and sent its outcome, so the outcome is due at once; past this
-// it has been lost with the connection.
+// The server answers a cancel only once it has sent the job's outcome, so the outcome is due at once; past this it has
+// been lost with the connection.
 constexpr auto kOutcomeBound = std::chrono::seconds{15};
 constexpr int kStateNone = 0, kStateNormal = 2, kStateError = 4, kStatePaused = 8;
 

@@ -42,6 +42,7 @@ public:
 private:
     void Run() override {
         RequireLocalDatabase();
+        AwaitLeftJobs();
         Progress(0, "Резервное копирование базы данных..."_cp);
         const BackupPackage package = Describe();
         // Before the service runs, so that the backup holds this row too.
@@ -129,7 +130,7 @@ private:
         Log("zip: creating file " + PathText(packageFile_));
         Log("zip: backup GUID " + jobGuid_);
         writer.Save(packageFile_);
-        if (Cancelled()) Abort();  // the package of a cancelled backup is never handed out
+        if (!Commit()) Abort();  // the package of a cancelled backup is never handed out
         packed_ = true;
         // From here on the package is its client's, which takes it along when it goes, also before it has come for it.
         hub_.tempFiles.Adopt(session_.clientId, packageFile_);

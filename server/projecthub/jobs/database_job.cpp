@@ -41,15 +41,16 @@ TVelConnectionThread::TVelConnectionThread(const TVelConnectionIB& connection, c
     Trace("%s.Create()", className_);
 }
 
-Notification TVelConnectionThread::Execute(std::stop_token cancel) {
-    cancel_ = std::move(cancel);
+Notification TVelConnectionThread::Execute(JobRun& run) {
+    run_ = &run;
+    cancel_ = run.StopToken();
     Notification outcome = Outcome();
     Trace("%s.Destroy( Terminated=%d )", className_, Cancelled() ? 1 : 0);
     return outcome;
 }
 
 Notification TVelConnectionThread::Outcome() {
-    hub_.clients.Notify(session_.clientId, State(DB_PROGRESS_STILL_ACTIVE));
+    run_->Notify(State(DB_PROGRESS_STILL_ACTIVE));
     try {
         WriteLogHeader();
         Run();
@@ -67,7 +68,7 @@ Notification TVelConnectionThread::Outcome() {
 
 void TVelConnectionThread::Progress(int position, std::string_view text) {
     if (std::exchange(position_, position) == position && text.empty()) return;
-    hub_.clients.Notify(session_.clientId, State(DB_PROGRESS_STILL_ACTIVE, position, text));
+    run_->Notify(State(DB_PROGRESS_STILL_ACTIVE, position, text));
 }
 
 void TVelConnectionThread::ProgressTo(int target) {
@@ -140,7 +141,17 @@ StartedJob StartJob(TVelConnectionIB& connection, std::unique_ptr<TVelConnection
     ClientTempFiles& files = job->Server().tempFiles;
     files.Adopt(job->ClientId(), log);
     try {
-        return {.cancelId = connection.Job().StartJob(std::move(job)), .logFile = PathText(log.filename())};
+        Hub& hub = job->Server();
+        JobWork work{.clients = hub.clients,
+                     .clientId = job->ClientId(),
+                     .database = job->Database(),
+                     .endsAtCancel = job->EndsAtCancel(),
+                     .run = [job = std::shared_ptr<TVelConnectionThread>{std::move(job)}](JobRun& run) mutable {
+                         Notification outcome = job->Execute(run);
+                         job.reset();  // its files and its hold on the database go before the client hears the end
+                         return outcome;
+                     }};
+        return {.cancelId = connection.Job().StartJob(hub.jobs, std::move(work)), .logFile = PathText(log.filename())};
     } catch (...) {
         files.Forget(log);
         unlink(log.c_str());

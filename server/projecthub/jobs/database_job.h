@@ -11,6 +11,7 @@
 #include "platform/os/descriptor.h"
 #include "server/projecthub/clients/client_registry.h"
 #include "server/projecthub/connection/session.h"
+#include "server/projecthub/jobs/job_slot.h"
 #include "server/projecthub/jobs/jobs.h"
 #include "server/projecthub/setup/server_log.h"
 
@@ -24,10 +25,14 @@ public:
     virtual ~TVelConnectionThread() = default;
 
     // Runs the job and gives the notification that tells how it ended.
-    Notification Execute(std::stop_token cancel);
+    Notification Execute(JobRun& run);
 
     Hub& Server() const { return hub_; }
     std::int32_t ClientId() const { return session_.clientId; }
+    const std::string& Database() const { return options_.database; }
+    // Whether a cancel leaves only the wait for the database server and the deletion of the job's own files, so that
+    // the client is told at once that the job has ended.
+    virtual bool EndsAtCancel() const { return false; }
     const std::filesystem::path& LogFile() const { return logFile_; }
 
 protected:
@@ -47,6 +52,9 @@ protected:
     virtual std::string_view FailurePrefix() const = 0;
 
     bool Cancelled() const { return cancel_.stop_requested(); }
+    const std::stop_token& CancelToken() const { return cancel_; }
+    // Before the step that a cancel may no longer undo. False when the job has been cancelled first.
+    bool Commit() { return run_->Commit(); }
     int Position() const { return position_; }
     // Tells the client, unless neither is news.
     void Progress(int position, std::string_view text = {});
@@ -80,6 +88,7 @@ private:
     const std::string_view logTitle_;
     const std::filesystem::path logFile_;
     const Descriptor log_;
+    JobRun* run_ = nullptr;
     std::stop_token cancel_;
     int position_ = 0;
 };

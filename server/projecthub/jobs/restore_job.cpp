@@ -69,6 +69,7 @@ private:
         }
         EnsureDatabaseFolder();
         const fs::path file = weakly_canonical(absolute(DatabaseFile(options_.database)));
+        AwaitLeftJobs();
         hub_.pool.CloseIdle(options_.database);
         // Held throughout, so that nobody makes a change that the replacement would silently drop.
         Descriptor lock = LockDatabaseFile(file);
@@ -77,7 +78,7 @@ private:
         const fs::path restored = WorkFile(file);
         RunService(Unpack(), restored);
         TakeOverIdentity(restored);
-        if (Cancelled()) Abort();
+        if (!Commit()) Abort();
         Replace(file, restored);
         lock.Close();
 

@@ -48,6 +48,10 @@ ServiceOptions TVelServiceThreadIB::Service() const {
             .password = options_.password};
 }
 
+void TVelServiceThreadIB::AwaitLeftJobs() const {
+    if (!hub_.jobs.AwaitLeft(options_.database, CancelToken())) Abort();
+}
+
 ServiceOutput TVelServiceThreadIB::ServiceProgress() {
     const double expected = session_.identity.type == DB_TYPE_ARCHIVE ? kExpectedArchiveLines : kExpectedProjectLines;
     return [this, expected, start = Position(), counted = 0.0](std::string_view line) mutable {

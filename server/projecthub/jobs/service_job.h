@@ -14,6 +14,9 @@ class TVelServiceThreadIB : public TVelConnectionThread {
 public:
     ~TVelServiceThreadIB() override;
 
+    // Until the database is touched, and after the service has been cancelled, only the job's own files change.
+    bool EndsAtCancel() const override { return true; }
+
 protected:
     // Shares of the progress, in per cent.
     static constexpr int kServiceShare = 80;
@@ -26,6 +29,8 @@ protected:
     std::filesystem::path TempWorkFile(std::string_view name);
 
     ServiceOptions Service() const;
+    // A cancelled backup or restore of the database may still be reading or holding it: this one waits for its end.
+    void AwaitLeftJobs() const;
     // Both move on from the present position, and stop a cancelled job.
     ServiceOutput ServiceProgress();
     ZipProgress PackingProgress(std::uint64_t totalBytes);

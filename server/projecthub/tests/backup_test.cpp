@@ -162,6 +162,30 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
 }
 
+// A cancelled backup is answered while the database server still reads the database, and the server, stopped right
+// after with that service still running, waits for it and ends in order, every time.
+TEST_F(Backup, ACancelledBackupLeavesTheServerToEndInOrder) {
+    MakeProject();
+    RunSql(file, "CREATE TABLE BULK_ROWS (ID INTEGER NOT NULL, LINE VARCHAR(200))");
+    RunSql(file,
+           "INSERT INTO BULK_ROWS SELECT FIRST 300000 A.RDB$FIELD_ID * 1000 + B.RDB$FIELD_ID, "
+           "'a row of the plant''s long history' FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$RELATION_FIELDS B");
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        StartBackup();
+        client->WaitForProgress(2);
+        Database().Cancel(0);
+        const std::int32_t state = client->FinishJob().state;
+        EXPECT_TRUE(state == DB_PROGRESS_CANCELED || state == DB_PROGRESS_COMPLETE) << state;
+        client.reset();
+        ASSERT_EQ(hub->Stop(), 0) << hub->Errors();
+        hub.reset();
+        Restart();
+        client->projects->Open(guid);
+        client->LogIn();
+    }
+}
+
 // In debug mode the server's log shows each job's thread as it starts and as it ends, and whether it was told to stop.
 TEST_F(Backup, TheDebugLogTracesAJobsThreadAtItsStartAndItsEnd) {
     MakeProject();
@@ -244,11 +268,12 @@ TEST_F(Backup, LeavesNoUnfinishedDatabaseBesideTheProject) {
     client->projects->Open(guid);
     client->LogIn();
 
+    // A cancel is answered at once, while the service goes on writing the new database until it ends; the next
+    // restore waits for that.
     StartRestore(package);
     client->WaitForProgress(25);
     Database().Cancel(0);
     client->FinishJob();
-    EXPECT_THAT(unfinished(), testing::IsEmpty());
     EXPECT_EQ(Restore(package), "");
     EXPECT_THAT(unfinished(), testing::IsEmpty());
 }

@@ -1,0 +1,157 @@
+#include "server/projecthub/jobs/job_slot.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
+
+#include "server/interfaces/server_callback.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far beyond any wait of a loaded machine: a job only ends by this when nobody released it.
+constexpr auto kHeldAtMost = 120s;
+
+class HeardStates : public IVelServerCallback {
+public:
+    void OnMessage(std::int32_t, std::int32_t msg, std::int32_t wParam, std::int32_t, const std::string&) override {
+        const std::lock_guard lock{mutex_};
+        if (msg == CM_PROGRESS_STATE) states_.push_back(wParam);
+    }
+    std::vector<std::int32_t> States() const {
+        const std::lock_guard lock{mutex_};
+        return states_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::int32_t> states_;
+};
+
+// A job that runs, as a database server's service would, until the test lets it end, whether cancelled or not. One
+// that commits does so as it starts.
+class HeldJob {
+public:
+    JobWork Work(const ClientRegistry& clients, std::int32_t clientId, bool endsAtCancel) {
+        return {.clients = clients,
+                .clientId = clientId,
+                .database = "plant.fdb",
+                .endsAtCancel = endsAtCancel,
+                .run = [this, clientId](JobRun& run) {
+                    run.Notify({clientId, CM_PROGRESS_STATE, DB_PROGRESS_STILL_ACTIVE, 10});
+                    const bool committed = commit_ && run.Commit();
+                    started_.set_value();
+                    released_.wait_for(kHeldAtMost);
+                    run.Notify({clientId, CM_PROGRESS_STATE, DB_PROGRESS_STILL_ACTIVE, 20});
+                    ended_ = true;
+                    return Notification{clientId, CM_PROGRESS_STATE,
+                                        committed ? DB_PROGRESS_COMPLETE : DB_PROGRESS_CANCELED};
+                }};
+    }
+    void AwaitStart() { started_.get_future().wait(); }
+    void Release() { release_.set_value(); }
+
+    std::atomic<bool> ended_ = false;
+    bool commit_ = false;
+
+private:
+    std::promise<void> started_;
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+};
+
+class JobSlotTest : public testing::Test {
+protected:
+    JobSlotTest() { clients.SetCallback(clientId, heard); }
+
+    ClientRegistry clients;
+    const std::int32_t clientId = clients.Add();
+    const std::shared_ptr<HeardStates> heard = std::make_shared<HeardStates>();
+    JobThreads threads;
+    JobSlot slot;
+};
+
+// The client hears at once that its backup is cancelled, and hears nothing more of it, while the service that cannot
+// be stopped runs on; the connection takes a new job meanwhile, and a job on the same database waits for the old one.
+TEST_F(JobSlotTest, ACancelledBackupIsAnsweredAtOnceWhileItsServiceRunsOn) {
+    HeldJob left;
+    const std::int32_t id = slot.StartJob(threads, left.Work(clients, clientId, true));
+    left.AwaitStart();
+
+    EXPECT_EQ(slot.ReleaseJob(id), id);
+    EXPECT_FALSE(left.ended_);
+    EXPECT_THAT(heard->States(), testing::ElementsAre(DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_CANCELED));
+    EXPECT_EQ(slot.InProgress(), 0);
+    EXPECT_EQ(slot.ReleaseJob(id), 0);
+
+    HeldJob next;
+    const std::int32_t nextId = slot.StartJob(threads, next.Work(clients, clientId, true));
+    EXPECT_NE(nextId, id);
+    EXPECT_EQ(slot.InProgress(), DB_PROGRESS_STILL_ACTIVE);
+    next.AwaitStart();
+
+    std::stop_source stop;
+    auto waiting = std::async(std::launch::async, [&] { return threads.AwaitLeft("plant.fdb", stop.get_token()); });
+    EXPECT_TRUE(threads.AwaitLeft("other.fdb", stop.get_token()));
+    EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
+    left.Release();
+    EXPECT_TRUE(waiting.get());
+    EXPECT_TRUE(left.ended_);
+
+    next.Release();
+    std::stop_source given;
+    given.request_stop();
+    EXPECT_TRUE(threads.AwaitLeft("plant.fdb", given.get_token())) << "nothing is left";
+}
+
+// Past its commit a job ends as it was going to, and the client hears that; a job that does not end at a cancel is
+// waited for, as is any job when its connection goes.
+TEST_F(JobSlotTest, ACommittedOrAnOrdinaryJobIsHeardToItsEnd) {
+    HeldJob committed;
+    committed.commit_ = true;
+    const std::int32_t id = slot.StartJob(threads, committed.Work(clients, clientId, true));
+    committed.AwaitStart();
+    EXPECT_EQ(slot.ReleaseJob(id), id);
+    EXPECT_EQ(slot.InProgress(), DB_PROGRESS_STILL_ACTIVE);
+    // Released while the slot waits, or before: either way the slot is free only once the job has ended.
+    std::jthread releasing{[&] { committed.Release(); }};
+    slot.ReleaseJob(kAnyJob);
+    EXPECT_TRUE(committed.ended_);
+    EXPECT_EQ(slot.ReleaseJob(id), 0);
+    EXPECT_THAT(heard->States(),
+                testing::ElementsAre(DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_COMPLETE));
+
+    HeldJob ordinary;
+    slot.StartJob(threads, ordinary.Work(clients, clientId, false));
+    ordinary.AwaitStart();
+    std::jthread cancelling{[&] { ordinary.Release(); }};
+    slot.ReleaseJob(kAnyJob);
+    EXPECT_TRUE(ordinary.ended_);
+    EXPECT_EQ(slot.InProgress(), 0);
+
+    EXPECT_EQ(heard->States().back(), DB_PROGRESS_CANCELED);
+    EXPECT_EQ(heard->States().size(), 6U);
+}
+
+// A server that ends stops its jobs and waits for each, also for one whose client has long been answered.
+TEST_F(JobSlotTest, TheServersThreadsOutwaitALeftJob) {
+    HeldJob left;
+    std::jthread releaser;
+    {
+        JobThreads ending;
+        slot.StartJob(ending, left.Work(clients, clientId, true));
+        left.AwaitStart();
+        slot.ReleaseJob(kAnyJob);
+        EXPECT_FALSE(left.ended_);
+        releaser = std::jthread{[&] { left.Release(); }};
+    }
+    EXPECT_TRUE(left.ended_);
+}
+
+}  // namespace
+}  // namespace velmora
