@@ -18,6 +18,7 @@
 #include "platform/os/random.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -153,12 +154,13 @@ TEST_F(ProjectBackupTest, AStopOfAnUnattendedRunAtEachStageLeavesWhatItsOutcomeT
         EXPECT_EQ(FilesIn(output.Path()), stage.saved ? 1U : 0U) << stage.name;
         EXPECT_EQ(errors, stage.saved ? "" : ToUtf8("Резервное копирование отменено пользователем.\n"_cp))
             << stage.name;
-        EXPECT_TRUE(std::ranges::includes(serverFiles, ServerTempFiles())) << stage.name;
+        // A job cancelled on the server ends for its client at once, and its files go once the service has ended.
+        EXPECT_TRUE(WaitUntil([&] { return std::ranges::includes(serverFiles, ServerTempFiles()); })) << stage.name;
     }
 }
 
-// The server answers a cancel once its job has ended and has sent the outcome, which decides the page: the job
-// either saw the request or was done first, and never counts as lost.
+// The server has sent a cancel's outcome by the time it answers the call, and that decides the page: the job either
+// saw the request or was done first, and never counts as lost.
 TEST_F(ProjectBackupTest, YesToTheCancelQuestionEndsOnTheOutcomeThatTheServerSends) {
     const std::string file = FromUtf8((folder.Path() / "cancelled.zip").string());
     TProjectBackupJob job{{.serverName = kServer,
