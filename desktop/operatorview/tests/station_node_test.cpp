@@ -58,9 +58,10 @@ TEST_F(StationNode, AFrozenStationDoesNotHoldUpTheCycleAndTheStationEndsWithItsA
     const int pid = node.Task(kStationTaskId).processId;
     ASSERT_GT(pid, 0);
     Process station = Process::Open(pid);
-    ASSERT_TRUE(station.Signal(SIGSTOP));
+    HeldProcess held{pid};
+    ASSERT_TRUE(held);
     node.WaitCycles(5);
-    ASSERT_TRUE(station.Signal(SIGCONT));
+    ASSERT_TRUE(held.Continue());
 
     node.Kill();
     EXPECT_TRUE(station.WaitForEnd(Deadline{std::chrono::seconds{10}}));
@@ -71,10 +72,10 @@ TEST_F(StationNode, SeesItsAdministratorsCycleStandStillWithoutAWorkEvent) {
     config.OwnNode().environment = "HangTime=1000";
     TestNode node = Start();
     ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
-    Process administrator = Process::Open(node.Administrator().Id());
-    ASSERT_TRUE(administrator.Signal(SIGSTOP));
+    HeldProcess administrator{node.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     const bool seen = node.WaitForJournal("The work cycle has stood still at cycle");
-    ASSERT_TRUE(administrator.Signal(SIGCONT));
+    ASSERT_TRUE(administrator.Continue());
     EXPECT_TRUE(seen) << node.Journal();
     EXPECT_TRUE(node.WaitForJournal("The work cycle goes on at cycle")) << node.Journal();
 }
@@ -85,15 +86,12 @@ TEST_F(StationNode, EndsOnSigtermWhileItsAdministratorIsHeld) {
     TestNode node = Start();
     ASSERT_TRUE(node.WaitForJournal("Конфигурация обновлена"_cp)) << node.Journal();
     Process station = Process::Open(node.Task(kStationTaskId).processId);
-    Process administrator = Process::Open(node.Administrator().Id());
-    ASSERT_TRUE(administrator.Signal(SIGSTOP));
-    if (!node.WaitForJournal("The work cycle has stood still at cycle")) {
-        administrator.Signal(SIGCONT);
-        FAIL() << node.Journal();
-    }
+    HeldProcess administrator{node.Administrator().Id()};
+    ASSERT_TRUE(administrator);
+    ASSERT_TRUE(node.WaitForJournal("The work cycle has stood still at cycle")) << node.Journal();
     ASSERT_TRUE(station.Signal(SIGTERM));
     const bool ended = station.WaitForEnd(Deadline{std::chrono::seconds{20}});
-    ASSERT_TRUE(administrator.Signal(SIGCONT));
+    ASSERT_TRUE(administrator.Continue());
     EXPECT_TRUE(ended) << node.Journal();
 }
 

@@ -53,9 +53,10 @@ TEST(DisplayCheck, ARunningXServerAnswersAndAFrozenOneDoesNot) {
     const ScopedVariable platform{"QT_QPA_PLATFORM", "xcb"};
 
     EXPECT_TRUE(DisplayAnswers());
-    server.Signal(SIGSTOP);
+    HeldProcess held{server.Id()};
+    ASSERT_TRUE(held);
     ExpectAnswer(false, "a stopped server");
-    server.Signal(SIGCONT);
+    ASSERT_TRUE(held.Continue());
 }
 
 // An authority file that offers one cookie for every display: family "wild", no address, no display number.

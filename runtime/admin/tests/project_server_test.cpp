@@ -82,13 +82,13 @@ TEST_F(ServedNode, TasksGetWorkInGroupOrderAndASecondStartIsRefused) {
     const std::string journal = node->Journal();
     EXPECT_TRUE(Contains(journal, StrPrintf("Validating node ID %d\n", nodeId))) << journal;
     EXPECT_TRUE(Contains(journal, "configloader: Configuration is loaded")) << journal;
-    const Process frozen = ProcessOf(*node, kCalcStub);
-    frozen.Signal(SIGSTOP);
+    HeldProcess frozen{ProcessOf(*node, kCalcStub).Id()};
+    ASSERT_TRUE(frozen);
     ASSERT_TRUE(WaitUntil([&] { return node->Task(kCalcStub).hintTime > 100; }));
     const int turns = node->Task(kCalcStub).cycleCount;
     EXPECT_EQ(node->Task(kInputStub).cycleCount, turns);
     EXPECT_EQ(node->Task(kOutputStub).cycleCount, turns - 1);
-    frozen.Signal(SIGCONT);
+    ASSERT_TRUE(frozen.Continue());
 
     const ProgramResult second =
         RunProgram({"runtimeadmin", "-S127.0.0.1", "-P" + project.Guid(), "-TCopy", StrPrintf("-N%d", nodeId)});

@@ -106,7 +106,8 @@ TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn
     const Process late = ProcessOf(node, kSecondStub);
     node.Point(kept).keeper = late.Id();
     const PointStatusWord before = node.Status(kept);
-    ASSERT_TRUE(late.Signal(SIGSTOP));
+    HeldProcess held{late.Id()};
+    ASSERT_TRUE(held);
 
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("(ID 82), process %d, is LATE: no end of its turn in", late.Id())));
     EXPECT_TRUE(node.Status(kept).HasAll(kLostKeeperMark)) << node.Journal();
@@ -115,7 +116,7 @@ TEST(TaskRestart, ALateTaskHasItsPointsMarkedAndTheCycleGoesOnUntilItEndsItsTurn
     EXPECT_FALSE(Contains(node.Journal(), "is HUNG"));
     EXPECT_TRUE(WaitUntil([&] { return HasRuntimeErrors(node, RuntimeErrors::TaskDelay); }));
 
-    ASSERT_TRUE(late.Signal(SIGCONT));
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(node.WaitForJournal("(ID 82) has ended its turn late"));
     const int answered = node.Task(kSecondStub).cycleCount;
     EXPECT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).cycleCount > answered + 2; }));
@@ -147,7 +148,8 @@ TEST(TaskRestart, WithoutRestartsADeadTaskStaysDeadAndAHungOneIsLeftAloneUntilIt
     const Process loader = ProcessOf(node, kLoader);
     ASSERT_TRUE(killed.Kill());
     ASSERT_TRUE(loader.Kill());
-    ASSERT_TRUE(hung.Signal(SIGSTOP));
+    HeldProcess held{hung.Id()};
+    ASSERT_TRUE(held);
     ASSERT_TRUE(node.WaitForJournal("(ID 81), process"));
     ASSERT_TRUE(node.WaitForJournal(StrPrintf("(ID 82), process %d, is HUNG", hung.Id())));  // late before that
 
@@ -161,7 +163,7 @@ TEST(TaskRestart, WithoutRestartsADeadTaskStaysDeadAndAHungOneIsLeftAloneUntilIt
     EXPECT_TRUE(Contains(node.Journal(), "(ID 81) is not restarted"));
     EXPECT_TRUE(HasRuntimeErrors(node, RuntimeErrors::TaskStop));
 
-    ASSERT_TRUE(hung.Signal(SIGCONT));
+    ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(node.WaitForJournal("(ID 82) has ended its turn after it hung"));
     EXPECT_TRUE(node.WaitForJournal("(ID 82) is back at work"));
     const int answered = node.Task(kSecondStub).cycleCount;

@@ -21,14 +21,14 @@ TEST(WorkCycle, TasksGetWorkInGroupOrderAndAHardOneHoldsUpThoseAfterIt) {
     config.AddTask(kThirdStub, TaskGroup::Input);
     TestNode node{config, WithStubs()};
 
-    const Process frozen = ProcessOf(node, kSecondStub);
-    frozen.Signal(SIGSTOP);
+    HeldProcess frozen{ProcessOf(node, kSecondStub).Id()};
+    ASSERT_TRUE(frozen);
     ASSERT_TRUE(WaitUntil([&] { return node.Task(kSecondStub).hintTime > 600; }));
     const int turns = node.Task(kSecondStub).cycleCount;
     EXPECT_EQ(node.Task(kThirdStub).cycleCount, turns);
     EXPECT_EQ(node.Task(kFirstStub).cycleCount, turns - 1);
 
-    frozen.Signal(SIGCONT);
+    ASSERT_TRUE(frozen.Continue());
     node.WaitCycles();
     EXPECT_TRUE(Contains(node.Journal(), "(ID 82) is DELAYED, mode HARD, wait time 5 ms"));
     EXPECT_TRUE(Contains(node.Journal(), "Cycle size is EXCEEDED"));

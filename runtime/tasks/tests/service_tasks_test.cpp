@@ -225,11 +225,11 @@ TEST(ServiceTasks, AStalledCycleGivesOneLineAndOneRunOfTheScriptAndTheWatchdogEn
     EXPECT_THAT(node.Journal(), HasSubstr("Device 1 disabled: Watchdog PC type 12 not supported"));
 
     // A task that stands no longer holds the cycle, which goes on without it: the cycle stands with its administrator.
-    const Process administrator = Process::Open(node.Administrator().Id());
-    administrator.Signal(SIGSTOP);
+    HeldProcess administrator{node.Administrator().Id()};
+    ASSERT_TRUE(administrator);
     ASSERT_TRUE(node.WaitForJournal("*** End of tasks report ***"));
     for (int wakeUp = 0; wakeUp < 3; ++wakeUp) node.SetLogLevel(kWatchdog, 6);  // none may report it again
-    administrator.Signal(SIGCONT);
+    ASSERT_TRUE(administrator.Continue());
     ASSERT_TRUE(node.WaitForJournal("Extreme situation is canceled, cycle is RESTORED"));
 
     EXPECT_TRUE(WaitUntil([&] { return ReadWholeFile(folder / "runs") == "run\n"; }));

@@ -69,9 +69,10 @@ TEST_F(DbSetup, AMissingServerOrAFailedInstallerIsAFailure) {
 TEST_F(DbSetup, AFailedRestartAfterTheInstallationIsAFailure) {
     const ChildProcess setup{{"dbsetup", "/S"}};
     ASSERT_TRUE(WaitUntil([&] { return exists(folder / "installed"); }));
-    setup.Signal(SIGSTOP);  // however long the server takes to start, it is not given up
+    HeldProcess held{setup.Id()};  // however long the server takes to start, it is not given up
+    ASSERT_TRUE(held);
     const FirebirdServer server{"master", "SYSDBA"};
-    setup.Signal(SIGCONT);
+    ASSERT_TRUE(held.Continue());
 
     EXPECT_EQ(setup.Wait(), 1);
     EXPECT_THAT(TakeLog(), AllOf(HasSubstr("Обновлены параметры"_cp), HasSubstr("Не удается перезапустить"_cp)));

@@ -400,12 +400,12 @@ TEST(IecGate, WhatMastersAskedWhileTheTaskWasLateIsRefused) {
     ASSERT_NO_FATAL_FAILURE(served.Connect());
     [[maybe_unused]] auto& [config, level, node, wire] = served;
 
-    const Process station = Process::Open(node.Task(kIecGate).processId);
-    ASSERT_TRUE(station.Signal(SIGSTOP));
+    HeldProcess station{node.Task(kIecGate).processId};
+    ASSERT_TRUE(station);
     ASSERT_TRUE(node.WaitForJournal("(ID 76), process")) << "found late";
     node.Write(level, 2.5);
     wire.SendAsdu("64 01 06 00 01 00 00 00 00 14");
-    ASSERT_TRUE(station.Signal(SIGCONT));
+    ASSERT_TRUE(station.Continue());
     // Refused, or the master sent away, as every master is while the task is found late.
     EXPECT_THAT(wire.Next(), testing::AnyOf(StartsWith("64 01 47"), Wire::kClosed)) << node.Journal();
 
