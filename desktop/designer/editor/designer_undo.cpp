@@ -19,12 +19,13 @@
 namespace velmora {
 namespace {
 
-// One component of a step, as it is read back. The journal never leaves the process, so names are kept whole.
+// One component of a step, as it is read back, in the step's block. The journal never leaves the process, so names
+// are kept whole.
 struct UndoRecord {
-    std::string name;
-    std::string parent;     // of the control that stands for the component; empty for none
-    int index = -1;         // of a deleted control, its place among the parent's controls
-    std::string_view text;  // in the step's block
+    std::string_view name;
+    std::string_view parent;  // of the control that stands for the component; empty for none
+    int index = -1;           // of a deleted control, its place among the parent's controls
+    std::string_view text;
 };
 
 // Writes a step's records into its block as they are made, each text copied once, behind the room for the step's
