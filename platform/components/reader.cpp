@@ -23,37 +23,6 @@ bool IsPlainOrdinal(TypeKind kind) {
     return kind == TypeKind::Integer || kind == TypeKind::Boolean || kind == TypeKind::Enumeration;
 }
 
-// A stored text gives most properties of its components the same few values, such as clBlack or 3: the last value of
-// each property read on this thread is kept with its text, and the same text is not converted again.
-std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value) {
-    struct Last {
-        const PropertyInfo* property = nullptr;
-        const TypeInfo* type = nullptr;
-        TValueKind kind = TValueKind::Identifier;
-        std::string text;
-        std::int64_t value = 0;
-    };
-    constexpr std::size_t kProperties = 64;
-    static thread_local std::array<Last, kProperties> lasts;
-    const TypeInfo& type = property.Type();
-    Last& last = lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
-    if (last.property == &property && last.type == &type && last.kind == value.kind &&
-        SameBytes(last.text, value.text)) {
-        return last.value;
-    }
-    const std::int64_t ordinal =
-        TextToOrdinal(type, value.kind == TValueKind::Integer ? value.text : value.AsIdentifier());
-    // The place names no property until its text is in: copying the text may throw, and must not leave one
-    // property's name over another's text and value.
-    last.property = nullptr;
-    last.text.assign(value.text);
-    last.type = &type;
-    last.kind = value.kind;
-    last.value = ordinal;
-    last.property = &property;
-    return ordinal;
-}
-
 std::string PlainMessage(const char* reason) {
     return reason;
 }
@@ -318,8 +287,8 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
             if (remember) {
                 const bool known =
                     slot < slots_.size() && slots_[slot].owner == &info && SameBytes(slots_[slot].path, path);
-                const Slot& found = known ? slots_[slot] : Remember(info, path, slot);
-                done = ReadProperty(object, path, found.dot, found.property, property.value);
+                Slot& found = known ? slots_[slot] : Remember(info, path, slot);
+                done = ReadProperty(object, path, found.dot, found.property, property.value, &found.ordinal);
             } else {
                 const std::size_t dot = path.find('.');
                 done = ReadProperty(object, path, dot, info.FindProperty(path.substr(0, dot)), property.value);
@@ -332,7 +301,7 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
 
 // Names are unique in a class, whatever their letter case: a name as written that the class's lookup gave before
 // gives the same again.
-const TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view path, std::size_t slot) {
+TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view path, std::size_t slot) {
     const std::size_t dot = path.find('.');
     const PropertyInfo* const property = info.FindProperty(path.substr(0, dot));
     if (slot >= slots_.size()) slots_.resize(slot + 1);
@@ -347,16 +316,17 @@ const TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view p
 }
 
 // False when the object has nothing by that name.
-bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value) {
+bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, OrdinalMemo* kept) {
     const std::size_t dot = path.find('.');
-    return ReadProperty(object, path, dot, object.Class().FindProperty(path.substr(0, dot)), value);
+    return ReadProperty(object, path, dot, object.Class().FindProperty(path.substr(0, dot)), value, kept);
 }
 
 bool TReader::ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
-                           const TValueNode& value) {
+                           const TValueNode& value, OrdinalMemo* kept) {
     if (property != nullptr) {
-        const bool done = dot == std::string_view::npos ? ReadPublished(object, *property, value)
-                                                        : ReadInside(object, *property, path.substr(dot + 1), value);
+        const bool done = dot == std::string_view::npos
+                              ? ReadPublished(object, *property, value, kept)
+                              : ReadInside(object, *property, path.substr(dot + 1), value, kept);
         if (done) return true;
     }
     DefinedPropertyReader filer{*this, path, value};
@@ -364,7 +334,35 @@ bool TReader::ReadProperty(TPersistent& object, std::string_view path, std::size
     return filer.Found();
 }
 
-bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value) {
+// A stored text gives most properties of its components the same few values, such as clBlack or 3: the last value of
+// each property read on this thread is kept with its text, and the same text is not converted again. It is kept in
+// the place that the component's text gives the property when there is one, and else in a table by the property.
+std::int64_t TReader::OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept) {
+    constexpr std::size_t kProperties = 64;
+    static thread_local std::array<OrdinalMemo, kProperties> lasts;
+    const TypeInfo& type = property.Type();
+    OrdinalMemo& last = kept != nullptr
+                            ? *kept
+                            : lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
+    if (last.property == &property && last.type == &type && last.kind == value.kind &&
+        SameBytes(last.text, value.text)) {
+        return last.value;
+    }
+    const std::int64_t ordinal =
+        TextToOrdinal(type, value.kind == TValueKind::Integer ? value.text : value.AsIdentifier());
+    // The place names no property until its text is in: copying the text may throw, and must not leave one
+    // property's name over another's text and value.
+    last.property = nullptr;
+    last.text.assign(value.text);
+    last.type = &type;
+    last.kind = value.kind;
+    last.value = ordinal;
+    last.property = &property;
+    return ordinal;
+}
+
+bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value,
+                            OrdinalMemo* kept) {
     if (property.Kind() == TypeKind::Collection) {
         TObject* const collection = property.GetObject(object);
         if (collection != nullptr) ReadCollection(As<TCollection>(*collection), value);
@@ -374,7 +372,7 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
     if (property.Kind() == TypeKind::Reference) {
         references_.push_back({&object, &property, value.AsIdentifier()});
     } else if (IsPlainOrdinal(property.Kind())) {
-        property.SetValue(object, OrdinalOf(property, value));
+        property.SetValue(object, OrdinalOf(property, value, kept));
     } else {
         property.SetValue(object, NodeToValue(property.Type(), value));
     }
@@ -383,10 +381,11 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
 
 // The sub-object is looked up afresh for each property: an earlier one may have replaced it.
 bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path,
-                         const TValueNode& value) {
+                         const TValueNode& value, OrdinalMemo* kept) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList) return ReadProperty(static_cast<TPersistent&>(*inner), path, value);
+    if (property.Kind() != TypeKind::StringList)
+        return ReadProperty(static_cast<TPersistent&>(*inner), path, value, kept);
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -107,13 +108,24 @@ private:
     // `remember` keeps what each name was found as in slots_, for the next component read of the same class.
     void ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties, bool remember = false);
     struct Slot;
-    const Slot& Remember(const ClassInfo& info, std::string_view path, std::size_t slot);
-    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value);
+    Slot& Remember(const ClassInfo& info, std::string_view path, std::size_t slot);
+    // The last value of a plain ordinal property, with its text.
+    struct OrdinalMemo {
+        const PropertyInfo* property = nullptr;
+        const TypeInfo* type = nullptr;
+        TValueKind kind = TValueKind::Identifier;
+        std::string text;
+        std::int64_t value = 0;
+    };
+    // `kept`, when given, is where the value of the property that the path ends in is kept.
+    bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, OrdinalMemo* kept = nullptr);
     // With the published property that the path's first name names, or null.
     bool ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
-                      const TValueNode& value);
-    bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value);
-    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value);
+                      const TValueNode& value, OrdinalMemo* kept = nullptr);
+    bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept);
+    bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value,
+                    OrdinalMemo* kept);
+    static std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept);
     const ClassInfo& ClassNamed(std::string_view name);
     void ReadCollection(TCollection& collection, const TValueNode& value);
 
@@ -132,6 +144,7 @@ private:
         std::string path;
         std::size_t dot = std::string_view::npos;
         const PropertyInfo* property = nullptr;  // of the path's first name
+        OrdinalMemo ordinal;                     // of the property that the path ends in
     };
     std::vector<Slot> slots_;
 
