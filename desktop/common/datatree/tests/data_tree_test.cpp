@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "platform/base/collation.h"
 #include "platform/base/exception.h"
 #include "platform/os/folders.h"
 
@@ -239,6 +241,30 @@ TEST_F(DataTree, ResortMovesARenamedChildEitherWay) {
         std::ranges::sort(expected);
         EXPECT_EQ(Names(*root), expected) << test.name;
         for (int i = 0; i < root->GetItemCount(); ++i) EXPECT_EQ(root->GetItem(i)->GetIndex(), i) << test.name;
+    }
+}
+
+// The place of a renamed child is found among the others as they stand without it, in either order, for every place
+// it may hold and names that equal another's.
+TEST_F(DataTree, ASortPlaceIsFoundAmongTheOtherChildrenAsTheyStand) {
+    const std::vector<std::string> names{"a", "b", "b", "d", "f"};
+    for (const bool keepOrder : {false, true}) {
+        root->SetCapability(TDataTreeCapability::KeepOrder, keepOrder);
+        for (std::size_t at = 0; at < names.size(); ++at) {
+            for (const std::string renamed : {"0", "a", "b", "c", "d", "f", "z"}) {
+                while (root->GetItemCount() > 0) root->GetItem(0)->Free();
+                for (const std::string& name : names) Add(root, name);
+                TDataTreeItem* const child = root->GetItem(static_cast<int>(at));
+                child->SetItemName(renamed);
+                std::vector<std::string> others = names;
+                others.erase(others.begin() + static_cast<std::ptrdiff_t>(at));
+                const auto place = std::ranges::find_if(others, [&](const std::string& other) {
+                    return keepOrder ? CompareStr(other, renamed) == 0 : CompareStr(other, renamed) >= 0;
+                });
+                const int expected = keepOrder && place == others.end() ? 0 : static_cast<int>(place - others.begin());
+                EXPECT_EQ(root->FindSortPos(*child), expected) << keepOrder << " " << at << " " << renamed;
+            }
+        }
     }
 }
 
