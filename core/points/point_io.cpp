@@ -17,8 +17,10 @@ namespace {
 
 std::atomic<PointMeeting> meetingPlace = nullptr;
 
-void Meet() {
-    if (const PointMeeting meeting = meetingPlace.load(std::memory_order_relaxed)) meeting();
+// A load and a branch where it stands, on paths that run for every relayed value.
+[[gnu::always_inline]] inline void Meet() {
+    if (const PointMeeting meeting = meetingPlace.load(std::memory_order_relaxed)) [[unlikely]]
+        meeting();
 }
 
 constexpr double kPercent = 100;
@@ -175,6 +177,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> MarkLost(const PointRecor
         const PointStatusWord status{before};
         if (status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return std::nullopt;
         const std::uint32_t marked = (StopMark(point, status) | kLostKeeperMark).Bits();
+        Meet();
         if (StatusWord(runtime).compare_exchange_weak(before, marked)) {
             Meet();
             std::uint32_t ours = marked;
@@ -333,6 +336,7 @@ void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatus
     // Only over the status that was read: a mark that came since stays.
     std::uint32_t before = StatusWord(live).load();
     std::uint32_t relayed = (received.status.Without(kept) | (PointStatusWord{before} & kept)).Bits();
+    Meet();
     if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
     Meet();
     // A release seen only now may have marked the point before its status was read: the mark is put back. It may also

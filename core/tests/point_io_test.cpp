@@ -249,12 +249,14 @@ TEST(PointIO, ThePointsThatADeadKeepersSuccessorTakesDuringTheReleaseStayItsOwn)
     PointIOData io;
     ShmInitPointIOData(true, points[1], &runtimes[1], channel.device, IoType::Input, io);
     const std::int32_t dead = CurrentProcessId() + 1;
-    EXPECT_EQ(
-        SpoiledMeetings(
-            [&] { runtimes[1] = {.keeper = dead}; }, [&] { ShmReleaseKeptPoints(points, runtimes, dead); },
-            [&] { ShmPutPointIOStatus(runtimes[1], io, {}); },
-            [&] { return runtimes[1].keeper != CurrentProcessId() || runtimes[1].status.HasAny(kLostKeeperMark); }),
-        0);
+    EXPECT_EQ(SpoiledMeetings([&] { runtimes[1] = {.status = IoError, .keeper = dead}; },
+                              [&] { ShmReleaseKeptPoints(points, runtimes, dead); },
+                              [&] { ShmPutPointIOStatus(runtimes[1], io, {}); },
+                              [&] {
+                                  return runtimes[1].keeper != CurrentProcessId() ||
+                                         runtimes[1].status.HasAny(kLostKeeperMark | IoError);
+                              }),
+              0);
 }
 
 TEST(PointIO, AComputedPointTakenBackFromADeadKeeperLosesItsMarkAndOnlyThat) {
