@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/errors/errors.h"
@@ -70,6 +71,7 @@ public:
         // configuration; a line closed meanwhile ends once its last sender lets it go.
         std::shared_ptr<Line> line;
         bool online = false;  // as of the last Poll
+        bool reopen = false;  // the line is closed at the next configuration, and opened anew
 
         std::string_view StateText() const { return online ? "UP" : "DOWN"; }
         std::string Title() const { return StrPrintf("node \"%s\" (%d)", name, nodeNo); }
@@ -77,8 +79,8 @@ public:
 
     explicit PeerLines(const TablePointers& tables) : tables_{tables}, peers_(tables.nodes.size()) {}
 
-    // `optionsFor(environment)` gives the options of the line to a peer, and `connect(address, options)` a new line,
-    // or null with the error code set. Returns the number of peers.
+    // `optionsFor(environment)`, or `optionsFor(nodeNo, environment)`, gives the options of the line to a peer, and
+    // `connect(address, options)` a new line, or null with the error code set. Returns the number of peers.
     template <class OptionsReader, class Connector>
     int Configure(OptionsReader optionsFor, Connector connect) {
         // All closing comes before any opening, since two nodes may have swapped their addresses.
@@ -86,7 +88,12 @@ public:
         int count = 0;
         for (Peer& peer : peers_) {
             if (peer.nodeNo == 0) continue;
-            peer.options = optionsFor(tables_.nodes[&peer - peers_.data()].environment.View());
+            const std::string_view environment = tables_.nodes[&peer - peers_.data()].environment.View();
+            if constexpr (std::is_invocable_v<OptionsReader, int, std::string_view>) {
+                peer.options = optionsFor(peer.nodeNo, environment);
+            } else {
+                peer.options = optionsFor(environment);
+            }
             peer.line ? Update(peer) : Open(peer, connect);
             ++count;
         }
@@ -102,6 +109,11 @@ public:
             peer.online = online;
             LogPrintf(kLogRuntime, "Node \"%s\" is %s\n", peer.name, online ? "online" : "offline");
         }
+    }
+
+    // At the next configuration the line to the peer is closed and opened anew, so that it asks for the present state.
+    void Reopen(int nodeNo) {
+        if (Peer* peer = RecordAt(std::span{peers_}, nodeNo)) peer->reopen = true;
     }
 
     void Close() {
@@ -121,10 +133,11 @@ public:
 private:
     void Follow(const NodeRecord& node, Peer& peer) const {
         const bool isPeer = !IsOwnNode(*tables_.header, node.nodeNo) && !node.tcpA1.Empty();
-        if (peer.line && (!isPeer || node.tcpA1.View() != peer.address)) {
+        if (peer.line && (!isPeer || node.tcpA1.View() != peer.address || peer.reopen)) {
             peer.line.reset();
             LogPrintf(kLogInfo, "Line to %s is closed\n", peer.Title());
         }
+        peer.reopen = false;
         if (!isPeer) {
             peer = {};
             return;

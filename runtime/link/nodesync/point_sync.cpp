@@ -27,6 +27,7 @@ const SyncSetup kSetup{
     .peerName = Velda4cGetLineName,
     .stateOnReturn = true,
     .renewedByCycle = true,
+    .fromOwnerOnly = true,
 };
 
 }  // namespace
@@ -46,22 +47,33 @@ PointSync::~PointSync() {
 }
 
 bool PointSync::Open() {
-    return AllocateAtStart("POINTS buffer", [this] { received_.resize(Tables().points.size()); }) && SyncTask::Open();
+    const auto allocate = [this] {
+        received_.resize(Tables().points.size());
+        owners_.resize(Tables().points.size());
+    };
+    return AllocateAtStart("POINTS buffer", allocate) && SyncTask::Open();
 }
 
+// A peer whose points have changed is asked for their present state again, on a line opened anew: what it sent of a
+// point given to it before this node took the change was dropped here, and what the point had from its former owner
+// stands for nothing now.
 void PointSync::Prepare(const Subscription& /*subscription*/) {
-    inputs_.assign(Tables().nodes.size(), {});
+    std::vector<std::vector<int>> inputs(Tables().nodes.size());
     const std::scoped_lock lock{receivedMutex_};
     for (int pointNo = 1; pointNo < std::ssize(received_); ++pointNo) {
         const std::optional<int> owner = kPointRecords.ownerOf(Tables(), pointNo);
         // What a point had from a peer must not come back when its number is next given to one.
-        if (!owner) {
-            received_[pointNo].reset();
-        } else if (auto* points = RecordAt(std::span{inputs_}, *owner);
-                   points && !IsOwnNode(*Tables().header, *owner)) {
+        if (owner != owners_[pointNo]) received_[pointNo].reset();
+        owners_[pointNo] = owner;
+        if (auto* points = owner ? RecordAt(std::span{inputs}, *owner) : nullptr;
+            points && !IsOwnNode(*Tables().header, *owner)) {
             points->push_back(pointNo);
         }
     }
+    for (int nodeNo = 1; nodeNo < std::ssize(inputs); ++nodeNo) {
+        if (nodeNo >= std::ssize(inputs_) || inputs[nodeNo] != inputs_[nodeNo]) ReopenPeer(nodeNo);
+    }
+    inputs_ = std::move(inputs);
 }
 
 void PointSync::Summarize(int peerCount) const {

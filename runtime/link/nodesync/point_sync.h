@@ -47,6 +47,7 @@ private:
     std::vector<std::vector<int>> inputs_;           // the points of every other node, by its number
     mutable std::mutex receivedMutex_;               // of these two
     std::vector<ReceivedPoint> received_;            // by point number
+    std::vector<std::optional<int>> owners_;         // by point number, as of the last configuration
     std::array<Connection, kMaxLines> connections_;  // by line of the data client
 };
 

@@ -33,7 +33,14 @@ TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int
 }
 
 bool SyncTask::Open() {
-    if (!AllocateAtStart("NODES buffer", [this] { peers_.emplace(Tables()); })) return false;
+    const auto allocatePeers = [this] {
+        peers_.emplace(Tables());
+        senders_.resize(Tables().nodes.size());
+        for (std::size_t nodeNo = 0; nodeNo < senders_.size(); ++nodeNo) {
+            senders_[nodeNo] = {this, static_cast<int>(nodeNo)};
+        }
+    };
+    if (!AllocateAtStart("NODES buffer", allocatePeers)) return false;
     const std::string list = StrPrintf("server %s list", setup_.records.queueName);
     const auto allocate = [this] {
         own_.emplace(Tables(), setup_.records);
@@ -80,8 +87,9 @@ void SyncTask::BeforeConfigure() {
 void SyncTask::Configure(const Reload& /*reload*/) {
     ReadArchiveOptions();
     own_->Configure();
+    // A client driver that takes one subscription for all its lines does not tell whose packets they are: node 0.
     const Subscription subscription{.packetProc = OnPacket,
-                                    .user = this,
+                                    .user = &senders_.front(),
                                     .archives = archives_,
                                     .projectGuid = Tables().header->projectGuid,
                                     .marks = &*resumeMarks_,
@@ -127,7 +135,7 @@ void SyncTask::ConfigureServer() {
 
 int SyncTask::ConfigurePeers(const Subscription& subscription) {
     const int lineBreakTimeout = DeviceOptions{OwnEnvironment(Tables())}.Integer("LineBreakTimeout");
-    const auto optionsFor = [&](std::string_view environment) {
+    const auto optionsFor = [&](int nodeNo, std::string_view environment) {
         const DeviceOptions given{environment};
         DataClientLineOptions options{
             .link = {.port = given.Integer(setup_.portKey),
@@ -136,6 +144,7 @@ int SyncTask::ConfigurePeers(const Subscription& subscription) {
                      .keepAliveTimeout = given.Integer("KeepAliveTimeout", setup_.unsetKeepAlive),
                      .lineBreakTimeout = lineBreakTimeout},
             .subscription = subscription};
+        options.subscription.user = &senders_.at(nodeNo);
         setup_.checkClientOptions(0, options);
         return options;
     };
@@ -180,19 +189,19 @@ int SyncTask::OnFetch(int line, int client, double* packetNo, std::byte** packet
     });
 }
 
-int SyncTask::OnPacket(int line, int /*client*/, ByteView packet, void* task) {
-    SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException([&] { return self.Receive(line, packet, Received::History) ? 0 : -1; });
+int SyncTask::OnPacket(int line, int /*client*/, ByteView packet, void* sender) {
+    const Sender& from = *static_cast<const Sender*>(sender);
+    return FailOnException([&] { return from.task->Receive(from, line, packet, Received::History) ? 0 : -1; });
 }
 
-int SyncTask::OnState(int line, int /*client*/, ByteView packet, void* task) {
-    SyncTask& self = *static_cast<SyncTask*>(task);
-    return FailOnException([&] { return self.Receive(line, packet, Received::PresentState) ? 0 : -1; });
+int SyncTask::OnState(int line, int /*client*/, ByteView packet, void* sender) {
+    const Sender& from = *static_cast<const Sender*>(sender);
+    return FailOnException([&] { return from.task->Receive(from, line, packet, Received::PresentState) ? 0 : -1; });
 }
 
-void SyncTask::OnStarted(int line, bool sameRun, void* task) {
+void SyncTask::OnStarted(int line, bool sameRun, void* sender) {
     FailOnException([&] {
-        SyncTask& self = *static_cast<SyncTask*>(task);
+        SyncTask& self = *static_cast<const Sender*>(sender)->task;
         self.replay_.Started(line, sameRun);
         self.Started(line, sameRun);
     });
@@ -200,7 +209,7 @@ void SyncTask::OnStarted(int line, bool sameRun, void* task) {
 
 // The present state that a restarted archiving node asks for first is no history: it was archived as it came, and
 // what changed since comes again in the history that follows.
-bool SyncTask::Receive(int line, ByteView packet, Received what) {
+bool SyncTask::Receive(const Sender& sender, int line, ByteView packet, Received what) {
     const std::string peerName = setup_.peerName(line, 0);
     const RecordKind& kind = setup_.records;
     TracePacket(kind, peerName, "Recv", packet);
@@ -210,7 +219,19 @@ bool SyncTask::Receive(int line, ByteView packet, Received what) {
     if (!history_.Open(kLogTrace, prefix)) return false;
 
     Bytes admitted;
-    const int count = FilterPacket(kind, packet, std::bind_front(&SyncTask::IsPeersRecord, this), admitted);
+    int others = 0;
+    const auto isPeers = [&](int number) {
+        if (!IsPeersRecord(number)) return false;
+        const bool theirs = !setup_.fromOwnerOnly || number <= 0 ||
+                            setup_.records.ownerOf(Tables(), number) == std::optional{sender.nodeNo};
+        others += theirs ? 0 : 1;
+        return theirs;
+    };
+    const int count = FilterPacket(kind, packet, isPeers, admitted);
+    if (others > 0) {
+        LogPrintf(kLogDebug, "%sPacket %.f: %d %s of other nodes than the sender's dropped, %lld so far\n", prefix,
+                  HeaderOf(admitted).packetNo, others, kind.plural, refused_ += others);
+    }
     if (archives_ && what == Received::History) archive_->WritePeers(admitted);
     if (count == 0) LogPrintf(kLogDebug, "%sPacket has no %s, skipped\n", prefix, kind.plural);
 
@@ -229,7 +250,7 @@ bool SyncTask::Receive(int line, ByteView packet, Received what) {
     return true;
 }
 
-// Only what would overwrite this node's own is kept out: a peer may switch to a new configuration before this node.
+// What would overwrite this node's own is kept out whatever the sender.
 bool SyncTask::IsPeersRecord(int number) const {
     if (number == 0) return setup_.records.sharesRecordZero;
     const std::optional<int> owner = setup_.records.ownerOf(Tables(), number);

@@ -44,6 +44,8 @@ struct SyncSetup {
     // that come, so that the peers mark the values as cut off, as they do after a break of the link, until they are
     // renewed.
     bool renewedByCycle = false;
+    // Each record belongs to one node, and a peer's packet is taken only for the records of that peer.
+    bool fromOwnerOnly = false;
 };
 
 TaskProfile SyncTaskProfile(std::string_view name, std::string_view version, int clientTaskId, int serverTaskId,
@@ -70,6 +72,8 @@ protected:
     const TablePointers& Tables() const { return frame_.Tables(); }
     const Peers& PeerNodes() const { return *peers_; }
     std::size_t OwnCount() const { return own_->Numbers().size(); }
+    // From Prepare: the line to the peer is opened anew, and asks for the present state first.
+    void ReopenPeer(int nodeNo) { peers_->Reopen(nodeNo); }
 
     // The steps of a configuration pass before and after the lines follow it.
     virtual void Prepare(const Subscription& subscription) = 0;
@@ -90,10 +94,17 @@ protected:
     virtual void DumpPeerRecords(const Peer& /*peer*/) const {}
 
 private:
+    // The user value of the line to a peer, so that its callbacks know whose packets they are given; senders_ holds one
+    // for every node number.
+    struct Sender {
+        SyncTask* task = nullptr;
+        int nodeNo = 0;
+    };
+
     static int OnFetch(int line, int client, double* packetNo, std::byte** packet, bool allData, void* task);
-    static int OnPacket(int line, int client, ByteView packet, void* task);
-    static int OnState(int line, int client, ByteView packet, void* task);
-    static void OnStarted(int line, bool sameRun, void* task);
+    static int OnPacket(int line, int client, ByteView packet, void* sender);
+    static int OnState(int line, int client, ByteView packet, void* sender);
+    static void OnStarted(int line, bool sameRun, void* sender);
 
     bool StartArchive();
     void ReadArchiveOptions();
@@ -101,7 +112,7 @@ private:
     void ConfigureServer();
     int ConfigurePeers(const Subscription& subscription);
     enum class Received { History, PresentState };
-    bool Receive(int line, ByteView packet, Received what);
+    bool Receive(const Sender& sender, int line, ByteView packet, Received what);
     bool IsPeersRecord(int number) const;
     void DumpPeer(const Peer& peer) const;
 
@@ -117,6 +128,8 @@ private:
     std::optional<OwnRecords> own_;
     ListeningLine<DriverLine<NodeServerLineOptions>, NodeServerLineOptions> server_;
     std::optional<Peers> peers_;
+    std::vector<Sender> senders_;         // by node number
+    std::atomic<long long> refused_ = 0;  // records of other nodes than their sender's
 };
 
 }  // namespace velmora

@@ -36,29 +36,41 @@ std::optional<BarePeer> Served(std::string_view request) {
     return answered ? std::move(client) : std::nullopt;
 }
 
-TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPoints) {
+TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPointsNorAnotherPeers) {
     NodeConfig project;
     project.AddNode(2).environment = "DataPort=9000\nEventPort=9001\nDirectPort=9002";
+    project.AddNode(3).environment = "DataPort=9010\nEventPort=9011\nDirectPort=9012";
     const PointRecord& own = project.AddPoint("Own");
     PointRecord& foreign = project.AddPoint("Foreign");
     foreign.nodeNo = 2;
+    PointRecord& third = project.AddPoint("Third");
+    third.nodeNo = 3;
     const ListeningSocket listener = ListeningSocket::Listen({kLoopbackAddress, 9000});
+    const ListeningSocket thirdListener = ListeningSocket::Listen({kLoopbackAddress, 9010});
     TestNode node{WithLinkTasks(project, 1)};
     node.Write(own, 1);
 
+    const auto points = [&](int nodeNo, std::initializer_list<int> numbers, double value) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        for (const int pointNo : numbers) packet.Add(pointNo, PointRuntime{45000, value, {}, TBasicType::Lreal});
+        packet.Header().node = nodeNo;
+        return packet;
+    };
+    const BarePeer thirdPeer = BarePeer::CalledAt(thirdListener);
+    thirdPeer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
+    thirdPeer.Send(points(3, {third.pointNo}, 5).Bytes());
+    ASSERT_TRUE(node.WaitForValue(third, 5)) << node.Journal();
+
     const BarePeer peer = BarePeer::CalledAt(listener);
     peer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
-    LinkPacketBuilder packet{LinkPacketType::Points};
-    for (const int pointNo : {0, own.pointNo, foreign.pointNo, 1'000'000, -1}) {
-        packet.Add(pointNo, PointRuntime{45000, 66, {}, TBasicType::Lreal});
-    }
-    packet.Header().node = 2;
-    peer.Send(packet.Bytes());
+    peer.Send(points(2, {0, own.pointNo, foreign.pointNo, third.pointNo, 1'000'000, -1}, 66).Bytes());
 
     ASSERT_TRUE(node.WaitForValue(foreign, 66)) << node.Journal();
     node.WaitCycles(2);
     EXPECT_EQ(node.Value(own), 1);
     EXPECT_NE(double{node.Shm().pointRuntime[0].value}, 66);
+    EXPECT_EQ(node.Value(third), 5);
+    EXPECT_TRUE(node.IsGood(third));
 }
 
 TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {

@@ -682,6 +682,44 @@ TEST_F(LinkedNodes, ValuesPassedOnAfterTheSynchronisationTaskHasStoppedLeaveItsI
     EXPECT_TRUE(station.Status(level).Has(PointStatus::NetError));
 }
 
+// The new owner sends a point that it has been given only as it changes, and each node takes it only from its owner.
+TEST_F(LinkedNodes, APointGivenToAnotherNodeIsLiveAgainWhicheverNodeSwitchesFirst) {
+    AddNodes(3, kNewNodeEnvironment);
+    PointRecord& moved = project.AddPoint("Moved");
+    moved.nodeNo = 2;
+    TestNode station{WithLinkTasks(project, 1), On(1)};
+    TestNode former{WithLinkTasks(project, 2), On(2)};
+    TestNode taker{WithLinkTasks(project, 3), On(3)};
+    const auto switchOver = [&](std::initializer_list<std::pair<TestNode*, int>> nodes) {
+        for (const auto& [node, nodeId] : nodes) node->Reload(WithLinkTasks(project, nodeId));
+    };
+    const auto isLive = [&](double value) {
+        return WaitUntil([&] { return station.Value(moved) == value && station.IsGood(moved); });
+    };
+    former.Write(moved, 5);
+    ASSERT_TRUE(isLive(5)) << station.Journal();
+    ASSERT_TRUE(taker.WaitForValue(moved, 5));
+
+    // The owner-to-be switches first, and its change comes before the station has switched.
+    moved.nodeNo = 3;
+    switchOver({{&taker, 3}});
+    station.SetLogLevel(kPointClientKind, kLogDebug);
+    taker.Write(moved, 7);
+    ASSERT_TRUE(station.WaitForJournal("of other nodes than the sender's dropped")) << station.Journal();
+    switchOver({{&former, 2}, {&station, 1}});
+    EXPECT_TRUE(isLive(7)) << station.Journal();
+
+    // The station switches first: the point is cut off until its owner has switched too.
+    moved.nodeNo = 2;
+    switchOver({{&station, 1}});
+    EXPECT_TRUE(station.WaitForStatus(moved, PointStatus::NetError));
+    switchOver({{&former, 2}});
+    EXPECT_TRUE(isLive(7)) << station.Journal();
+    switchOver({{&taker, 3}});
+    former.Write(moved, 9);
+    EXPECT_TRUE(isLive(9)) << station.Journal();
+}
+
 TEST_F(LinkedNodes, NodeOfAnotherProjectIsReadAndWrittenAsADevice) {
     AddNodes(1, kNewNodeEnvironment);
     const PointRecord& level = project.AddPoint("Level");
