@@ -367,6 +367,30 @@ TEST_F(Server, ARegisterThatOnlyMastersWriteKeepsTheirValueThroughTurnsAndReload
     EXPECT_EQ(client.Ask("01 01 0002 0001"), "01 01 01 01");
 }
 
+// A register may show the very point that masters command there. A virtual point holds what they wrote, and they read
+// it back; an input point that only masters set is fed by no task of the node, keeps its configuration error and is
+// refused, whatever they write.
+TEST_F(Server, ARegisterThatShowsItsOwnCommandedPointServesItOnlyWhenThePointIsVirtual) {
+    config.AddTask(kControlManager, TaskGroup::Begin);
+    DeviceRecord& setpointRegister = Register(40001);
+    PointRecord& setpoint = config.AddPoint("Setpoint", Lreal);
+    setpoint.deviceNo = setpointRegister.deviceNo;
+    NodeConfig::Publish(setpoint, setpointRegister, IoType::Input);
+    DeviceRecord& limitRegister = Register(40002);
+    const PointRecord& limit = config.AddInput("Limit", Lreal, limitRegister);
+    NodeConfig::Publish(limit, limitRegister, IoType::Input);
+    TestNode& running = Start();
+
+    ASSERT_EQ(client.Ask("01 10 0000 0002 04 04D2 0007"), "01 10 00 00 00 02");
+    ASSERT_TRUE(running.WaitForValue(setpoint, 1234) && running.WaitForValue(limit, 7)) << running.Journal();
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 04 D2")) << running.Journal();
+    ASSERT_EQ(client.Ask("01 06 0000 0011"), "01 06 00 00 00 11");
+    EXPECT_TRUE(Answers("01 03 0000 0001", "01 03 02 00 11")) << running.Journal();
+
+    EXPECT_TRUE(running.Point(limit).status.Has(PointStatus::ConfigError));
+    EXPECT_EQ(client.Ask("01 03 0001 0001"), "01 83 04");
+}
+
 TEST_F(Server, ACommandThatCannotBeQueuedIsRefused) {
     config.AddInput("Setpoint", Lreal, Register(40001));
     TestNode& running = Start();
