@@ -56,6 +56,8 @@ void AttachStation(const TablePointers& tables, int admId) {
     station.pointCache.resize(tables.points.size());
     station.unmarkedCache.clear();
     station.pointsMarkedLost = false;
+    station.pointsWriterWasDown = false;
+    station.newestWhenDown = kNoPacket;
     station.lastPointsPacket = kNoPacketRead;
     station.lastEventsPacket = kNoPacketRead;
 

@@ -68,7 +68,9 @@ struct OperatorTask {
     bool pointsMarkedLost = false;            // until the queue's first packet, while its writer is down, or while
                                               // the administrator's cycle stands still
     StandstillWatch cycle;                    // of the administrator, whose cycle renews what the queue carries
-    std::vector<PointRuntime> unmarkedCache;  // the cache as it was before the cycle stood still, or as copied
+    std::vector<PointRuntime> unmarkedCache;  // the cache as it was when first marked, or as copied
+    bool pointsWriterWasDown = false;         // until the first packet of the queue manager that comes back
+    double newestWhenDown = kNoPacket;        // the newest packet of the queue seen while it was down
 
     OperatorSettings settings;
     int schemesLoaded = 0;

@@ -2,6 +2,7 @@
 
 #include "desktop/operatorview/control_commands.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/errors/errors.h"
@@ -110,20 +111,49 @@ namespace {
 // What keeps the values in the cache from being shown as they are.
 enum class Staleness { None, NotRenewed, WriterDown, Standing };
 
+// The newest packet of the queue, or kNoPacket when it cannot be told now. A writer that was found hung may still hold
+// the lock, so the wait is short; the next look tries again.
+double NewestPointsPacket(LinkQueue& queue) {
+    constexpr int kLockWaitMs = 100;
+    const LinkQueueLock lock{queue, kLockWaitMs};
+    return lock ? LinkQueueGetHeadPacketNo(queue) : kNoPacket;
+}
+
+// While the queue manager is down, and once one is back until it has put a packet. The newest packet is noted at every
+// look while it is down, for one that was found hung may still put one before it ends, and that is no packet of the
+// one that comes in its place. The numbers only grow, and a look that cannot read the newest keeps what was noted.
+bool PointsWriterIsDown() {
+    OperatorTask& station = Station();
+    if (LinkQueueWriterIsDown(station.Tables(), station.queueWriter)) {
+        station.pointsWriterWasDown = true;
+        station.newestWhenDown =
+            std::max({station.newestWhenDown, station.lastPointsPacket, NewestPointsPacket(station.pointsQueue)});
+        return true;
+    }
+    if (!station.pointsWriterWasDown) return false;
+    if (NewestPointsPacket(station.pointsQueue) <= station.newestWhenDown) return true;
+    station.pointsWriterWasDown = false;
+    station.newestWhenDown = kNoPacket;
+    return false;
+}
+
 // Until the queue has opened and its first packet has come, nothing has renewed what was copied at attach: the values
 // are shown as not good until then, and then as they were copied, with what the queue has carried. Nor while the
-// queue manager is down, until its first packet. Nor while the administrator's cycle stands still, which leaves the
+// queue manager is down, until the first packet of the one that comes back: the values are then shown as they were
+// when it went down, with every packet since. Nor while the administrator's cycle stands still, which leaves the
 // queue as it was: the values are shown as not good until a whole cycle has run again, and then as they were, with
 // what the queue has carried since.
 Staleness PointsStaleness() {
     OperatorTask& station = Station();
     if (!station.pointsQueue.IsOpen()) return Staleness::NotRenewed;
-    if (LinkQueueWriterIsDown(station.Tables(), station.queueWriter)) return Staleness::WriterDown;
+    if (PointsWriterIsDown()) return Staleness::WriterDown;
     if (!CycleIsMoving(station.cycle, station.Tables())) return Staleness::Standing;
     if (station.pointsMarkedLost && station.lastPointsPacket == kNoPacketRead) return Staleness::NotRenewed;
     return Staleness::None;
 }
 
+// The values are kept unmarked as they were when they were first marked: the station reads no packet while they are
+// stale, save before the first, and all packets after the last one read renew them.
 Staleness MarkPointsWhileTheQueueIsStale() {
     OperatorTask& station = Station();
     const Staleness staleness = PointsStaleness();
@@ -135,12 +165,8 @@ Staleness MarkPointsWhileTheQueueIsStale() {
         station.pointsMarkedLost = false;
         return staleness;
     }
-    // A queue manager that has gone down renews the values from its next packets on. Before the first packet the
-    // values are as they were copied, and all packets from the start of the queue renew them.
-    const bool keepUnmarked = staleness == Staleness::Standing || station.lastPointsPacket == kNoPacketRead;
-    if (!keepUnmarked) station.unmarkedCache.clear();
     if (!station.pointsMarkedLost) {
-        if (keepUnmarked) station.unmarkedCache = station.pointCache;
+        station.unmarkedCache = station.pointCache;
         for (PointRuntime& point : station.pointCache) point.status.Set(kLostKeeperMark);
     }
     station.pointsMarkedLost = true;

@@ -12,6 +12,7 @@
 #include "desktop/operatorview/sources/trend_source.h"
 #include "desktop/operatorview/tests/fake_station.h"
 #include "desktop/operatorview/work_cycle.h"
+#include "platform/os/process.h"
 #include "tests/support/child_process.h"
 #include "tests/support/node/test_node.h"
 #include "tests/support/sandbox.h"
@@ -177,6 +178,68 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
     const PointRuntime& copied = Station().pointCache.at(fed.pointNo);
     EXPECT_EQ(copied.value, 3);
     EXPECT_FALSE(copied.status.HasAny(kLostKeeperMark));
+}
+
+// The queue manager of the station's node ends while the test holds the administrator, which then starts another in
+// its place. While it is down every value is shown not good; the new one's first packets carry every point but those
+// fed by history whose status the node has kept, and from then on each is shown as the node holds it: the one
+// written meanwhile anew, the one fed by history with the mark of the lost relay that the node gives it when the
+// queue manager dies, and as it was when it stopped of itself.
+TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack) {
+    constexpr int kQueueBroker = 2;
+    const struct {
+        std::string_view how;
+        bool (Process::*end)() const;
+    } kEnds[] = {{"killed", &Process::Kill}, {"stopped", &Process::RequestStop}};
+    for (const auto& [how, end] : kEnds) {
+        SCOPED_TRACE(how);
+        NodeConfig config;
+        config.AddTask(kQueueBroker, TaskGroup::Link);
+        const PointRecord& level = config.AddPoint("LEVEL");
+        PointRecord& fed = config.AddPoint("FED");
+        fed.flags.Set(PointFlags::History);
+        TestNode node{config};
+        node.Write(level, 7);
+        node.Write(fed, 3);
+        AttachStation(node.Shm(), node.AdmId());
+        Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
+        Station().trendServer = trends.Get();
+        trends->ConfigurationLoaded(&Station().Tables(), 500);
+        const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
+                                  DetachStation();
+                                  station->trendServer = nullptr;
+                              })>
+            detachAtEnd{&Station()};
+        const auto shown = [&](const PointRecord& point, double value) {
+            const PointRuntime& cached = Station().pointCache.at(point.pointNo);
+            return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            ReadPointsQueue();
+            return shown(level, 7) && shown(fed, 3);
+        })) << node.Journal();
+
+        HeldProcess administrator{node.Administrator().Id()};
+        ASSERT_TRUE(administrator);
+        const Process queueManager = Process::Open(node.Task(kQueueBroker).processId);
+        ASSERT_TRUE((queueManager.*end)());
+        ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
+        node.Write(level, 8);
+        ReadPointsQueue();
+        EXPECT_TRUE(Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark));
+        EXPECT_TRUE(Station().pointCache.at(fed.pointNo).status.HasAll(kLostKeeperMark));
+
+        ASSERT_TRUE(administrator.Continue());
+        ASSERT_TRUE(WaitUntil([&] {
+            ReadPointsQueue();
+            return shown(level, 8);
+        })) << node.Journal();
+        const PointRuntime& held = node.Shm().pointRuntime[fed.pointNo];
+        const PointRuntime& cached = Station().pointCache.at(fed.pointNo);
+        EXPECT_EQ(cached.value, 3);
+        EXPECT_EQ(cached.status.Bits(), held.status.Bits());
+        EXPECT_EQ(held.status.HasAny(kLostKeeperMark), how == "killed");
+    }
 }
 
 }  // namespace
