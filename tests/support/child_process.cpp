@@ -69,22 +69,27 @@ HeldProcess::HeldProcess(int id) : process_{Process::Open(id)} {
     stopSent_ = process_ && process_.Signal(SIGSTOP);
     if (!stopSent_) return;
     const std::filesystem::path threads = "/proc/" + std::to_string(id) + "/task";
+    // A process that has ended takes the signal as well, and its threads show it as ended, not stopped.
+    bool ended = false;
     held_ = WaitUntil([&] {
-        std::error_code error;
-        for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
-            // The state follows the name, which is in parentheses and may itself hold any of them.
-            const std::string stat = ReadWholeFile(thread.path() / "stat").value_or("");
-            const std::size_t name = stat.rfind(')');
-            const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
-            if (std::string_view{"TtZX"}.find(state) == std::string_view::npos) return false;
-        }
-        return !error;
-    });
+                ended = !process_.IsRunning();
+                if (ended) return true;
+                std::error_code error;
+                for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
+                    // The state follows the name, which is in parentheses and may itself hold any of them.
+                    const std::string stat = ReadWholeFile(thread.path() / "stat").value_or("");
+                    const std::size_t name = stat.rfind(')');
+                    const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
+                    if (std::string_view{"TtZX"}.find(state) == std::string_view::npos) return false;
+                }
+                return !error;
+            }) &&
+            !ended;
 }
 
 bool HeldProcess::Continue() {
     held_ = false;
-    return std::exchange(stopSent_, false) && process_.Signal(SIGCONT);
+    return std::exchange(stopSent_, false) && process_.Signal(SIGCONT) && process_.IsRunning();
 }
 
 ChildProcess::ChildProcess() : output_{NewCapture()}, errors_{NewCapture()} {}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/os/files.h"
 #include "platform/os/io/socket.h"
 #include "tests/support/child_process.h"
 
@@ -26,6 +29,29 @@ TEST(ChildProcess, AListenerClosedAfterTheFirstChildStartsIsFreeAtOnce) {
         taken += copy.Wait() == 0 ? 0 : 1;
     }
     EXPECT_EQ(taken, 0) << "of " << kProcesses;
+}
+
+// The state of the process's main thread, which follows its name in parentheses.
+char StateOf(int id) {
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(id) + "/stat").value_or("");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
+}
+
+TEST(HeldProcess, HoldsALiveProcessUntilItGoesAndNoneThatHasEnded) {
+    const ChildProcess sleeper{{"sleep", "600"}};
+    {
+        const HeldProcess held{sleeper.Id()};
+        ASSERT_TRUE(held);
+        EXPECT_EQ(StateOf(sleeper.Id()), 'T');
+    }
+    EXPECT_TRUE(WaitUntil([&] { return StateOf(sleeper.Id()) != 'T'; })) << "continued as the holder went";
+
+    const ChildProcess ended{{"true"}};
+    ASSERT_TRUE(WaitUntil([&] { return !ended.IsRunning(); }));  // not yet waited for, so still there to signal
+    HeldProcess held{ended.Id()};
+    EXPECT_FALSE(held);
+    EXPECT_FALSE(held.Continue());
 }
 
 }  // namespace
