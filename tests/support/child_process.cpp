@@ -70,21 +70,19 @@ HeldProcess::HeldProcess(int id) : process_{Process::Open(id)} {
     if (!stopSent_) return;
     const std::filesystem::path threads = "/proc/" + std::to_string(id) + "/task";
     // A process that has ended takes the signal as well, and its threads show it as ended, not stopped.
-    bool ended = false;
-    held_ = WaitUntil([&] {
-                ended = !process_.IsRunning();
-                if (ended) return true;
-                std::error_code error;
-                for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
-                    // The state follows the name, which is in parentheses and may itself hold any of them.
-                    const std::string stat = ReadWholeFile(thread.path() / "stat").value_or("");
-                    const std::size_t name = stat.rfind(')');
-                    const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
-                    if (std::string_view{"TtZX"}.find(state) == std::string_view::npos) return false;
-                }
-                return !error;
-            }) &&
-            !ended;
+    const auto stoppedOrEnded = [&] {
+        if (!process_.IsRunning()) return true;
+        std::error_code error;
+        for (const auto& thread : std::filesystem::directory_iterator{threads, error}) {
+            // The state follows the name, which is in parentheses and may itself hold any of them.
+            const std::string stat = ReadWholeFile(thread.path() / "stat").value_or("");
+            const std::size_t name = stat.rfind(')');
+            const char state = name != std::string::npos && name + 2 < stat.size() ? stat[name + 2] : '?';
+            if (std::string_view{"TtZX"}.find(state) == std::string_view::npos) return false;
+        }
+        return !error;
+    };
+    held_ = WaitUntil(stoppedOrEnded) && process_.IsRunning();
 }
 
 bool HeldProcess::Continue() {
