@@ -211,9 +211,12 @@ TEST(LegacyGate, ServesNoValuesWhileTheCycleGoesOnWithoutTheQueueManager) {
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     ASSERT_TRUE(node.WaitForJournal("(ID " + std::to_string(kQueueBrokerKind) + ") is not restarted"))
         << node.Journal();
-    // The pass that opens the gate's next turn has found the queue manager down, however late the turn comes.
-    const std::int32_t lastTurn = node.Task(42).statusCycle;
-    ASSERT_TRUE(WaitUntil([&] { return node.Task(42).statusCycle != lastTurn; })) << node.Journal();
+    // A turn that had begun before the queue manager went down may still change the gate's status; the pass that opens
+    // the turn after it has found the queue manager down, however late the turns come.
+    for (int turn = 0; turn < 2; ++turn) {
+        const std::int32_t lastTurn = node.Task(42).statusCycle;
+        ASSERT_TRUE(WaitUntil([&] { return node.Task(42).statusCycle != lastTurn; })) << node.Journal();
+    }
     const BarePeer asking = BarePeer::Calling(5436);
     asking.Send(kSynchronize);
     EXPECT_EQ(asking.Receive(1), "") << node.Journal();
