@@ -432,6 +432,7 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
     plc.Write(level, 1);
     ASSERT_TRUE(station.WaitForValue(level, 1)) << station.Journal();
     ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
+    plc.SetLogLevel(kPointServerKind, kLogInfo);
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(plc.Shm())};
     const int administrator = plc.Administrator().Id();
@@ -440,6 +441,7 @@ TEST_F(LinkedNodes, APeersValuesAreNotShownLiveWhileItsAdministratorIsHeld) {
     EXPECT_TRUE(
         WaitUntil([&] { return station.Status(level).Has(PointStatus::NetError); }, Deadline{longest + kPatience}))
         << station.Journal();
+    EXPECT_TRUE(plc.WaitForJournal("The work cycle stands still, the connection is ended")) << plc.Journal();
 
     ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(station.WaitForGood(level)) << station.Journal();
