@@ -32,6 +32,9 @@ public:
         tables_.nodes = nodes;
         tables_.archives = archives;
         Station().shm = &tables_;
+        // The fresh header's cycle does not run: the station's watch forgets the cycle of a node that an earlier test
+        // attached to.
+        CycleIsMoving(Station().cycle, tables_);
         Station().pointCache.assign(kRows, PointRuntime{});
         Station().settings = {};
         ResetUserSession();
