@@ -184,7 +184,8 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
 // its place. While it is down every value is shown not good; the new one's first packets carry every point but those
 // fed by history whose status the node has kept, and from then on each is shown as the node holds it: the one
 // written meanwhile anew, the one fed by history with the mark of the lost relay that the node gives it when the
-// queue manager dies, and as it was when it stopped of itself.
+// queue manager dies, and as it was when it stopped of itself. No look between the new one's start and its first
+// packet shows the value from before as good.
 TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack) {
     constexpr int kQueueBroker = 2;
     const struct {
@@ -230,10 +231,13 @@ TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack
         EXPECT_TRUE(Station().pointCache.at(fed.pointNo).status.HasAll(kLostKeeperMark));
 
         ASSERT_TRUE(administrator.Continue());
+        bool oldShownGood = false;
         ASSERT_TRUE(WaitUntil([&] {
             ReadPointsQueue();
+            oldShownGood = oldShownGood || shown(level, 7);
             return shown(level, 8);
         })) << node.Journal();
+        EXPECT_FALSE(oldShownGood);
         const PointRuntime& held = node.Shm().pointRuntime[fed.pointNo];
         const PointRuntime& cached = Station().pointCache.at(fed.pointNo);
         EXPECT_EQ(cached.value, 3);
