@@ -52,7 +52,7 @@ bool JobRun::Ended() const {
     return stage_ == Stage::Ended;
 }
 
-bool JobRun::Cancel(bool awaitCommitted) {
+bool JobRun::Cancel() {
     std::unique_lock lock{mutex_};
     switch (stage_) {
         case Stage::Running:
@@ -64,8 +64,7 @@ bool JobRun::Cancel(bool awaitCommitted) {
             }
             break;
         case Stage::Committed:
-            // Past the point where it could stop: it ends as it was going to, and soon.
-            if (!awaitCommitted) return true;
+            // Past the point where it could stop: it ends as it was going to, and soon, and the client is to hear how.
             break;
         case Stage::Answered:
         case Stage::Ended: return false;
@@ -129,7 +128,7 @@ std::int32_t JobSlot::ReleaseJob(std::int32_t cancelId) {
     if (!run || !run->Active()) return 0;
     if (cancelId != kAnyJob && cancelId != run->Id()) return run->Id();
     // The slot is released for the next client only once nothing can change what this one hears.
-    run->Cancel(cancelId == kAnyJob);
+    run->Cancel();
     const std::lock_guard lock{mutex_};
     if (run_ == run && !run->Active()) run_.reset();
     return run->Id();

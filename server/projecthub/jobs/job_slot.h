@@ -48,8 +48,9 @@ public:
     bool Left() const;
     bool Ended() const;
     // Stops the job, and gives whether it was active. One that ends at a cancel is answered at once; any other is
-    // waited for, and so is one past its commit when `awaitCommitted`.
-    bool Cancel(bool awaitCommitted);
+    // waited for, as is one past its commit, which ends as it was going to: its client has heard the outcome by the
+    // time this returns.
+    bool Cancel();
     // Only asks the job to stop, as the server ends.
     void Stop() { stop_.request_stop(); }
 

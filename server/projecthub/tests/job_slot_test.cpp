@@ -109,19 +109,18 @@ TEST_F(JobSlotTest, ACancelledBackupIsAnsweredAtOnceWhileItsServiceRunsOn) {
     EXPECT_TRUE(threads.AwaitLeft("plant.fdb", given.get_token())) << "nothing is left";
 }
 
-// Past its commit a job ends as it was going to, and the client hears that; a job that does not end at a cancel is
-// waited for, as is any job when its connection goes.
+// Past its commit a job ends as it was going to, and the client has heard that by the time its cancel returns, as it
+// has for a job that does not end at a cancel; any job is waited for when its connection goes.
 TEST_F(JobSlotTest, ACommittedOrAnOrdinaryJobIsHeardToItsEnd) {
     HeldJob committed;
     committed.commit_ = true;
     const std::int32_t id = slot.StartJob(threads, committed.Work(clients, clientId, true));
     committed.AwaitStart();
-    EXPECT_EQ(slot.ReleaseJob(id), id);
-    EXPECT_EQ(slot.InProgress(), DB_PROGRESS_STILL_ACTIVE);
-    // Released while the slot waits, or before: either way the slot is free only once the job has ended.
+    // Released while the slot waits, or before: either way the cancel returns only once the job has ended.
     std::jthread releasing{[&] { committed.Release(); }};
-    slot.ReleaseJob(kAnyJob);
+    EXPECT_EQ(slot.ReleaseJob(id), id);
     EXPECT_TRUE(committed.ended_);
+    EXPECT_EQ(slot.InProgress(), 0);
     EXPECT_EQ(slot.ReleaseJob(id), 0);
     EXPECT_THAT(heard->States(),
                 testing::ElementsAre(DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_COMPLETE));
