@@ -34,35 +34,40 @@ private:
 };
 
 // A job that runs, as a database server's service would, until the test lets it end, whether cancelled or not. One
-// that commits does so as it starts.
+// that commits does so as it starts. What the job's thread uses is its own, since the thread may outlast the test.
 class HeldJob {
 public:
+    explicit HeldJob(bool commits = false) { held_->commits = commits; }
+
     JobWork Work(const ClientRegistry& clients, std::int32_t clientId, bool endsAtCancel) {
         return {.clients = clients,
                 .clientId = clientId,
                 .database = "plant.fdb",
                 .endsAtCancel = endsAtCancel,
-                .run = [this, clientId](JobRun& run) {
+                .run = [held = held_, clientId](JobRun& run) {
                     run.Notify({clientId, CM_PROGRESS_STATE, DB_PROGRESS_STILL_ACTIVE, 10});
-                    const bool committed = commit_ && run.Commit();
-                    started_.set_value();
-                    released_.wait_for(kHeldAtMost);
+                    const bool committed = held->commits && run.Commit();
+                    held->started.set_value();
+                    held->released.wait_for(kHeldAtMost);
                     run.Notify({clientId, CM_PROGRESS_STATE, DB_PROGRESS_STILL_ACTIVE, 20});
-                    ended_ = true;
+                    held->ended = true;
                     return Notification{clientId, CM_PROGRESS_STATE,
                                         committed ? DB_PROGRESS_COMPLETE : DB_PROGRESS_CANCELED};
                 }};
     }
-    void AwaitStart() { started_.get_future().wait(); }
-    void Release() { release_.set_value(); }
-
-    std::atomic<bool> ended_ = false;
-    bool commit_ = false;
+    void AwaitStart() { held_->started.get_future().wait(); }
+    void Release() { held_->release.set_value(); }
+    bool Ended() const { return held_->ended; }
 
 private:
-    std::promise<void> started_;
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
+    struct Held {
+        bool commits = false;
+        std::promise<void> started;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> ended = false;
+    };
+    const std::shared_ptr<Held> held_ = std::make_shared<Held>();
 };
 
 class JobSlotTest : public testing::Test {
@@ -84,7 +89,7 @@ TEST_F(JobSlotTest, ACancelledBackupIsAnsweredAtOnceWhileItsServiceRunsOn) {
     left.AwaitStart();
 
     EXPECT_EQ(slot.ReleaseJob(id), id);
-    EXPECT_FALSE(left.ended_);
+    EXPECT_FALSE(left.Ended());
     EXPECT_THAT(heard->States(), testing::ElementsAre(DB_PROGRESS_STILL_ACTIVE, DB_PROGRESS_CANCELED));
     EXPECT_EQ(slot.InProgress(), 0);
     EXPECT_EQ(slot.ReleaseJob(id), 0);
@@ -101,7 +106,7 @@ TEST_F(JobSlotTest, ACancelledBackupIsAnsweredAtOnceWhileItsServiceRunsOn) {
     EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
     left.Release();
     EXPECT_TRUE(waiting.get());
-    EXPECT_TRUE(left.ended_);
+    EXPECT_TRUE(left.Ended());
 
     next.Release();
     std::stop_source given;
@@ -112,14 +117,14 @@ TEST_F(JobSlotTest, ACancelledBackupIsAnsweredAtOnceWhileItsServiceRunsOn) {
 // Past its commit a job ends as it was going to, and the client has heard that by the time its cancel returns, as it
 // has for a job that does not end at a cancel; any job is waited for when its connection goes.
 TEST_F(JobSlotTest, ACommittedOrAnOrdinaryJobIsHeardToItsEnd) {
-    HeldJob committed;
-    committed.commit_ = true;
+    HeldJob committed{true};
     const std::int32_t id = slot.StartJob(threads, committed.Work(clients, clientId, true));
     committed.AwaitStart();
-    // Released while the slot waits, or before: either way the cancel returns only once the job has ended.
+    // Released while the slot waits, or before, even before the cancel: either way it returns only once the job has
+    // ended.
     std::jthread releasing{[&] { committed.Release(); }};
-    EXPECT_EQ(slot.ReleaseJob(id), id);
-    EXPECT_TRUE(committed.ended_);
+    EXPECT_THAT(slot.ReleaseJob(id), testing::AnyOf(id, 0));
+    EXPECT_TRUE(committed.Ended());
     EXPECT_EQ(slot.InProgress(), 0);
     EXPECT_EQ(slot.ReleaseJob(id), 0);
     EXPECT_THAT(heard->States(),
@@ -130,7 +135,7 @@ TEST_F(JobSlotTest, ACommittedOrAnOrdinaryJobIsHeardToItsEnd) {
     ordinary.AwaitStart();
     std::jthread cancelling{[&] { ordinary.Release(); }};
     slot.ReleaseJob(kAnyJob);
-    EXPECT_TRUE(ordinary.ended_);
+    EXPECT_TRUE(ordinary.Ended());
     EXPECT_EQ(slot.InProgress(), 0);
 
     EXPECT_EQ(heard->States().back(), DB_PROGRESS_CANCELED);
@@ -146,10 +151,10 @@ TEST_F(JobSlotTest, TheServersThreadsOutwaitALeftJob) {
         slot.StartJob(ending, left.Work(clients, clientId, true));
         left.AwaitStart();
         slot.ReleaseJob(kAnyJob);
-        EXPECT_FALSE(left.ended_);
+        EXPECT_FALSE(left.Ended());
         releaser = std::jthread{[&] { left.Release(); }};
     }
-    EXPECT_TRUE(left.ended_);
+    EXPECT_TRUE(left.Ended());
 }
 
 }  // namespace
