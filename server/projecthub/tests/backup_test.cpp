@@ -162,27 +162,37 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
 }
 
-// A cancelled backup is answered while the database server still reads the database, and the server, stopped right
-// after with that service still running, waits for it and ends in order, every time.
-TEST_F(Backup, ACancelledBackupLeavesTheServerToEndInOrder) {
+// A cancelled backup or restore is answered while the database server still works on the database, and the server,
+// stopped right after with that service still running, waits for it and ends in order, every time, with the
+// database as it was.
+TEST_F(Backup, ACancelledBackupOrRestoreLeavesTheServerToEndInOrder) {
     MakeProject();
     RunSql(file, "CREATE TABLE BULK_ROWS (ID INTEGER NOT NULL, LINE VARCHAR(200))");
     RunSql(file,
            "INSERT INTO BULK_ROWS SELECT FIRST 300000 A.RDB$FIELD_ID * 1000 + B.RDB$FIELD_ID, "
            "'a row of the plant''s long history' FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$RELATION_FIELDS B");
-    constexpr int kRounds = 3;
+    const int rows = Count("BULK_ROWS");
+    const std::string package = MakePackage();
+    constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
-        StartBackup();
-        client->WaitForProgress(2);
+        const bool restoring = round % 2 == 1;
+        if (restoring) {
+            StartRestore(package);
+            client->WaitForProgress(25);
+        } else {
+            StartBackup();
+            client->WaitForProgress(2);
+        }
         Database().Cancel(0);
         const std::int32_t state = client->FinishJob().state;
-        EXPECT_TRUE(state == DB_PROGRESS_CANCELED || state == DB_PROGRESS_COMPLETE) << state;
+        EXPECT_TRUE(state == DB_PROGRESS_CANCELED || state == DB_PROGRESS_COMPLETE) << state << " " << round;
         client.reset();
         ASSERT_EQ(hub->Stop(), 0) << hub->Errors();
         hub.reset();
         Restart();
         client->projects->Open(guid);
         client->LogIn();
+        EXPECT_EQ(Count("BULK_ROWS"), rows) << round;
     }
 }
 
