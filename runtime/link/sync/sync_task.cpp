@@ -220,10 +220,12 @@ bool SyncTask::Receive(const Sender& sender, int line, ByteView packet, Received
 
     Bytes admitted;
     int others = 0;
+    // A record that this configuration has no owner for yet may be new on a sender that has switched first: it goes
+    // into HISTORY and the archive as it comes, though no value of it is kept here.
     const auto isPeers = [&](int number) {
         if (!IsPeersRecord(number)) return false;
-        const bool theirs = !setup_.fromOwnerOnly || number <= 0 ||
-                            setup_.records.ownerOf(Tables(), number) == std::optional{sender.nodeNo};
+        const std::optional<int> owner = setup_.records.ownerOf(Tables(), number);
+        const bool theirs = !setup_.fromOwnerOnly || !owner || *owner == sender.nodeNo;
         others += theirs ? 0 : 1;
         return theirs;
     };
@@ -244,7 +246,7 @@ bool SyncTask::Receive(const Sender& sender, int line, ByteView packet, Received
     }
     // Publish holds what the work step takes, so the wait for room in HISTORY comes before it.
     if (shown > 0) history_.AwaitRoom(current.size());
-    Publish(line, current.empty() ? admitted : current, [&] {
+    Publish(line, sender.nodeNo, current.empty() ? admitted : current, [&] {
         if (shown > 0) history_.Put(current, prefix);
     });
     return true;

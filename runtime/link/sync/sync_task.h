@@ -81,9 +81,11 @@ protected:
 
     virtual void AfterPollingPeers() {}
 
-    // On a line's thread: the client line it came on, the peer's records of the packet that are newer than those shown,
-    // and the call that puts them into HISTORY.
-    virtual void Publish(int /*line*/, ByteView /*packet*/, const std::function<void()>& putIntoHistory) {
+    // On a line's thread: the client line it came on, the number of the node that sent it (0 where the driver does not
+    // tell), the peer's records of the packet that are newer than those shown, and the call that puts them into
+    // HISTORY.
+    virtual void Publish(int /*line*/, int /*senderNo*/, ByteView /*packet*/,
+                         const std::function<void()>& putIntoHistory) {
         putIntoHistory();
     }
     // On a line's thread, before it asks for packets: a connection to a peer has started.

@@ -73,6 +73,36 @@ TEST(NodeSync, PeerCannotOverwriteTheNodesOwnPointsNorAnotherPeers) {
     EXPECT_TRUE(node.IsGood(third));
 }
 
+// A peer that has switched to a configuration with a new point first sends it before this node knows it: the archive
+// keeps what its owner sent.
+TEST(NodeSync, APointThatTheConfigurationLacksYetIsArchivedAsItsSenderSentIt) {
+    NodeConfig project;
+    project.AddNode(2).environment = "DataPort=9020\nEventPort=9021\nDirectPort=9022";
+    PointRecord& known = project.AddPoint("Known");
+    known.nodeNo = 2;
+    const int newcomer = known.pointNo + 1;
+    const ListeningSocket listener = ListeningSocket::Listen({kLoopbackAddress, 9020});
+    TestNode node{WithLinkTasks(project, 1, "ArchiveMode=1")};
+
+    const BarePeer peer = BarePeer::CalledAt(listener);
+    peer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
+    LinkPacketBuilder packet{LinkPacketType::Points};
+    PointRuntime sent{45000, 12, {}, TBasicType::Lreal};
+    sent.status.Set(PointStatus::Archive);
+    packet.Add(known.pointNo, sent);
+    packet.Add(newcomer, sent);
+    packet.Header().node = 2;
+    peer.Send(packet.Bytes());
+
+    ASSERT_TRUE(node.WaitForValue(known, 12)) << node.Journal();
+    const auto isArchived = [&] {
+        const std::vector<ArchivedPoint> archived = ArchivedPoints(node.DataFolder() / "archive");
+        return std::ranges::any_of(
+            archived, [&](const ArchivedPoint& point) { return point.pointNo == newcomer && point.value == 12; });
+    };
+    EXPECT_TRUE(WaitUntil(isArchived)) << node.Journal();
+}
+
 TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     NodeConfig config;
     config.AddTask(kControlManagerKind, TaskGroup::Calc);
