@@ -31,6 +31,7 @@
 #include "desktop/common/datatree/data_tree.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "desktop/common/forms/form_placement.h"
+#include "desktop/common/forms/menu_merge.h"
 #include "desktop/common/printing/print_picture.h"
 #include "desktop/workbench/shell/editor_interfaces.h"
 #include "desktop/workbench/shell/editor_tab.h"
@@ -131,6 +132,99 @@ protected:
 private:
     std::optional<std::function<std::optional<ExplorerItemInfo>(const TDataTreeItem&)>> savedClassifier_;
 };
+
+// An editor that adds its own "Проект" and "Формат" menus to the menu bar.
+class MenuEditor : public FakeEditor, public IVelMenuProvider {
+public:
+    MenuEditor() : FakeEditor{3} {
+        const auto top = [this](const char* caption, int group, const char* entry) {
+            QMenu* const menu = menu_.addMenu(QString::fromUtf8(caption));
+            menu->addAction(QString::fromUtf8(entry));
+            SetGroupIndex(*menu->menuAction(), group);
+        };
+        top("&Проект", 30, "Создать &программу");
+        top("Форм&ат", 33, "&Положение");
+    }
+    QMenu* GetMainMenu(bool /*prepare*/) override { return &menu_; }
+
+private:
+    QMenu menu_;
+};
+
+// A project item whose commands the navigator puts into the menu bar.
+class ProjectItem : public TDataTreeItem {
+public:
+    using TDataTreeItem::TDataTreeItem;
+    std::vector<TMenuItem> GetMainMenu(IDataTreeView* /*view*/) override {
+        return {{.caption = "П&роект"_cp, .items = {{.caption = "&Загрузить конфигурацию на узлы"_cp}}}};
+    }
+};
+
+TEST_F(MainForm, TheMenuBarHoldsTheMenusOfTheViewWithTheKeysAloneAndTheSameEachTime) {
+    auto window = MakeWindow();
+    TDataTreeItem* const project = TDataTreeItem::Create<ProjectItem>(window->Navigator().Source().GetRootItem());
+    project->SetItemName("project");
+    TDataTreeView& tree = window->ProjectTreeView(0);
+    ASSERT_TRUE(tree.SelectItem(project));
+    TVelTabSheet& tab = window->FindOrCreateEditorTab(
+        {.editorType = kSchemeEditorType, .serverName = "127.0.0.1", .projectGuid = "{G}", .caption = "Program"});
+    auto* const editor = new MenuEditor;
+    editor->setFocusPolicy(Qt::StrongFocus);
+    tab.SetEditor(editor);
+    window->PageControl().setCurrentIndex(1);
+    ProcessEvents();
+
+    // The captions of the menu bar's shown menus and of the entries of its shown "Проект" menu.
+    QMenuBar& bar = *window->Frame().menuBar();
+    const auto shown = [&] {
+        std::vector<std::string> captions;
+        for (QAction* const top : bar.actions()) {
+            if (!top->isVisible()) continue;
+            captions.push_back(top->text().toStdString());
+            if (GroupIndex(*top) != 30 || top->menu() == nullptr) continue;
+            for (QAction* const entry : top->menu()->actions()) {
+                if (entry->isVisible()) captions.push_back("  " + entry->text().toStdString());
+            }
+        }
+        return captions;
+    };
+    // Each top menu of the bar opened in turn, as a pointer sliding along the bar does, and the bar as it was then.
+    const auto openEach = [&] {
+        std::vector<std::vector<std::string>> seen;
+        for (int index = 0; index < bar.actions().size(); ++index) {
+            QAction* const top = bar.actions()[index];
+            if (!top->isVisible() || top->menu() == nullptr) continue;
+            bar.setActiveAction(top);
+            ProcessEvents();
+            seen.push_back(shown());
+        }
+        bar.setActiveAction(nullptr);
+        if (QWidget* const popup = QApplication::activePopupWidget()) popup->close();
+        ProcessEvents();
+        return seen;
+    };
+    const auto contains = [](const std::vector<std::string>& captions, std::string_view caption) {
+        return std::ranges::find(captions, caption) != captions.end();
+    };
+
+    editor->setFocus();
+    ProcessEvents();
+    window->Refresh();
+    for (const auto& captions : openEach()) {
+        EXPECT_TRUE(contains(captions, "  Создать &программу")) << "the editor in front has the keys";
+        EXPECT_TRUE(contains(captions, "Форм&ат"));
+        EXPECT_FALSE(contains(captions, "  &Загрузить конфигурацию на узлы"));
+    }
+
+    tree.setFocus();
+    ProcessEvents();
+    window->Refresh();
+    const std::vector<std::string> fromTheTree = shown();
+    EXPECT_TRUE(contains(fromTheTree, "  &Загрузить конфигурацию на узлы"));
+    EXPECT_FALSE(contains(fromTheTree, "  Создать &программу")) << "the editor's menus leave with the keys";
+    EXPECT_FALSE(contains(fromTheTree, "Форм&ат"));
+    for (const auto& captions : openEach()) EXPECT_EQ(captions, fromTheTree) << "the same state, the same menus";
+}
 
 TEST_F(MainForm, PanelsFollowTheProfileOfTheActiveEditor) {
     auto window = MakeWindow();
