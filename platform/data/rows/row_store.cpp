@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 #include "platform/data/rows/cell_compare.h"
@@ -200,20 +199,6 @@ std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, 
     for (std::size_t i = 0; i < columns.size(); ++i) keyHash = MixHash(keyHash, key[i]);
     if (oneRow && !hashes_.contains(columns) && usedOnce_.insert(columns).second) {
         passed_.clear();
-        // A single integer key, the kind that keys mostly are, is compared as it stands with each row's cell, which
-        // is of the same kind; any other cell is compared by its hash.
-        const bool integerKey = columns.size() == 1 && key[0].kind == CellKind::Integer;
-        const std::int32_t wanted = integerKey ? key[0].Integer() : 0;
-        const auto mayHold = [&](const Row& values) {
-            if (!integerKey) return HashOf(columns, values) == keyHash;
-            const Cell cell = CellOf(values, columns.front());
-            if (cell.kind != CellKind::Integer || cell.bytes.size() != sizeof wanted) {
-                return HashOf(columns, values) == keyHash;
-            }
-            std::int32_t value;
-            std::memcpy(&value, cell.bytes.data(), sizeof value);
-            return value == wanted;
-        };
         // Each row's cells lie apart from the others': they are asked for some rows ahead, so that the pass waits for
         // memory once and not once a row.
         const RowId limit = IdLimit();
@@ -224,7 +209,7 @@ std::span<const RowId> RowStore::Candidates(const std::vector<Column>& columns, 
                 if (first < cells.Size()) __builtin_prefetch(cells.Ends().data() + first);
                 __builtin_prefetch(cells.Payload().data());
             }
-            if (Contains(row) && mayHold(At(row))) passed_.push_back(row);
+            if (Contains(row) && HashOf(columns, At(row)) == keyHash) passed_.push_back(row);
         }
         return passed_;
     }
