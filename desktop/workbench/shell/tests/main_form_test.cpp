@@ -138,12 +138,12 @@ class MenuEditor : public FakeEditor, public IVelMenuProvider {
 public:
     MenuEditor() : FakeEditor{3} {
         const auto top = [this](const char* caption, int group, const char* entry) {
-            QMenu* const menu = menu_.addMenu(QString::fromUtf8(caption));
-            menu->addAction(QString::fromUtf8(entry));
+            QMenu* const menu = menu_.addMenu(ToQt(caption));
+            menu->addAction(ToQt(entry));
             SetGroupIndex(*menu->menuAction(), group);
         };
-        top("&Проект", 30, "Создать &программу");
-        top("Форм&ат", 33, "&Положение");
+        top("&Проект"_cp, 30, "Создать &программу"_cp);
+        top("Форм&ат"_cp, 33, "&Положение"_cp);
     }
     QMenu* GetMainMenu(bool /*prepare*/) override { return &menu_; }
 
@@ -180,10 +180,10 @@ TEST_F(MainForm, TheMenuBarHoldsTheMenusOfTheViewWithTheKeysAloneAndTheSameEachT
         std::vector<std::string> captions;
         for (QAction* const top : bar.actions()) {
             if (!top->isVisible()) continue;
-            captions.push_back(top->text().toStdString());
+            captions.push_back(FromQt(top->text()));
             if (GroupIndex(*top) != 30 || top->menu() == nullptr) continue;
             for (QAction* const entry : top->menu()->actions()) {
-                if (entry->isVisible()) captions.push_back("  " + entry->text().toStdString());
+                if (entry->isVisible()) captions.push_back("  " + FromQt(entry->text()));
             }
         }
         return captions;
@@ -211,18 +211,18 @@ TEST_F(MainForm, TheMenuBarHoldsTheMenusOfTheViewWithTheKeysAloneAndTheSameEachT
     ProcessEvents();
     window->Refresh();
     for (const auto& captions : openEach()) {
-        EXPECT_TRUE(contains(captions, "  Создать &программу")) << "the editor in front has the keys";
-        EXPECT_TRUE(contains(captions, "Форм&ат"));
-        EXPECT_FALSE(contains(captions, "  &Загрузить конфигурацию на узлы"));
+        EXPECT_TRUE(contains(captions, "  Создать &программу"_cp)) << "the editor in front has the keys";
+        EXPECT_TRUE(contains(captions, "Форм&ат"_cp));
+        EXPECT_FALSE(contains(captions, "  &Загрузить конфигурацию на узлы"_cp));
     }
 
     tree.setFocus();
     ProcessEvents();
     window->Refresh();
     const std::vector<std::string> fromTheTree = shown();
-    EXPECT_TRUE(contains(fromTheTree, "  &Загрузить конфигурацию на узлы"));
-    EXPECT_FALSE(contains(fromTheTree, "  Создать &программу")) << "the editor's menus leave with the keys";
-    EXPECT_FALSE(contains(fromTheTree, "Форм&ат"));
+    EXPECT_TRUE(contains(fromTheTree, "  &Загрузить конфигурацию на узлы"_cp));
+    EXPECT_FALSE(contains(fromTheTree, "  Создать &программу"_cp)) << "the editor's menus leave with the keys";
+    EXPECT_FALSE(contains(fromTheTree, "Форм&ат"_cp));
     for (const auto& captions : openEach()) EXPECT_EQ(captions, fromTheTree) << "the same state, the same menus";
 }
 
