@@ -87,6 +87,10 @@ protected:
         auto window = std::make_unique<TMainForm>(MainFormPaths{});
         Show(*window);
         ProcessEvents();
+        // The window's first refresh takes up the active editor's profile; done now, a late one on a loaded machine
+        // cannot put back the start profile in the middle of a test.
+        window->Refresh();
+        ProcessEvents();
         return window;
     }
 
