@@ -22,6 +22,31 @@ using namespace velmora;
 
 namespace {
 
+// The station attached to a test node, with a trend server, until the end of the scope.
+class AttachedStation {
+public:
+    explicit AttachedStation(TestNode& node) : trends_{NewOwned<TMsTrendServer>()} {
+        AttachStation(node.Shm(), node.AdmId());
+        Station().trendServer = trends_.Get();
+        trends_->ConfigurationLoaded(&Station().Tables(), 500);
+    }
+    ~AttachedStation() {
+        DetachStation();
+        Station().trendServer = nullptr;
+    }
+    AttachedStation(const AttachedStation&) = delete;
+    AttachedStation& operator=(const AttachedStation&) = delete;
+
+private:
+    Owned<TMsTrendServer> trends_;
+};
+
+// Whether the station shows the point with this value and not marked as not live.
+bool ShownGood(const PointRecord& point, double value) {
+    const PointRuntime& cached = Station().pointCache.at(point.pointNo);
+    return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
+}
+
 class WorkCycle : public testing::Test {
 protected:
     WorkCycle() {
@@ -82,24 +107,12 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     const PointRecord& flow = config.AddPoint("FLOW");
     config.OwnNode().environment = "HangTime=1000";
     TestNode node{config};
-    AttachStation(node.Shm(), node.AdmId());
-    Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
-    Station().trendServer = trends.Get();
-    trends->ConfigurationLoaded(&Station().Tables(), 500);
-    const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
-                              DetachStation();
-                              station->trendServer = nullptr;
-                          })>
-        detachAtEnd{&Station()};
-    const auto shown = [&](const PointRecord& point, double value) {
-        const PointRuntime& cached = Station().pointCache.at(point.pointNo);
-        return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
-    };
+    const AttachedStation attached{node};
     node.Write(level, 7);
     node.Write(flow, 3);
     ASSERT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
-        return shown(level, 7) && shown(flow, 3);
+        return ShownGood(level, 7) && ShownGood(flow, 3);
     })) << node.Journal();
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
@@ -124,7 +137,7 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
-        return shown(level, 8) && shown(flow, 3);
+        return ShownGood(level, 8) && ShownGood(flow, 3);
     })) << node.Journal();
 }
 
@@ -147,15 +160,7 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
     TestNode node{config, options};
     node.Write(level, 7);
     node.Write(fed, 3);
-    AttachStation(node.Shm(), node.AdmId());
-    Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
-    Station().trendServer = trends.Get();
-    trends->ConfigurationLoaded(&Station().Tables(), 500);
-    const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
-                              DetachStation();
-                              station->trendServer = nullptr;
-                          })>
-        detachAtEnd{&Station()};
+    const AttachedStation attached{node};
     const auto marked = [&] {
         return Station().pointCache.at(level.pointNo).status.HasAll(kLostKeeperMark) &&
                Station().pointCache.at(fed.pointNo).status.HasAll(kLostKeeperMark);
@@ -202,22 +207,10 @@ TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack
         TestNode node{config};
         node.Write(level, 7);
         node.Write(fed, 3);
-        AttachStation(node.Shm(), node.AdmId());
-        Owned<TMsTrendServer> trends = NewOwned<TMsTrendServer>();
-        Station().trendServer = trends.Get();
-        trends->ConfigurationLoaded(&Station().Tables(), 500);
-        const std::unique_ptr<OperatorTask, decltype([](OperatorTask* station) {
-                                  DetachStation();
-                                  station->trendServer = nullptr;
-                              })>
-            detachAtEnd{&Station()};
-        const auto shown = [&](const PointRecord& point, double value) {
-            const PointRuntime& cached = Station().pointCache.at(point.pointNo);
-            return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
-        };
+        const AttachedStation attached{node};
         ASSERT_TRUE(WaitUntil([&] {
             ReadPointsQueue();
-            return shown(level, 7) && shown(fed, 3);
+            return ShownGood(level, 7) && ShownGood(fed, 3);
         })) << node.Journal();
 
         HeldProcess administrator{node.Administrator().Id()};
@@ -234,8 +227,8 @@ TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack
         bool oldShownGood = false;
         ASSERT_TRUE(WaitUntil([&] {
             ReadPointsQueue();
-            oldShownGood = oldShownGood || shown(level, 7);
-            return shown(level, 8);
+            oldShownGood = oldShownGood || ShownGood(level, 7);
+            return ShownGood(level, 8);
         })) << node.Journal();
         EXPECT_FALSE(oldShownGood);
         const PointRuntime& held = node.Shm().pointRuntime[fed.pointNo];
