@@ -124,8 +124,9 @@ TEST_F(ArchiveLoad, KilledInTheMiddleLoadsAllOrNothing) {
     loading.wait();
 
     Restart();
+    // A record that the killed load did not hold: one that it held is not stored again if that load was whole.
     client->OpenArchive(file);
-    EXPECT_EQ(Load(*client, PointLine(1, kDay, "1")).records, 1);
+    EXPECT_EQ(Load(*client, PointLine(kRecords, kDay, "1")).records, 1);
     EXPECT_THAT(Count("POINT_2021_12_15"), testing::AnyOf(1, kRecords + 1));
 }
 
@@ -146,6 +147,8 @@ TEST_F(ArchiveLoad, AnOldArchiveIsRefusedUntilItIsUpdatedAlsoAfterAKilledUpdate)
     Database().Update("", log);
     EXPECT_TRUE(WaitUntil(
         [&] { return Count("MON$STATEMENTS WHERE MON$STATE = 1 AND MON$SQL_TEXT CONTAINING '(''EVENT_EXT'''") == 1; }));
+    // Killed before its client goes: a client that left first would let go of the row, and the step would commit.
+    hub->Kill();
     Restart();
     EXPECT_EQ(Count("RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('EVENT_EXT', 'EVENT_0000_00_00')"), 0);
     client->OpenArchive(file);
