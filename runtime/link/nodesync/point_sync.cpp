@@ -1,5 +1,7 @@
 #include "runtime/link/nodesync/point_sync.h"
 
+#include <algorithm>
+
 #include "core/points/point_io.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
 #include "runtime/link/drivers/velda4s/velda4s.h"
@@ -54,9 +56,9 @@ bool PointSync::Open() {
     return AllocateAtStart("POINTS buffer", allocate) && SyncTask::Open();
 }
 
-// A peer whose points have changed is asked for their present state again, on a line opened anew: what it sent of a
-// point given to it before this node took the change was dropped here, and what the point had from its former owner
-// stands for nothing now.
+// A peer that has been given a point is asked for the present state again, on a line opened anew: what it sent of the
+// point before this node took the change was dropped here, and what the point had from its former owner stands for
+// nothing now. One that has only lost points keeps its line, and its other values stay live.
 void PointSync::Prepare(const Subscription& /*subscription*/) {
     std::vector<std::vector<int>> inputs(Tables().nodes.size());
     const std::scoped_lock lock{receivedMutex_};
@@ -71,7 +73,8 @@ void PointSync::Prepare(const Subscription& /*subscription*/) {
         }
     }
     for (int nodeNo = 1; nodeNo < std::ssize(inputs); ++nodeNo) {
-        if (nodeNo >= std::ssize(inputs_) || inputs[nodeNo] != inputs_[nodeNo]) ReopenPeer(nodeNo);
+        if (nodeNo >= std::ssize(inputs_) || !std::ranges::includes(inputs_[nodeNo], inputs[nodeNo]))
+            ReopenPeer(nodeNo);
     }
     inputs_ = std::move(inputs);
 }

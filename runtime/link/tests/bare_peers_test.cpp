@@ -103,6 +103,43 @@ TEST(NodeSync, APointThatTheConfigurationLacksYetIsArchivedAsItsSenderSentIt) {
     EXPECT_TRUE(WaitUntil(isArchived)) << node.Journal();
 }
 
+// The line to a peer is opened anew, for the present state, only when the peer is given a point: one that loses a
+// point keeps the connection, and its other values stay live.
+TEST(NodeSync, APeerIsAskedAgainForThePresentStateOnlyWhenItIsGivenAPoint) {
+    NodeConfig project;
+    project.AddNode(2).environment = "DataPort=9030\nEventPort=9031\nDirectPort=9032";
+    PointRecord& kept = project.AddPoint("Kept");
+    kept.nodeNo = 2;
+    PointRecord& moved = project.AddPoint("Moved");
+    moved.nodeNo = 2;
+    const ListeningSocket listener = ListeningSocket::Listen({kLoopbackAddress, 9030});
+    TestNode node{WithLinkTasks(project, 1)};
+    const BarePeer peer = BarePeer::CalledAt(listener);
+    peer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
+    const auto send = [&](double value) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Add(kept.pointNo, PointRuntime{45000, value, {}, TBasicType::Lreal});
+        packet.Header().node = 2;
+        peer.Send(packet.Bytes());
+        return node.WaitForValue(kept, value) && WaitUntil([&] { return node.IsGood(kept); });
+    };
+    ASSERT_TRUE(send(3)) << node.Journal();
+    const auto reload = [&](int owner, std::string_view summary) {
+        moved.nodeNo = owner;
+        node.ClearJournal();
+        node.Reload(WithLinkTasks(project, 1));
+        return node.WaitForJournal(summary);
+    };
+
+    ASSERT_TRUE(reload(1, "SHM update: nodes 1, input points 1, output points 1")) << node.Journal();
+    EXPECT_THAT(node.Journal(), Not(HasSubstr("Connection closed")));
+    EXPECT_TRUE(send(4)) << node.Journal();
+
+    ASSERT_TRUE(reload(2, "SHM update: nodes 1, input points 2, output points 0")) << node.Journal();
+    const BarePeer again = BarePeer::CalledAt(listener);
+    EXPECT_THAT(node.Journal(), HasSubstr("Connection closed"));
+}
+
 TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     NodeConfig config;
     config.AddTask(kControlManagerKind, TaskGroup::Calc);
