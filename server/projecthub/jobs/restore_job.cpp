@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
+#include <stop_token>
+
 #include "platform/base/file_names.h"
 #include "platform/base/guid.h"
 #include "platform/os/files.h"
@@ -46,6 +49,29 @@ Descriptor LockDatabaseFile(const fs::path& file) {
     throw EVelConnectionIB{Format("Ошибка блокировки файла базы данных.\r\n%s"_cp, SystemErrorLines())};
 }
 
+// The database locked against its users while the restore may still replace it. A cancel frees it at once: the
+// cancelled restore never replaces it, and the service that cannot be stopped runs out into the job's own file.
+class DatabaseHold {
+public:
+    DatabaseHold(Descriptor lock, const std::stop_token& cancel)
+        : lock_{std::move(lock)}, releasedAtCancel_{cancel, Releaser{this}} {}
+
+    void Release() {
+        const std::lock_guard guard{mutex_};
+        lock_.Close();
+    }
+
+private:
+    struct Releaser {
+        DatabaseHold* hold;
+        void operator()() const { hold->Release(); }
+    };
+
+    std::mutex mutex_;
+    Descriptor lock_;
+    std::stop_callback<Releaser> releasedAtCancel_;  // last: it may run as it is made
+};
+
 bool Flush(const fs::path& fileOrFolder) {
     const Descriptor file = OpenFile(fileOrFolder, FileAccess::Read);
     return file && fsync(file.Fd()) == 0;
@@ -72,7 +98,7 @@ private:
         AwaitLeftJobs();
         hub_.pool.CloseIdle(options_.database);
         // Held throughout, so that nobody makes a change that the replacement would silently drop.
-        Descriptor lock = LockDatabaseFile(file);
+        DatabaseHold hold{LockDatabaseFile(file), CancelToken()};
         RemoveAbandonedRestores(file);
 
         const fs::path restored = WorkFile(file);
@@ -80,7 +106,7 @@ private:
         TakeOverIdentity(restored);
         if (!Commit()) Abort();
         Replace(file, restored);
-        lock.Close();
+        hold.Release();
 
         ProgressTo(kDone);
         LogSuccess("Database restored successfully", "Database restored successfuly");

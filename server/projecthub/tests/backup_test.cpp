@@ -158,13 +158,20 @@ TEST_F(Backup, KilledOrCancelledInTheMiddleLeavesTheProjectUsable) {
     if (client->FinishJob().state == DB_PROGRESS_CANCELED) {
         EXPECT_NE(Refusal([&] { client->Download(zipName); }), "");
     }
+
+    // A restore heard to be cancelled leaves the database as it was also once its service has run out, which the
+    // next job on the database, this backup, waits for; one heard to have completed has replaced it.
+    StartRestore(package);
+    client->WaitForProgress(25);
+    Database().Cancel(0);
+    const int kept = client->FinishJob().state == DB_PROGRESS_COMPLETE ? 0 : 1;
     EXPECT_EQ(Restore(MakePackage()), "");
-    EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), 1);
+    EXPECT_EQ(Count("CFG_NODES WHERE NODE_NAME = 'second'"), kept);
 }
 
 // A cancelled backup or restore is answered while the database server still works on the database, and the server,
 // stopped right after with that service still running, waits for it and ends in order, every time, with the
-// database as it was.
+// database as the client was told: as it was, unless the restore was heard to have completed.
 TEST_F(Backup, ACancelledBackupOrRestoreLeavesTheServerToEndInOrder) {
     MakeProject();
     RunSql(file, "CREATE TABLE BULK_ROWS (ID INTEGER NOT NULL, LINE VARCHAR(200))");
@@ -173,6 +180,8 @@ TEST_F(Backup, ACancelledBackupOrRestoreLeavesTheServerToEndInOrder) {
            "'a row of the plant''s long history' FROM RDB$RELATION_FIELDS A CROSS JOIN RDB$RELATION_FIELDS B");
     const int rows = Count("BULK_ROWS");
     const std::string package = MakePackage();
+    const auto addRowThePackageLacks = [&] { RunSql(file, "INSERT INTO BULK_ROWS (ID) VALUES (0)"); };
+    addRowThePackageLacks();
     constexpr int kRounds = 4;
     for (int round = 0; round < kRounds; ++round) {
         const bool restoring = round % 2 == 1;
@@ -192,7 +201,9 @@ TEST_F(Backup, ACancelledBackupOrRestoreLeavesTheServerToEndInOrder) {
         Restart();
         client->projects->Open(guid);
         client->LogIn();
-        EXPECT_EQ(Count("BULK_ROWS"), rows) << round;
+        const bool replaced = restoring && state == DB_PROGRESS_COMPLETE;
+        EXPECT_EQ(Count("BULK_ROWS"), replaced ? rows : rows + 1) << round;
+        if (replaced) addRowThePackageLacks();
     }
 }
 
