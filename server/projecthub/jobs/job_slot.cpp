@@ -52,7 +52,7 @@ bool JobRun::Ended() const {
     return stage_ == Stage::Ended;
 }
 
-bool JobRun::Cancel() {
+void JobRun::Cancel() {
     std::unique_lock lock{mutex_};
     switch (stage_) {
         case Stage::Running:
@@ -60,17 +60,16 @@ bool JobRun::Cancel() {
             if (endsAtCancel_) {
                 stage_ = Stage::Answered;
                 clients_.Notify(clientId_, {clientId_, CM_PROGRESS_STATE, DB_PROGRESS_CANCELED});
-                return true;
+                return;
             }
             break;
         case Stage::Committed:
             // Past the point where it could stop: it ends as it was going to, and soon, and the client is to hear how.
             break;
         case Stage::Answered:
-        case Stage::Ended: return false;
+        case Stage::Ended: return;
     }
     ended_.wait(lock, [this] { return stage_ == Stage::Ended; });
-    return true;
 }
 
 JobThreads::~JobThreads() {

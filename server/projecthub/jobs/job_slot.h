@@ -47,10 +47,9 @@ public:
     // Whether the client was told of the cancel and the job still runs.
     bool Left() const;
     bool Ended() const;
-    // Stops the job, and gives whether it was active. One that ends at a cancel is answered at once; any other is
-    // waited for, as is one past its commit, which ends as it was going to: its client has heard the outcome by the
-    // time this returns.
-    bool Cancel();
+    // Stops the job. One that ends at a cancel is answered at once; any other is waited for, as is one past its
+    // commit, which ends as it was going to: its client has heard the outcome by the time this returns.
+    void Cancel();
     // Only asks the job to stop, as the server ends.
     void Stop() { stop_.request_stop(); }
 
