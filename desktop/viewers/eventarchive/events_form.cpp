@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kFilterPanelWidth = 150;
 constexpr int kEdgePanelWidth = 20;
-constexpr std::string_view kFilterSection = "Filter";
 
 const ArchiveWindowTexts& EventTexts() {
     static const ArchiveWindowTexts texts{
@@ -239,13 +238,14 @@ void TEventsForm::LoadViewSettings(TCustomIniFile& settings) {
         grid_->MarkCustomised();
     }
     grid_->SetGridLines(settings.ReadBool({}, "GridLines", true));
-    grid_->Filter().LoadFromIni(settings, kFilterSection);
+    // The filter adds its own sub-key "Filter" to the window's key.
+    grid_->Filter().LoadFromIni(settings, {});
 }
 
 void TEventsForm::SaveViewSettings(TCustomIniFile& settings) {
     settings.WriteString({}, "ColumnLayout", grid_->Columns().GetWidthsText());
     settings.WriteBool({}, "GridLines", grid_->GridLines());
-    grid_->Filter().SaveToIni(settings, kFilterSection);
+    grid_->Filter().SaveToIni(settings, {});
 }
 
 TControl* TEventsForm::PictureControl() {
