@@ -41,10 +41,11 @@ private:
     Owned<TMsTrendServer> trends_;
 };
 
-// Whether the station shows the point with this value and not marked as not live.
-bool ShownGood(const PointRecord& point, double value) {
+// Whether the station shows the point with this value, not marked as not live and with the status the node holds.
+bool ShownGood(TestNode& node, const PointRecord& point, double value) {
     const PointRuntime& cached = Station().pointCache.at(point.pointNo);
-    return cached.value == value && !cached.status.HasAny(kLostKeeperMark);
+    return cached.value == value && !cached.status.HasAny(kLostKeeperMark) &&
+           cached.status.Bits() == node.Shm().pointRuntime[point.pointNo].status.Bits();
 }
 
 class WorkCycle : public testing::Test {
@@ -112,7 +113,7 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     node.Write(flow, 3);
     ASSERT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
-        return ShownGood(level, 7) && ShownGood(flow, 3);
+        return ShownGood(node, level, 7) && ShownGood(node, flow, 3);
     })) << node.Journal();
 
     const auto longest = std::chrono::milliseconds{LongestCycleStandstill(node.Shm())};
@@ -137,7 +138,7 @@ TEST(WorkCycleOnANode, ValuesAreShownNotGoodWhileTheCycleStandsStillAndAsTheyAre
     ASSERT_TRUE(held.Continue());
     EXPECT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
-        return ShownGood(level, 8) && ShownGood(flow, 3);
+        return ShownGood(node, level, 8) && ShownGood(node, flow, 3);
     })) << node.Journal();
 }
 
@@ -177,8 +178,7 @@ TEST(WorkCycleOnANode, ValuesCopiedAtAttachAreShownNotGoodUntilTheFirstPacketOfT
     })) << node.Journal();
     EXPECT_TRUE(WaitUntil([&] {
         ReadPointsQueue();
-        const PointRuntime& cached = Station().pointCache.at(level.pointNo);
-        return cached.value == 7 && !cached.status.HasAny(kLostKeeperMark);
+        return ShownGood(node, level, 7);
     })) << node.Journal();
     const PointRuntime& copied = Station().pointCache.at(fed.pointNo);
     EXPECT_EQ(copied.value, 3);
@@ -210,7 +210,7 @@ TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack
         const AttachedStation attached{node};
         ASSERT_TRUE(WaitUntil([&] {
             ReadPointsQueue();
-            return ShownGood(level, 7) && ShownGood(fed, 3);
+            return ShownGood(node, level, 7) && ShownGood(node, fed, 3);
         })) << node.Journal();
 
         HeldProcess administrator{node.Administrator().Id()};
@@ -227,8 +227,8 @@ TEST(WorkCycleOnANode, ValuesAreShownAsTheNodeHoldsThemOnceTheQueueManagerIsBack
         bool oldShownGood = false;
         ASSERT_TRUE(WaitUntil([&] {
             ReadPointsQueue();
-            oldShownGood = oldShownGood || ShownGood(level, 7);
-            return ShownGood(level, 8);
+            oldShownGood = oldShownGood || ShownGood(node, level, 7);
+            return ShownGood(node, level, 8);
         })) << node.Journal();
         EXPECT_FALSE(oldShownGood);
         const PointRuntime& held = node.Shm().pointRuntime[fed.pointNo];
