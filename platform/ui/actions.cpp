@@ -34,7 +34,7 @@ std::vector<Action*> allActions;
 QPointer<QWidget> mainForm;
 const Targets* sharedTargets = nullptr;  // while all actions are updated together
 
-QPointer<QWidget> menuBarLender;  // the control whose keys a menu bar worked by the keyboard holds
+QPointer<QWidget> menuBarLender;  // the control whose keys an open menu or the menu bar holds
 QPointer<QCoreApplication> lendingTracked;
 
 bool IsMenu(const QWidget* widget) {
@@ -88,11 +88,30 @@ private:
     bool pending_ = false;
 };
 
+// The first menu that opens takes the keys from the control that has them, which is told so. Sliding the pointer
+// along the menu bar then gives the bar the keys between one menu and the next, with no change of focus told: that
+// control lends them from the first menu on.
+class MenuLoan final : public QObject {
+public:
+    using QObject::QObject;
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::FocusOut || static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            return false;
+        }
+        auto* const widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && !IsMenu(widget)) menuBarLender = widget;
+        return false;
+    }
+};
+
 void TrackMenuBarLoans() {
     auto* const application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (application == nullptr || lendingTracked == application) return;
     lendingTracked = application;
     application->installEventFilter(new MenuBarKey{application});
+    application->installEventFilter(new MenuLoan{application});
     QObject::connect(application, &QApplication::focusChanged, application, [](QWidget* old, QWidget* now) {
         if (qobject_cast<QMenuBar*>(now) != nullptr) {
             if (old != nullptr && !IsMenu(old) && old->window() == now->window()) menuBarLender = old;

@@ -7,10 +7,14 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <optional>
 #include <string>
 
+#include "platform/ui/actions.h"
 #include "platform/ui/modal_raise.h"
 #include "platform/ui/tests/probes.h"
 #include "tests/support/x_server.h"
@@ -247,6 +251,46 @@ TEST_F(RealInput, ADragCarriesItsObjectToTheControlThatTakesIt) {
     EXPECT_TRUE(*ended);
     EXPECT_EQ(dropped, source);
     EXPECT_EQ(dropPoint, (TPoint{20, 30}));
+}
+
+// Sliding the pointer along a menu bar gives it the keys between one menu and the next, and no focus change is told
+// then: the control that had them stays the window's active one as each menu opens, for its commands are meant for it.
+TEST_F(RealInput, TheControlWithTheKeysStaysActiveAsThePointerSlidesAlongTheMenuBar) {
+    QWidget window;
+    window.setGeometry(0, 0, 300, 120);
+    auto* const layout = new QVBoxLayout{&window};
+    auto* const bar = new QMenuBar{&window};
+    layout->setMenuBar(bar);
+    auto* const edit = new QLineEdit{&window};
+    layout->addWidget(edit);
+    std::vector<QMenu*> menus;
+    std::string seen;
+    for (const char* const caption : {"One", "Two", "Three"}) {
+        QMenu* const menu = bar->addMenu(QString::fromLatin1(caption));
+        menu->addAction(QStringLiteral("Entry"));
+        QObject::connect(menu, &QMenu::aboutToShow, [&, caption] {
+            seen += std::string{caption} + (ActiveControlOf(window) == edit ? " " : "(not the edit's) ");
+        });
+        menus.push_back(menu);
+    }
+    window.show();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return window.windowHandle()->isExposed(); }));
+    window.activateWindow();
+    edit->setFocus();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return edit->hasFocus(); }));
+    const auto title = [&](const QMenu* menu) {
+        const QPoint point = bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).center());
+        return std::vector<std::string>{"mousemove", "--sync", std::to_string(point.x()), std::to_string(point.y())};
+    };
+    Xdotool(Then(title(menus[0]), {"click", "1"}));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return menus[0]->isVisible(); })) << seen;
+    for (const std::size_t next : {1, 2, 1, 0}) {
+        Xdotool(title(menus[next]));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return menus[next]->isVisible(); })) << seen;
+    }
+    Xdotool({"key", "Escape", "Escape"});
+    EXPECT_TRUE(ProcessEventsUntil([&] { return QApplication::activePopupWidget() == nullptr; }));
+    EXPECT_EQ(seen, "One Two Three Two One ");
 }
 
 }  // namespace
