@@ -1074,20 +1074,14 @@ void TMainForm::UpdateStatusBar() {
 
 // The active view and its project.
 
-// An open menu, or the menu bar under Alt or F10, holds the keys: the view that had them before stays the active one,
-// so that the menus opened one after another along the bar are all that view's and their commands act on it.
+// A navigator that lent the keys to an open menu or to the menu bar stays the active view, so that the menus opened
+// one after another along the bar are all that view's and their commands act on it.
 QWidget* TMainForm::ActiveView() const {
-    const bool menuHoldsKeys =
-        QApplication::activePopupWidget() != nullptr || qobject_cast<QMenuBar*>(QApplication::focusWidget()) != nullptr;
-    if (menuHoldsKeys && menuView_) return menuView_;
-    menuView_ = [this]() -> QWidget* {
-        for (TDataTreeView* tree : trees_) {
-            if (tree->hasFocus()) return tree;
-        }
-        if (tabs_->currentIndex() > 0) return ActiveEditor();
-        return explorer_->currentWidget();
-    }();
-    return menuView_;
+    for (TDataTreeView* tree : trees_) {
+        if (tree->IsActive()) return tree;
+    }
+    if (tabs_->currentIndex() > 0) return ActiveEditor();
+    return explorer_->currentWidget();
 }
 
 QWidget* TMainForm::EditorServedByPanels() const {

@@ -239,7 +239,6 @@ private:
     QPointer<QMenu> mergedMenu_;
     QPointer<QMenu> treeMenu_;              // built from the current tree item's main menu
     Ref<TDataTreeItem> treeMenuItem_;       // the item it was built for
-    mutable QPointer<QWidget> menuView_;    // the active view when a menu last took the keys
     std::function<void()> treeMenuChoice_;  // what its picked entry runs once the menu has closed
     QTimer refreshTimer_;
     TDesktopProfiles profiles_;
