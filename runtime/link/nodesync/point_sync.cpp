@@ -1,7 +1,5 @@
 #include "runtime/link/nodesync/point_sync.h"
 
-#include <algorithm>
-
 #include "core/points/point_io.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
 #include "runtime/link/drivers/velda4s/velda4s.h"
@@ -51,30 +49,36 @@ PointSync::~PointSync() {
 bool PointSync::Open() {
     const auto allocate = [this] {
         received_.resize(Tables().points.size());
-        owners_.resize(Tables().points.size());
+        origins_.resize(Tables().points.size());
     };
     return AllocateAtStart("POINTS buffer", allocate) && SyncTask::Open();
 }
 
 // A peer that has been given a point is asked for the present state again, on a line opened anew: what it sent of the
 // point before this node took the change was dropped here, and what the point had from its former owner stands for
-// nothing now. One that has only lost points keeps its line, and its other values stay live.
+// nothing now. A point put in the place of another under the same number is a point given too, though its owner stays:
+// what the peer sent stood for the point that was there. One that has only lost points keeps its line, and its other
+// values stay live.
 void PointSync::Prepare(const Subscription& /*subscription*/) {
     std::vector<std::vector<int>> inputs(Tables().nodes.size());
+    std::vector<bool> given(inputs.size());
     const std::scoped_lock lock{receivedMutex_};
     for (int pointNo = 1; pointNo < std::ssize(received_); ++pointNo) {
         const std::optional<int> owner = kPointRecords.ownerOf(Tables(), pointNo);
+        const std::optional<Origin> origin =
+            owner ? std::optional{Origin{*owner, Tables().points[pointNo].pointId}} : std::nullopt;
         // What a point had from a peer must not come back when its number is next given to one.
-        if (owner != owners_[pointNo]) received_[pointNo].reset();
-        owners_[pointNo] = owner;
+        const bool changed = origin != origins_[pointNo];
+        if (changed) received_[pointNo].reset();
+        origins_[pointNo] = origin;
         if (auto* points = owner ? RecordAt(std::span{inputs}, *owner) : nullptr;
             points && !IsOwnNode(*Tables().header, *owner)) {
             points->push_back(pointNo);
+            if (changed) given[*owner] = true;
         }
     }
     for (int nodeNo = 1; nodeNo < std::ssize(inputs); ++nodeNo) {
-        if (nodeNo >= std::ssize(inputs_) || !std::ranges::includes(inputs_[nodeNo], inputs[nodeNo]))
-            ReopenPeer(nodeNo);
+        if (nodeNo >= std::ssize(inputs_) || given[nodeNo]) ReopenPeer(nodeNo);
     }
     inputs_ = std::move(inputs);
 }
@@ -122,7 +126,7 @@ void PointSync::Publish(int line, int senderNo, ByteView packet, const std::func
     const std::scoped_lock lock{receivedMutex_};
     ForEachPackedPoint(packet, [&](int pointNo, const PointRuntime& point) {
         ReceivedPoint* received = RecordAt(std::span{received_}, pointNo);
-        if (received && owners_[pointNo] == std::optional{senderNo}) *received = point;
+        if (received && origins_[pointNo] && origins_[pointNo]->nodeNo == senderNo) *received = point;
     });
     if (Connection* connection = ConnectionOf(line)) connection->sentOn = connection->serial;
     putIntoHistory();

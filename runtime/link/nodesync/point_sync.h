@@ -19,6 +19,12 @@ public:
 
 private:
     using ReceivedPoint = std::optional<PointRuntime>;
+    // Whose point a number is, and which point.
+    struct Origin {
+        int nodeNo = 0;
+        std::int32_t pointId = 0;
+        bool operator==(const Origin&) const = default;
+    };
 
     void Prepare(const Subscription& subscription) override;
     void Summarize(int peerCount) const override;
@@ -47,7 +53,7 @@ private:
     std::vector<std::vector<int>> inputs_;           // the points of every other node, by its number
     mutable std::mutex receivedMutex_;               // of these two
     std::vector<ReceivedPoint> received_;            // by point number
-    std::vector<std::optional<int>> owners_;         // by point number, as of the last configuration
+    std::vector<std::optional<Origin>> origins_;     // by point number, as of the last configuration
     std::array<Connection, kMaxLines> connections_;  // by line of the data client
 };
 

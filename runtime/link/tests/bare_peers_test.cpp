@@ -140,6 +140,37 @@ TEST(NodeSync, APeerIsAskedAgainForThePresentStateOnlyWhenItIsGivenAPoint) {
     EXPECT_THAT(node.Journal(), HasSubstr("Connection closed"));
 }
 
+// A point put in the place of another under the same number shows nothing that the peer sent of the one before: the
+// peer is asked for its present state on a new connection.
+TEST(NodeSync, APointPutInThePlaceOfAnotherIsAskedForAnew) {
+    NodeConfig project;
+    project.AddNode(2).environment = "DataPort=9040\nEventPort=9041\nDirectPort=9042";
+    PointRecord& point = project.AddPoint("Flow");
+    point.nodeNo = 2;
+    const ListeningSocket listener = ListeningSocket::Listen({kLoopbackAddress, 9040});
+    TestNode node{WithLinkTasks(project, 1)};
+    const auto send = [&](const BarePeer& peer, double value) {
+        peer.Send(BytesOf(NodeStatePacket{.project = project.projectGuid}));
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Add(point.pointNo, PointRuntime{45000, value, {}, TBasicType::Lreal});
+        packet.Header().node = 2;
+        peer.Send(packet.Bytes());
+        return node.WaitForValue(point, value) && WaitUntil([&] { return node.IsGood(point); });
+    };
+    const BarePeer first = BarePeer::CalledAt(listener);
+    ASSERT_TRUE(send(first, 3)) << node.Journal();
+
+    point.pointId += 1000;
+    point.pointName = "Pressure";
+    node.ClearJournal();
+    node.Reload(WithLinkTasks(project, 1));
+    ASSERT_TRUE(node.WaitForJournal("SHM update: nodes 1, input points 1, output points 0")) << node.Journal();
+    ASSERT_THAT(node.Journal(), HasSubstr("Connection closed"));
+    const BarePeer again = BarePeer::CalledAt(listener);
+    EXPECT_FALSE(node.IsGood(point)) << node.Journal();
+    EXPECT_TRUE(send(again, 5)) << node.Journal();
+}
+
 TEST(LegacyGate, ServesPointsUnderTheirOldNumbersAndTakesCommands) {
     NodeConfig config;
     config.AddTask(kControlManagerKind, TaskGroup::Calc);
