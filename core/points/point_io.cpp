@@ -195,6 +195,10 @@ void ShmKeepPoint(PointRuntime& runtime) {
     // Asked once: it runs for every point in every cycle.
     static const std::int32_t ownId = CurrentProcessId();
     KeeperWord(runtime).store(ownId, std::memory_order_relaxed);
+    // The status that the caller writes next must not be seen before its keeper: the release of a dead keeper's points
+    // reads the status and then the keeper, and takes back its mark only where it finds the point kept by a live one.
+    // No instruction on x86, where stores are seen in their order; it keeps the compiler from moving them.
+    std::atomic_thread_fence(std::memory_order_release);
 }
 
 void ShmKeepComputedPoint(PointRuntime& runtime) {
