@@ -28,6 +28,11 @@ int SpbSlot(const LinkIndexEntry& entry) {
     return -entry.location - 1;
 }
 
+// A packet is megabytes in a busy cycle; this copies it in blocks where an element-wise copy went byte by byte.
+void CopyBytes(std::span<const std::byte> from, std::byte* to) {
+    if (!from.empty()) std::memcpy(to, from.data(), from.size());
+}
+
 std::string_view NameOf(const LinkQueue& queue) {
     return LinkQueueName(queue.header->kind);
 }
@@ -173,8 +178,8 @@ StoreResult StoreInCpb(LinkQueue& queue, std::span<const std::byte> data, LinkIn
     }
     entry.location = ring.Next() + 1;
     const CpbPieces pieces = PiecesOf(queue, entry);
-    std::ranges::copy(data.first(pieces.first.size()), pieces.first.begin());
-    std::ranges::copy(data.last(pieces.second.size()), pieces.second.begin());
+    CopyBytes(data.first(pieces.first.size()), pieces.first.data());
+    CopyBytes(data.last(pieces.second.size()), pieces.second.data());
     ring.Push(entry.size);
     LogPrintf(kLogTrace, "%s: Added packet %.f data to CPB, offset %d, size %d, head %d, tail %d, used %d, free %d\n",
               NameOf(queue), entry.packetNo, CpbOffset(entry), entry.size, ring.Head(), ring.Tail(), ring.Used(),
@@ -196,7 +201,7 @@ StoreResult StoreInSpb(LinkQueue& queue, std::span<const std::byte> data, LinkIn
     // A fault for every page would take most of a busy cycle. Where the kernel lacks this advice, the copy pays them.
     const std::span<std::byte> pages = section->section.Memory();
     ::madvise(pages.data(), pages.size(), MADV_POPULATE_WRITE);
-    std::ranges::copy(data, section->data);
+    CopyBytes(data, section->data);
     entry.location = -(slot + 1);
     // What this process may still hold in a free slot is a packet that another process has removed.
     queue.heldSections[slot] = {entry.packetNo, section};
