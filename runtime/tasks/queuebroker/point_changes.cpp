@@ -1,5 +1,7 @@
 #include "runtime/tasks/queuebroker/point_changes.h"
 
+#include <cstddef>
+
 #include "core/log/log.h"
 #include "core/numbers/floats.h"
 
@@ -15,6 +17,18 @@ enum class PointChange : std::uint16_t {
     Write = 0x8,
     Identity = 0x10,
 };
+
+// Asks for every cache line of the fields that the walk reads; a record starts anywhere in a line, so the head of
+// its fields and the deadband may each lie across two.
+void PrefetchRead(const PointRecord& point) {
+    const auto* record = reinterpret_cast<const std::byte*>(&point);
+    constexpr std::size_t kHeadEnd = offsetof(PointRecord, nodeNo) + sizeof point.nodeNo;
+    constexpr std::size_t kDeadband = offsetof(PointRecord, euDeadband);
+    __builtin_prefetch(record);
+    __builtin_prefetch(record + kHeadEnd - 1);
+    __builtin_prefetch(record + kDeadband);
+    __builtin_prefetch(record + kDeadband + sizeof point.euDeadband - 1);
+}
 
 double Deadband(const PointRecord& point) {
     return point.daType == TBasicType::Lreal || point.daType == TBasicType::Real ? point.euDeadband : 0;
@@ -49,11 +63,7 @@ void PublishPointChanges(const TablePointers& tables, std::span<Identity> identi
     const int end = static_cast<int>(std::ssize(tables.points));
     for (int pointNo = 1; pointNo < end; ++pointNo) {
         // The records are far apart, and the walk waits on memory more than it computes.
-        if (pointNo + kLookAhead < end) {
-            const PointRecord& ahead = tables.points[pointNo + kLookAhead];
-            __builtin_prefetch(&ahead);
-            __builtin_prefetch(&ahead.euDeadband);
-        }
+        if (pointNo + kLookAhead < end) PrefetchRead(tables.points[pointNo + kLookAhead]);
         const PointRecord& point = tables.points[pointNo];
         if (point.pointNo == 0) continue;
         PointRuntime now = tables.pointRuntime[pointNo];
