@@ -46,6 +46,7 @@ bool QueueBroker::Allocate() {
 
 void QueueBroker::Configure(const Reload& reload) {
     if (reload.Touches(TableFlags::StatusBits)) statusEvents_.Configure();
+    if (reload.Touches(TableFlags::Points)) points_->ReadTables();
     if (reload.Touches(TableFlags::Points | TableFlags::Events)) census_ = TakeCensus(tables_);
     LogPrintf(kLogRuntime, "SHM update: points %d, events %d, disabled events %d\n", census_.points, census_.events,
               census_.disabledEvents);

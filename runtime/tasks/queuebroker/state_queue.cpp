@@ -1,5 +1,7 @@
 #include "runtime/tasks/queuebroker/state_queue.h"
 
+#include <type_traits>
+
 #include "core/errors/errors.h"
 #include "core/format/formats.h"
 #include "core/log/log.h"
@@ -22,24 +24,50 @@ struct Kind<PointRuntime> {
     static constexpr auto kSetImage = LinkSetPointImage;
 
     static PointStatusWord Status(const PointRuntime& point) { return point.status; }
+    // The node of every point, out of records that lie hundreds of bytes apart.
+    static void ReadOwners(const TablePointers& tables, std::span<std::int32_t> owners) {
+        for (std::size_t number = 0; number < owners.size(); ++number) owners[number] = tables.points[number].nodeNo;
+    }
     // A record that a keeper put before it ended must not make good again what its end has marked. A point of this
     // node keeps the modes its operator set, and the record passed on shows them; a peer's point takes those of its
     // owner, whose operator set them, with the rest of the status.
-    static void Store(const TablePointers& tables, int number, PointRuntime& live, PointRuntime& received) {
-        const bool own = number < std::ssize(tables.points) && IsOwnNode(*tables.header, tables.points[number].nodeNo);
+    static void Store(const TablePointers& tables, std::span<const std::int32_t> owners, int number, PointRuntime& live,
+                      PointRuntime& received) {
+        const bool own = number < std::ssize(owners) && IsOwnNode(*tables.header, owners[number]);
         const PointStatusWord kept = own ? kOperatorModes : PointStatusWord{};
         ShmRelayPoint(live, received, kept);
         received.status = received.status.Without(kept) | (live.status & kept);
     }
-    // What the visitor leaves in a record's status is what the packet passes on.
-    static void ForEachPacked(std::span<std::byte> packet, auto visit) {
+    // What the visitor leaves in a record's status is what the packet passes on. The points of a packet come in any
+    // order, each far from the last in every table it touches: `prefetch` is given the number of the item a few
+    // places ahead of the one visited, so that its records are on their way while this one is stored.
+    static void ForEachPacked(std::span<std::byte> packet, auto visit, auto prefetch) {
+        constexpr int kLookAhead = 8;
+        std::size_t ahead = sizeof(LinkPacketHeader);
+        const auto reachAhead = [&] {
+            if (ahead + sizeof(LinkPointItem) > packet.size()) return;
+            const auto& item = *reinterpret_cast<const LinkPointItem*>(packet.data() + ahead);
+            prefetch(item.pointNo);
+            ahead += sizeof item + item.valueLength;
+        };
+        for (int i = 0; i < kLookAhead; ++i) reachAhead();
+
         std::size_t offset = sizeof(LinkPacketHeader);
         ForEachPackedPoint(packet, [&](int number, PointRuntime& record) {
+            reachAhead();
             auto& item = *reinterpret_cast<LinkPointItem*>(packet.data() + offset);
             offset += sizeof item + item.valueLength;
             visit(number, record);
             item.status = record.status;
         });
+    }
+    static void Prefetch(const TablePointers& tables, std::span<const std::int32_t> owners, const LinkQueue& queue,
+                         int number) {
+        if (number < 0 || number >= std::ssize(tables.pointRuntime)) return;
+        if (number < std::ssize(owners)) __builtin_prefetch(&owners[number]);
+        __builtin_prefetch(&tables.pointRuntime[number], 1);
+        if (number < std::ssize(queue.pointImage)) __builtin_prefetch(&queue.pointImage[number], 1);
+        if (number < std::ssize(queue.changeNumbers)) __builtin_prefetch(&queue.changeNumbers[number], 1);
     }
 };
 
@@ -53,10 +81,16 @@ struct Kind<EventRuntime> {
     static constexpr auto kSetImage = LinkSetEventImage;
 
     static PointStatusWord Status(const EventRuntime& event) { return event.pointStatus; }
-    static void Store(const TablePointers& /*tables*/, int /*number*/, EventRuntime& live, EventRuntime& received) {
+    static void ReadOwners(const TablePointers& /*tables*/, std::span<std::int32_t> /*owners*/) {}
+    static void Store(const TablePointers& /*tables*/, std::span<const std::int32_t> /*owners*/, int /*number*/,
+                      EventRuntime& live, EventRuntime& received) {
         live = received;
     }
-    static void ForEachPacked(std::span<std::byte> packet, auto visit) { ForEachPackedEvent(packet, visit); }
+    static void ForEachPacked(std::span<std::byte> packet, auto visit, auto /*prefetch*/) {
+        ForEachPackedEvent(packet, visit);
+    }
+    static void Prefetch(const TablePointers& /*tables*/, std::span<const std::int32_t> /*owners*/,
+                         const LinkQueue& /*queue*/, int /*number*/) {}
 };
 
 // The flags word of a packet is the status in record 0.
@@ -79,6 +113,13 @@ StateQueue<Record>::StateQueue(const TablePointers& tables, LinkQueue& queue, Pa
       live_{tables.*Kind<Record>::kTable},
       image_{queue.*Kind<Record>::kImage} {
     changes_.reserve(live_.size());
+    if constexpr (std::is_same_v<Record, PointRuntime>) owners_.resize(tables.points.size());
+    ReadTables();
+}
+
+template <class Record>
+void StateQueue<Record>::ReadTables() {
+    Kind<Record>::ReadOwners(tables_, owners_);
 }
 
 template <class Record>
@@ -124,10 +165,11 @@ void StateQueue<Record>::Relay(std::span<std::byte> packet, double cycleTime) {
 
     const auto store = [this](int number, Record& record) {
         if (number < 0 || number >= std::ssize(live_)) return;
-        K::Store(tables_, number, live_[number], record);
+        K::Store(tables_, owners_, number, live_[number], record);
         K::kSetImage(queue_, number, record);
     };
-    if (Put(packet, [&] { K::ForEachPacked(packet, store); })) {
+    const auto prefetch = [this](int number) { K::Prefetch(tables_, owners_, queue_, number); };
+    if (Put(packet, [&] { K::ForEachPacked(packet, store, prefetch); })) {
         LogPrintf(kLogDebug, "Found %d HISTORY %s\n", received.count, K::kRecords);
     } else {
         LogPrintf(kLogError, "Lost HISTORY packet %.f at %s from node %d, missed %d %s\n", received.packetNo,

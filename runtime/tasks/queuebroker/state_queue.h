@@ -2,6 +2,7 @@
 // sent, in step with the packets: both change under one lock, and from the same copy of each record.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/queues/link_queues.h"
@@ -17,6 +18,9 @@ public:
     StateQueue(const TablePointers& tables, LinkQueue& queue, PacketBuffer& buffer);
 
     const Record& Queued(int number) const { return image_[number]; }
+
+    // Takes in what a new configuration changed in the tables.
+    void ReadTables();
 
     // The packet of a cycle: Begin, any number of Add, Publish.
     void Begin(double cycleTime);
@@ -44,6 +48,7 @@ private:
     std::span<Record> live_;
     std::span<const Record> image_;
     std::vector<Change> changes_;
+    std::vector<std::int32_t> owners_;  // NODE_NO of every point, as the last configuration gave it
 };
 
 using PointsQueue = StateQueue<PointRuntime>;

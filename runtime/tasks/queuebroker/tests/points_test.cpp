@@ -113,6 +113,26 @@ TEST_F(Points, FromHistoryKeepTheModesThatTheOperatorSetOnAPointOfThisNode) {
     EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Simulated);
 }
 
+// Which points are this node's follows the configuration that the administrator switched in.
+TEST_F(Points, FromHistoryKeepTheModesOnThePointsThatANewConfigurationGaveThisNode) {
+    node.AddPoint(1).flags = PointFlags::History;
+    node.AddPoint(2).flags = PointFlags::History;
+    node.Shm().points[2].nodeNo = 4;
+    Start();
+    CyclePoints();
+    node.Shm().points[1].nodeNo = 4;
+    node.Shm().points[2].nodeNo = SteppedNode::kOwnNode;
+    node.Switch(kBroker, TableFlags::Points);
+    node.Point(1).status = PointStatus::Masked;
+    node.Point(2).status = PointStatus::Masked;
+
+    PutHistory(1, 10);
+    PutHistory(2, 20);
+    CyclePoints();
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatusWord{});
+    EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Masked);
+}
+
 // The packet that a task put just before it was killed may be passed on after the administrator has marked the
 // task's points: it is passed on as it was written, and the point keeps the mark until a live task keeps it again.
 TEST_F(Points, FromHistoryLeaveThePointsOfADeadKeeperMarkedUntilALiveOneKeepsThem) {
