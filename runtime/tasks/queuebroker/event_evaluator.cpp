@@ -1,6 +1,7 @@
 #include "runtime/tasks/queuebroker/event_evaluator.h"
 
 #include <array>
+#include <cstddef>
 
 #include "core/log/log.h"
 #include "core/system/processes.h"
@@ -60,6 +61,15 @@ void RenewAcknowledgement(const ConditionRecord& condition, const EventRuntime& 
     runtime.ackUserNo = 0;
 }
 
+// Asks for every cache line of a record.
+template <class Record>
+void PrefetchRecord(const Record& record, int forWrite = 0) {
+    constexpr std::size_t kLine = 64;
+    const auto* bytes = reinterpret_cast<const std::byte*>(&record);
+    for (std::size_t offset = 0; offset < sizeof record; offset += kLine) __builtin_prefetch(bytes + offset, forWrite);
+    __builtin_prefetch(bytes + sizeof record - 1, forWrite);
+}
+
 }  // namespace
 
 EventEvaluator::EventEvaluator(const TablePointers& tables) : tables_{tables}, identities_(tables.events.size()) {
@@ -69,7 +79,12 @@ EventEvaluator::EventEvaluator(const TablePointers& tables) : tables_{tables}, i
 std::span<const int> EventEvaluator::Evaluate(const EventsQueue& queue, double cycleTime) {
     LogPrint(kLogDebug, "Calculating EVENTS changes\n");
     changed_.clear();
-    for (int eventNo = 1; eventNo < std::ssize(tables_.events); ++eventNo) {
+    const int end = static_cast<int>(std::ssize(tables_.events));
+    for (int eventNo = 1; eventNo < end; ++eventNo) {
+        // An event's records and its source point lie far apart in as many tables: those of an event a few places
+        // ahead are asked for while this one is evaluated, its own record further ahead still, for its source.
+        if (eventNo + 2 * kLookAhead < end) PrefetchRecord(tables_.events[eventNo + 2 * kLookAhead]);
+        if (eventNo + kLookAhead < end) Prefetch(eventNo + kLookAhead, queue);
         const EventRecord& event = tables_.events[eventNo];
         if (event.eventNo == 0) continue;
         if (!IsOwnNode(*tables_.header, event.nodeNo)) {
@@ -79,6 +94,15 @@ std::span<const int> EventEvaluator::Evaluate(const EventsQueue& queue, double c
         }
     }
     return changed_;
+}
+
+void EventEvaluator::Prefetch(int eventNo, const EventsQueue& queue) const {
+    PrefetchRecord(tables_.eventRuntime[eventNo], 1);
+    PrefetchRecord(queue.Queued(eventNo));
+    const int pointNo = tables_.events[eventNo].sourcePointNo;
+    if (pointNo <= 0 || pointNo >= std::ssize(tables_.points) || pointNo >= std::ssize(tables_.pointRuntime)) return;
+    PrefetchRecord(tables_.pointRuntime[pointNo]);
+    __builtin_prefetch(&tables_.points[pointNo].daType);
 }
 
 bool EventEvaluator::EvaluateOne(int eventNo, const EventRuntime& queued, double cycleTime) {

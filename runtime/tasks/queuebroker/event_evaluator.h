@@ -25,6 +25,9 @@ private:
         bool active = false;
     };
 
+    static constexpr int kLookAhead = 4;
+
+    void Prefetch(int eventNo, const EventsQueue& queue) const;
     bool EvaluateOne(int eventNo, const EventRuntime& queued, double cycleTime);
     Verdict Judge(const EventRecord& event, int currentConditionNo) const;
     bool IsReadable(int pointNo) const;
