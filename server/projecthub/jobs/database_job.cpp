@@ -54,7 +54,8 @@ Notification TVelConnectionThread::Outcome() {
     try {
         WriteLogHeader();
         Run();
-        // A cancel that came while the job was finishing, in its last steps of progress, still ends it as cancelled.
+        // A job past its commit is stopped by nothing; any other that a cancel reaches in its last steps of progress
+        // still ends as cancelled.
         return State(Cancelled() ? DB_PROGRESS_CANCELED : DB_PROGRESS_COMPLETE);
     } catch (const EAbort&) {
         return State(DB_PROGRESS_CANCELED);

@@ -72,12 +72,20 @@ void JobRun::Cancel() {
     ended_.wait(lock, [this] { return stage_ == Stage::Ended; });
 }
 
+void JobRun::Stop() {
+    // Under the lock, so that a job is stopped either before its commit, which then fails, or not at all.
+    const std::lock_guard lock{mutex_};
+    if (stage_ != Stage::Committed) stop_.request_stop();
+}
+
 JobThreads::~JobThreads() {
     std::list<Entry> entries;
     {
         const std::lock_guard lock{mutex_};
+        ending_ = true;
         entries.swap(entries_);
     }
+    ended_.notify_all();
     for (Entry& entry : entries) entry.run->Stop();
     for (Entry& entry : entries) entry.thread.join();
 }
@@ -105,11 +113,12 @@ void JobThreads::Start(std::shared_ptr<JobRun> run, std::function<Notification(J
 
 bool JobThreads::AwaitLeft(std::string_view database, std::stop_token stop) {
     std::unique_lock lock{mutex_};
-    return ended_.wait(lock, stop, [&] {
-        return std::ranges::none_of(entries_, [&](const Entry& entry) {
-            return entry.run->Left() && SameDatabase(entry.run->Database(), database);
-        });
+    const bool clear = ended_.wait(lock, stop, [&] {
+        return ending_ || std::ranges::none_of(entries_, [&](const Entry& entry) {
+                   return entry.run->Left() && SameDatabase(entry.run->Database(), database);
+               });
     });
+    return clear && !ending_;
 }
 
 std::int32_t JobSlot::StartJob(JobThreads& threads, JobWork work) {

@@ -50,8 +50,8 @@ public:
     // Stops the job. One that ends at a cancel is answered at once; any other is waited for, as is one past its
     // commit, which ends as it was going to: its client has heard the outcome by the time this returns.
     void Cancel();
-    // Only asks the job to stop, as the server ends.
-    void Stop() { stop_.request_stop(); }
+    // Only asks the job to stop, as the server ends. One past its commit is not stopped: it ends as it was going to.
+    void Stop();
 
 private:
     enum class Stage { Running, Committed, Answered, Ended };
@@ -86,7 +86,8 @@ public:
     ~JobThreads();
 
     void Start(std::shared_ptr<JobRun> run, std::function<Notification(JobRun&)> work);
-    // Waits until no job on the database is left running after its cancel was answered, or until `stop`. False then.
+    // Waits until no job on the database is left running after its cancel was answered. False at `stop`, and as the
+    // server ends, when the left jobs are no longer listed but may still run.
     bool AwaitLeft(std::string_view database, std::stop_token stop);
 
 private:
@@ -98,6 +99,7 @@ private:
     std::mutex mutex_;
     std::condition_variable_any ended_;
     std::list<Entry> entries_;
+    bool ending_ = false;
 };
 
 class JobSlot {

@@ -157,5 +157,57 @@ TEST_F(JobSlotTest, TheServersThreadsOutwaitALeftJob) {
     EXPECT_TRUE(left.Ended());
 }
 
+// The server's end stops a job only before its commit: after it, nothing is undone, and the job is to end as it was
+// going to and be heard so.
+TEST_F(JobSlotTest, TheServersEndStopsAJobOnlyBeforeItsCommit) {
+    JobRun running{1, clients, clientId, "plant.fdb", true};
+    running.Stop();
+    EXPECT_FALSE(running.Commit());
+
+    JobRun committed{2, clients, clientId, "plant.fdb", true};
+    ASSERT_TRUE(committed.Commit());
+    committed.Stop();
+    EXPECT_FALSE(committed.StopToken().stop_requested());
+}
+
+// A job that waits for a left one on its database gives up as the server ends, also when the left one ends in the
+// moment before the waiting one is stopped.
+TEST_F(JobSlotTest, AJobWaitingForALeftOneGivesUpAsTheServerEnds) {
+    HeldJob left;
+    std::promise<bool> awaited;
+    const std::shared_future<bool> awaitedFuture = awaited.get_future().share();
+    std::promise<void> holding;
+    JobSlot leftSlot;
+    JobSlot holdingSlot;
+    JobSlot waitingSlot;
+    {
+        JobThreads ending;
+        leftSlot.StartJob(ending, left.Work(clients, clientId, true));
+        left.AwaitStart();
+        leftSlot.ReleaseJob(kAnyJob);
+        // Stopped after the left job and before the waiting one, it lets the left one end in between.
+        holdingSlot.StartJob(
+            ending, {.clients = clients, .clientId = clientId, .database = "other.fdb", .run = [&](JobRun& run) {
+                         std::promise<void> stopped;
+                         const std::stop_callback atStop{run.StopToken(), [&] {
+                                                             left.Release();
+                                                             awaitedFuture.wait();
+                                                             stopped.set_value();
+                                                         }};
+                         holding.set_value();
+                         stopped.get_future().wait();
+                         return Notification{clientId, CM_PROGRESS_STATE, DB_PROGRESS_CANCELED};
+                     }});
+        holding.get_future().wait();
+        waitingSlot.StartJob(
+            ending, {.clients = clients, .clientId = clientId, .database = "plant.fdb", .run = [&](JobRun& run) {
+                         awaited.set_value(ending.AwaitLeft("plant.fdb", run.StopToken()));
+                         return Notification{clientId, CM_PROGRESS_STATE, DB_PROGRESS_CANCELED};
+                     }});
+    }
+    EXPECT_TRUE(left.Ended());
+    EXPECT_FALSE(awaitedFuture.get());
+}
+
 }  // namespace
 }  // namespace velmora
