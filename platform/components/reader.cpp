@@ -276,10 +276,18 @@ void TReader::ResolveReferences() {
 }
 
 void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties, bool remember) {
-    const Ref<TPersistent> alive = &object;
+    // What it remembers for is the component that ReadData reads, which ReadComponent pins: its memory stays while a
+    // setter frees it, and its own mark tells so. Anything else is watched through a Ref, whose shared count would
+    // cost each of a step's hundreds of components a cache miss of its own.
+    TComponent* const pinned = remember ? static_cast<TComponent*>(&object) : nullptr;
+    const Ref<TPersistent> watched = pinned == nullptr ? &object : nullptr;
+    const auto alive = [&]() -> TPersistent* {
+        if (pinned != nullptr) return pinned->freed_ ? nullptr : pinned;
+        return watched;
+    };
     const ClassInfo& info = object.Class();
     for (std::size_t slot = 0; slot < properties.size(); ++slot) {
-        if (!alive) return;
+        if (alive() == nullptr) return;
         const TPropertyNode& property = properties[slot];
         const auto read = [&] {
             const std::string_view path = property.name;
@@ -295,7 +303,7 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
             }
             if (!done) throw EPropertyError{Format("Property %s does not exist", property.name)};
         };
-        Attempt(read, [&](const char* reason) { return PropertyMessage(alive, property.name, reason); });
+        Attempt(read, [&](const char* reason) { return PropertyMessage(alive(), property.name, reason); });
     }
 }
 

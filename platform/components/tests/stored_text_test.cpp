@@ -532,6 +532,21 @@ TEST_F(StoredText, SnapshotPutsDefaultsBackIntoTheSameComponent) {
     EXPECT_EQ(restored, &Shape(*sheet, "A"));
 }
 
+// A setter that frees its own component ends the reading of that component's text, and the read goes on to the
+// component's end without touching it again.
+TEST_F(StoredText, ASetterThatFreesItsComponentEndsItsText) {
+    const auto sheet = NewOwned<TSheet>();
+    TShape& shape = AddShape(*sheet, "A");
+    int sets = 0;
+    shape.widthSet = [&](TShape& set) {
+        if (++sets == 1) set.Free();
+    };
+    reader_.ReadInto(ParseObjectText(CrLf("object A: TShape\nWidth = 5\nWidth = 6\nCaption = 'x'\nend\n")), shape,
+                     *sheet);
+    EXPECT_EQ(sets, 1);
+    EXPECT_EQ(sheet->FindComponent("A"), nullptr);
+}
+
 // One reader, text after text, as an undo step reads its components back: each name is found as its own text has it,
 // whatever the texts before named in its place, of the same class or another.
 TEST_F(StoredText, EachTextsNamesAreFoundWhateverEarlierTextsNamedInTheirPlace) {

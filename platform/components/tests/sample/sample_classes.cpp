@@ -35,6 +35,7 @@ VELMORA_DESCRIBE(TShape) {
 void TShape::SetWidth(int width) {
     if (width < 0) throw Exception{"Negative width"};
     width_ = width;
+    if (widthSet) widthSet(*this);
 }
 
 void TShape::GetChildren(TComponentList& children, const TComponent*) {

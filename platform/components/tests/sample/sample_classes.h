@@ -2,6 +2,8 @@
 // all owned by the sheet. The tests, the fuzz target and the benchmark share it.
 #pragma once
 
+#include <functional>
+
 #include "platform/base/string_list.h"
 #include "platform/components/collection.h"
 #include "platform/components/component.h"
@@ -48,6 +50,7 @@ class TShape : public TComponent {
     Ref<TShape> buddy;
     TFont font;
     bool ownFont = false;
+    std::function<void(TShape&)> widthSet;  // called after each SetWidth
 
     void GetChildren(TComponentList& children, const TComponent* root) override;
     void SetChildOrder(TComponent& child, int order) override;
