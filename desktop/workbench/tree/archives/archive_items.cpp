@@ -58,7 +58,7 @@ std::int32_t TArchiveListItem::NodeId() {
     return node != nullptr ? node->ItemId() : 0;
 }
 
-TDataSet* TArchiveListItem::GetDataSet() {
+TDataSet* TArchiveListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

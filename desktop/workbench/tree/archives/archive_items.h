@@ -19,7 +19,7 @@ class TArchiveListItem : public TWorkbenchListItem {
 
     TArchiveListItem();
 
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetCaption() const override;
     std::string GetEmptyText() const override;
     void DeleteItems(const TStringList& rows) override;

@@ -132,7 +132,7 @@ bool TCustomDeviceItem::CanRename() const {
     return TWorkbenchListItem::CanRename() && indexType_ != 0 && (state_ & kNoRename) == 0;
 }
 
-TDataSet* TCustomDeviceItem::GetDataSet() {
+TDataSet* TCustomDeviceItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

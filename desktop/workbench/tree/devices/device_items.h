@@ -90,7 +90,7 @@ class TCustomDeviceItem : public TWorkbenchListItem {
     bool CanDrag() const override;
     bool CanPaste() const override;
     bool CanRename() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetCaption() const override;
     std::string GetEmptyText() const override;
     int CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const override;

@@ -195,7 +195,7 @@ TEventItem* TEventListItem::FindEventItem(std::int32_t eventId, std::int32_t /*e
     return dynamic_cast<TEventItem*>(FindChildById(eventId));
 }
 
-TDataSet* TEventListItem::GetDataSet() {
+TDataSet* TEventListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;
@@ -822,7 +822,7 @@ bool TEventItem::IsShownInTree() const {
                : false;
 }
 
-TDataSet* TEventItem::GetDataSet() {
+TDataSet* TEventItem::ListDataSet() {
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;
     TClientDataSet2& view = module->DataSet("CFG_CONDITIONS").GetDetailDataSet(TClientDataSet2::kViewDetail);

@@ -80,7 +80,7 @@ class TEventListItem : public TWorkbenchListItem {
     std::string GetEmptyText() const override;
     std::int32_t GetImageIndex() const override;
     bool GetVisible() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     void Changed(bool childItems) override;
     bool CanCopy() const override;
     bool CanPaste() const override;
@@ -156,7 +156,7 @@ class TEventItem : public TWorkbenchListItem {
     bool CanGotoLink() const override;
     bool CanShowLink() const override;
     bool IsShownInTree() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     void CopyToClipboard() override;
     void CutToClipboard() override;
     void Duplicate() override;

@@ -88,7 +88,7 @@ TCustomAggrItem::TCustomAggrItem() {
     SetCapabilities(capabilities);
 }
 
-TDataSet* TCustomAggrItem::GetDataSet() {
+TDataSet* TCustomAggrItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -22,7 +22,7 @@ class TCustomAggrItem : public TWorkbenchListItem {
     TCustomAggrItem();
 
     bool CanPaste() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetEmptyText() const override;
     int GetItemsCount() const override;
     int CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const override;

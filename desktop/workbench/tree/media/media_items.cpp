@@ -183,7 +183,7 @@ std::string TMediaListItem::GetEmptyText() const {
     return std::string{TextsOf(MediaType()).empty};
 }
 
-TDataSet* TMediaListItem::GetDataSet() {
+TDataSet* TMediaListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -37,7 +37,7 @@ class TMediaListItem : public TWorkbenchListItem, public TCustomMediaItem {
     void SetMediaType(std::int32_t type) override;
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanPaste() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetCaption() const override;
     std::int32_t GetImageIndex() const override;
     std::string GetEmptyText() const override;

@@ -67,7 +67,7 @@ TNodeListItem::TNodeListItem() {
     SetImageIndex(item_image::kNodeList);
 }
 
-TDataSet* TNodeListItem::GetDataSet() {
+TDataSet* TNodeListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

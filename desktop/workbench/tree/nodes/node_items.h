@@ -37,7 +37,7 @@ class TNodeListItem : public TWorkbenchListItem {
 
     TNodeListItem();
 
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetCaption() const override;
     std::string GetEmptyText() const override;
     std::vector<TMenuItem> GetPopupMenu() override;

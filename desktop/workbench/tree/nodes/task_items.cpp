@@ -44,7 +44,7 @@ std::int32_t TTaskListItem::NodeId() {
     return node != nullptr ? node->ItemId() : 0;
 }
 
-TDataSet* TTaskListItem::GetDataSet() {
+TDataSet* TTaskListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -15,7 +15,7 @@ class TTaskListItem : public TWorkbenchListItem {
 
     TTaskListItem();
 
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetCaption() const override;
     std::string GetEmptyText() const override;
     int CompareItems(const TDataTreeItem& a, const TDataTreeItem& b) const override;

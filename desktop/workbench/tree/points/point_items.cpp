@@ -219,7 +219,7 @@ void TPointListItem::Changed(bool childItems) {
     TWorkbenchListItem::Changed(childItems);
 }
 
-TDataSet* TPointListItem::GetDataSet() {
+TDataSet* TPointListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -83,7 +83,7 @@ class TPointListItem : public TWorkbenchListItem {
     std::string GetEmptyText() const override;
     bool GetVisible() const override;
     void Changed(bool childItems) override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::vector<TMenuItem> GetPopupMenu() override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     void CopyToClipboard() override;

@@ -257,7 +257,7 @@ bool TProgramListItem::GetVisible() const {
     return TWorkbenchListItem::GetVisible();
 }
 
-TDataSet* TProgramListItem::GetDataSet() {
+TDataSet* TProgramListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -80,7 +80,7 @@ class TProgramListItem : public TWorkbenchListItem, public IIecCompileAllTarget 
     bool CanCopy() const override { return ItemsLoaded() && GetItemCount() > 0; }
     bool CanExport() const override { return CanCopy(); }
     bool CanPaste() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetDisplayName() const override;
     std::string GetCaption() const override;
     std::int32_t GetImageIndex() const override;

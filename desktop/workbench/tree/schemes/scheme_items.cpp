@@ -228,7 +228,7 @@ bool TSchemeListItem::GetVisible() const {
     return TWorkbenchListItem::GetVisible();
 }
 
-TDataSet* TSchemeListItem::GetDataSet() {
+TDataSet* TSchemeListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -75,7 +75,7 @@ class TSchemeListItem : public TWorkbenchListItem, public TCustomSchemeItem {
     bool CanExport() const override { return CanCopy(); }
     bool CanPaste() const override;
     bool CanDragItems() const override { return !IsTemplate() && TWorkbenchListItem::CanDragItems(); }
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::string GetDisplayName() const override;
     std::string GetCaption() const override;
     std::int32_t GetImageIndex() const override;

@@ -238,6 +238,21 @@ void TWorkbenchListItem::PlaceChild(TWorkbenchTreeItem& child) {
     if (child.ParentItem() == this) ResortItem(child);
 }
 
+TDataSet* TWorkbenchListItem::GetDataSet() {
+    // The error empties the list, and a view that follows it asks again meanwhile.
+    if (failing_) return nullptr;
+    try {
+        return ListDataSet();
+    } catch (const std::exception& error) {
+        if (ItemsLoaded()) {
+            failing_ = true;
+            const ScopeExit done{[this] { failing_ = false; }};
+            SetError(true, Format(LoadErrorFormat(), std::string{error.what()}));
+        }
+        throw;
+    }
+}
+
 void TWorkbenchListItem::LoadItems(bool mode, bool reload, bool recursive) {
     if (reload && Error()) {
         SetError(false, {});

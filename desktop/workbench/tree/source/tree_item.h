@@ -168,6 +168,9 @@ class TWorkbenchListItem : public TWorkbenchTreeItem {
     // Attaches the change link to the module each time, following the item into another module.
     TVelServerModule* GetServerModule() override;
     void LoadItems(bool mode, bool reload, bool recursive) override;
+    // The rows of ListDataSet. Rows that can no longer be read, as while the server is out of reach, leave the loaded
+    // list in its load error, so that it is never shown as empty; the next load reads it again.
+    TDataSet* GetDataSet() final;
 
     // The loaded child that shows the record with that key, or null.
     TWorkbenchTreeItem* FindChildById(std::int32_t id) const;
@@ -184,6 +187,8 @@ protected:
     // The error text's own prefix, such as "Ошибка загрузки списка узлов. %s."; the exception text fills it.
     virtual std::string_view LoadErrorFormat() const { return "%s"; }
     virtual ListLoadMessages LoadMessages() const { return {}; }
+    // The data set that shows the list's records.
+    virtual TDataSet* ListDataSet() { return nullptr; }
     // Refreshes the data sets the list needs and calls Claim for every record of the list.
     virtual void LoadRecords(TVelServerModule& /*module*/) {}
     // A local change notice of the module; the default does nothing. A notice that one point changed (141 with the
@@ -250,6 +255,7 @@ private:
 
     std::unique_ptr<TVelCallbackLink2> link_;
     std::unordered_map<std::int32_t, TWorkbenchTreeItem*> claims_;  // during a load: the children not yet confirmed
+    bool failing_ = false;  // while the list takes the error of rows it could not read
     mutable std::unordered_map<std::int32_t, TWorkbenchTreeItem*> byId_;
     mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
 };

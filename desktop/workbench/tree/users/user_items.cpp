@@ -75,7 +75,7 @@ std::string TUserListItem::GetEmptyText() const {
                : "Загрузка списка пользователей..."_cp;
 }
 
-TDataSet* TUserListItem::GetDataSet() {
+TDataSet* TUserListItem::ListDataSet() {
     if (!ItemsLoaded()) return nullptr;
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;

@@ -26,7 +26,7 @@ class TUserListItem : public TWorkbenchListItem {
     bool CanPaste() const override;
     std::string GetCaption() const override;
     std::string GetEmptyText() const override;
-    TDataSet* GetDataSet() override;
+    TDataSet* ListDataSet() override;
     std::vector<TMenuItem> GetPopupMenu() override;
     std::vector<TMenuItem> GetMainMenu(IDataTreeView* view) override;
     void CopyToClipboard() override;

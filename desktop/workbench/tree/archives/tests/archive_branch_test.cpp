@@ -21,8 +21,9 @@ protected:
     // What the commands released goes as the loop would free it.
     ~ArchiveBranch() override { FreeReleasedComponents(); }
 
-    TArchiveListItem& Archives() {
+    TArchiveListItem& Archives(bool withArchive = false) {
         node = project.AddNode("plc", NodeType::Plc, {{"TCP_A1", kServer}});
+        if (withArchive) project.AddArchive(node, "history");
         TProjectItem& item = OpenProject();
         TNodeListItem* nodes = nullptr;
         for (TDataTreeItem* const child : item.Items()) {
@@ -121,6 +122,24 @@ TEST_F(ArchiveBranch, TheCurrentArchiveShowsItsMenuEntryChecked) {
     archives.LoadItems(true, false, false);
     ASSERT_FALSE(current->Active);
     EXPECT_THAT(checked(*current), ElementsAre(false, false));
+}
+
+// A list whose rows cannot be read while the server is down says so; selected again, it reads them again.
+TEST_F(ArchiveBranch, RowsLostWithTheServerAreShownAsTheLoadErrorAndReadAgainOnceItIsBack) {
+    TArchiveListItem& archives = Archives(/*withArchive=*/true);
+    ASSERT_EQ(archives.GetItemCount(), 1);
+    service.Kill();
+    ASSERT_TRUE(RunUntil([&] { return !archives.ServerModule().IsConnected(); }));
+    EXPECT_THROW(archives.GetDataSet(), Exception);
+    EXPECT_THAT(archives.GetEmptyText(), testing::StartsWith(std::string{"Ошибка загрузки списка архивов. "_cp}));
+    EXPECT_EQ(archives.GetDataSet(), nullptr) << "the error is told once";
+
+    const RunningService again;
+    archives.LoadItems(false, false, false);
+    EXPECT_FALSE(archives.Error());
+    TDataSet* const shown = archives.GetDataSet();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->RecordCount(), 1);
 }
 
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
