@@ -8,7 +8,7 @@
 namespace velmora {
 namespace {
 
-constexpr int kLookAhead = 8;
+constexpr int kLookAhead = 32;
 
 enum class PointChange : std::uint16_t {
     Value = 0x1,
