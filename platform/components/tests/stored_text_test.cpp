@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -545,6 +546,42 @@ TEST_F(StoredText, ASetterThatFreesItsComponentEndsItsText) {
                      *sheet);
     EXPECT_EQ(sets, 1);
     EXPECT_EQ(sheet->FindComponent("A"), nullptr);
+}
+
+// A child's setter that frees a component of the text: its own component's text ends there, its owner's ends the
+// whole read, and a sibling freed before its turn is missing when the text comes to it.
+TEST_F(StoredText, ASetterThatFreesAComponentOfTheTextEndsWhatItFrees) {
+    struct Case {
+        const char* frees;
+        std::map<std::string, int, std::less<>> sets;
+        std::vector<std::string> errors;
+    };
+    const Case cases[] = {
+        {"A", {{"A", 1}, {"B", 1}}, {}},
+        {"Main", {{"A", 1}}, {}},
+        {"B", {{"A", 2}}, {"Ancestor for 'B' not found"}},
+    };
+    const auto text =
+        ParseObjectText(CrLf("object Main: TSheet\ninherited A: TShape\nWidth = 5\nWidth = 6\nend\ninherited B: "
+                             "TShape\nWidth = 7\nend\nend\n"));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.frees);
+        errors_.clear();
+        const auto sheet = NewOwned<TSheet>();
+        sheet->SetName("Main");
+        std::map<std::string, int, std::less<>> sets;
+        for (const char* name : {"A", "B"}) {
+            AddShape(*sheet, name).widthSet = [&, name, &main = *sheet](TShape&) {
+                if (++sets[name] > 1) return;
+                TComponent* const freed =
+                    test.frees == std::string_view{"Main"} ? &main : main.FindComponent(test.frees);
+                if (freed != nullptr) freed->Free();
+            };
+        }
+        reader_.ReadInto(text, *sheet, *sheet);
+        EXPECT_EQ(sets, test.sets);
+        EXPECT_EQ(errors_, test.errors);
+    }
 }
 
 // One reader, text after text, as an undo step reads its components back: each name is found as its own text has it,
