@@ -154,11 +154,16 @@ private:
         if (CreateMissingTable() && kind_.type == FILE_TYPE_POINTS) StartWithCurrentValues();
     }
 
+    // Whether the day table has no row yet: it is new, or the load that made it ended before its opening values and
+    // its records, which come in transactions of their own.
     bool CreateMissingTable() const {
         connection_.Trace("Validating table \"%s\"", table_);
         try {
             SqlTransaction transaction{database_, TransactionMode::ReadWrite};
-            if (RelationExists(transaction, table_)) return false;
+            if (RelationExists(transaction, table_)) {
+                return QueryValue(transaction, Format("SELECT COUNT(*) FROM (SELECT FIRST 1 IDNO FROM %s)", table_))
+                           .AsInteger() == 0;
+            }
             connection_.Trace("Creating table \"%s\"", table_);
             CreateDayTable(transaction, *kind_.history, firstTime_);
             transaction.Commit();

@@ -162,5 +162,29 @@ TEST_F(ArchiveLoad, AnOldArchiveIsRefusedUntilItIsUpdatedAlsoAfterAKilledUpdate)
     EXPECT_EQ(Load(*client, EventLine(), FILE_TYPE_EVENTS, kEventRecord).records, 1);
 }
 
+// A load that ends once it has made its day table, as one killed or refused in its last step does, leaves the table
+// without rows; the day's next load gives it the current values older than its file, as the first load of a day does.
+TEST_F(ArchiveLoad, ADayTableLeftEmptyStillStartsWithTheCurrentValues) {
+    // The load waits for the test's own transaction to let go of the cursor row that it moves, with its day table
+    // made and given the current values, of which there are none yet; the test's change of that row then refuses it.
+    SqlConnection holder{{.database = file}};
+    SqlTransaction holding{holder, TransactionMode::ReadWrite};
+    ExecuteSql(holding, "UPDATE ARC_CURSOR SET LAST_UPDATE = 0 WHERE CURSOR_ID = 3");
+    const std::string history = PointLine(6, kDay + 0.75, "1.5");
+    auto loading = std::async(std::launch::async, [&] { return Load(*client, history); });
+    EXPECT_TRUE(WaitUntil([&] {
+        return Count(
+                   "MON$STATEMENTS WHERE MON$STATE = 1 AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND "
+                   "MON$SQL_TEXT CONTAINING 'UPDATE ARC_CURSOR SET START_TIME'") == 1;
+    }));
+    holding.Commit();
+    EXPECT_THAT(loading.get().refusal, HasSubstr("Ошибка загрузки данных в таблицу \"POINT_2021_12_15\""_cp));
+    EXPECT_EQ(Count("POINT_2021_12_15"), 0);
+
+    EXPECT_EQ(Load(*client, PointLine(5, kDay - 1, "2"), FILE_TYPE_CURRENT).records, 1);
+    EXPECT_EQ(Load(*client, history).records, 1);
+    EXPECT_EQ(RunSql(file, "SELECT N_VALUE FROM POINT_2021_12_15 ORDER BY IDNO"), (std::vector<SqlRow>{{2.0}, {1.5}}));
+}
+
 }  // namespace
 }  // namespace velmora
