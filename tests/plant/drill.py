@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from plant_test import PATIENCE, TASKS, Iec104, Modbus, Plant, Screen, wait_until
+from plant_test import PATIENCE, Iec104, Modbus, Plant, Screen, wait_until
 
 POINT_RECORD = 220  # bytes of a record of a point data file
 NODE_TIME = slice(24, 48)  # of a record: the time of the packet that carried it, in days
@@ -112,7 +112,7 @@ class Drill:
 
     def restart_node(self):
         self.plant.kill("runtimeadmin")
-        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.plant.wait_for_orphans()
         assert self.plant.start("velmora", "-S", "-q") == 0
 
     def switch_in(self):
@@ -126,7 +126,7 @@ class Drill:
         time.sleep(delay)
         self.plant.kill("runtimeadmin")
         applying.wait(timeout=PATIENCE)
-        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.plant.wait_for_orphans()
         assert self.plant.start("velmora", "-S", "-q") == 0
 
     def kill_during_archive_load(self):
@@ -168,7 +168,16 @@ class Drill:
         killed = self.plant.kill("operatorview")
         self.flows()
         self.retain(self.set_point + 1)
-        self.restart_node() if restart else self.switch_in()
+        if restart:
+            # The administrator starts the station again a second after its death. A node killed before that station
+            # has joined it leaves the station showing its start-up error in a box, which waits for the operator.
+            self.station_back(killed)
+            self.restart_node()
+        else:
+            self.switch_in()
+        self.station_back(killed)
+
+    def station_back(self, killed):
         wait_until(lambda: set(self.plant.processes("operatorview")) - set(killed), "the station to start again")
         wait_until(self.screen.origin, "the station's scheme on the screen again")
 

@@ -35,7 +35,7 @@ from pymodbus.pdu import ExceptionResponse
 from iec_master import ANSWER_TIME, Master
 from drill import Drill
 from linked_plant import LinkedPlant
-from plant_test import PATIENCE, TASKS, wait_until
+from plant_test import PATIENCE, wait_until
 from task_drill import LINE, NOT_GOOD, clock_text, utc_seconds
 
 KEEP_ALIVE = 10.0  # s: the example's KeepAliveTimeout, after which a silent break is seen
@@ -520,7 +520,7 @@ class LinkDrill:
     def kill(self, node, seconds):
         start = time.time()
         node.kill_admin()
-        wait_until(lambda: not any(node.processes(task) for task in TASKS), "the orphaned tasks to end")
+        node.wait_for_orphans()
         self.commands_during(seconds)
         wait_until(lambda: node.start("velmora", "-S", "-q") == 0, "the administrator to start again")
         wait_until(node.admin, "the administrator of " + node.name)

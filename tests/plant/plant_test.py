@@ -197,6 +197,19 @@ class Plant:
                 found.append(int(pid))
         return found
 
+    def wait_for_orphans(self):
+        """The tasks of a killed administrator notice that it has gone, and end."""
+        left = []
+
+        def ended():
+            left[:] = [task for task in TASKS if self.processes(task)]
+            return not left
+
+        try:
+            wait_until(ended, "the orphaned tasks to end")
+        except AssertionError as error:
+            raise AssertionError(f"{error}: {', '.join(left)} still run") from None
+
     def kill(self, name, must_run=True):
         pids = self.processes(name)
         assert pids or not must_run, name + " does not run"
@@ -403,7 +416,7 @@ class PumpingStation(unittest.TestCase):
         wait_until(lambda: struct.pack("<d", 71.25) in self.retained(), "SETPOINT in dboper.bin")
         self.plant.kill("runtimeadmin")
         # Its tasks notice within half a second that it has gone, and end.
-        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.plant.wait_for_orphans()
         self.assertEqual(self.plant.start("velmora", "-S", "-q"), 0)
         wait_until(lambda: self.plant.value("SETPOINT") == 71.25, "the retained SETPOINT after the restart")
         self.assertFlows()
@@ -447,7 +460,7 @@ class PumpingStation(unittest.TestCase):
         # The server that the service starts on demand leaves when it is idle, so it may be gone already.
         server = self.plant.kill("projecthubsvc") + self.plant.kill("projecthub", must_run=False)
         self.plant.kill("runtimeadmin")
-        wait_until(lambda: not any(self.plant.processes(task) for task in TASKS), "the orphaned tasks to end")
+        self.plant.wait_for_orphans()
         self.assertEqual(self.plant.start("velmora", "-S", "-q"), 0)
         self.modbus.client.close()
         self.assertFlows()
