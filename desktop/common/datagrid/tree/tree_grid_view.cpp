@@ -575,6 +575,13 @@ void TDataDBGridView::HandleLinkActive() {
     TCustomDBGridView::HandleLinkActive();
     ApplyFieldLabels();
     ApplySort();
+    // Rows closed under the shown item, as when its server went away, are asked of the item again once the closing
+    // is over: it opens them anew or tells why it cannot, and a closed data set is never shown as an empty list.
+    if (!DataLink().Active() && shownItem_) {
+        PostCall(*this, [this] {
+            if (shownItem_ && !DataLink().Active()) Reload();
+        });
+    }
 }
 
 void TDataDBGridView::ReportSearchFailure(const std::string& findText) {

@@ -50,6 +50,7 @@
 #include "desktop/workbench/tree/source/tree_item.h"
 #include "desktop/workbench/tree/source/tree_source.h"
 #include "desktop/workbench/tree/users/user_items.h"
+#include "platform/base/exception_handler.h"
 #include "platform/base/ini_file.h"
 #include "platform/base/scope_exit.h"
 #include "platform/base/string_list.h"
@@ -336,6 +337,36 @@ TEST_F(TreeWindow, TheMainMenuCarriesTheCommandsOfTheGridRowWhileTheGridHasTheFo
     const QStringList captions = Captions(window.Frame().menuBar()->actions());
     EXPECT_TRUE(captions.contains(ToQt("&Задать пароль..."_cp))) << captions.join("|").toStdString();
     EXPECT_TRUE(captions.contains(ToQt("&Отключить пользователя"_cp)));
+}
+
+// A grid whose rows went with the server says why it has none, not that the list is empty, and shows them again when
+// the list is selected once the server is back.
+TEST_F(TreeWindow, AGridWhoseServerWentAwaySaysSoAndShowsItsRowsAgainOnceTheServerIsBack) {
+    std::vector<std::string> failures;
+    SetExceptionHook([&](const std::exception& error) { failures.emplace_back(error.what()); });
+    const ScopeExit unhook{[] { SetExceptionHook({}); }};
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    TTreeNode* const users = SelectKind(tree, item_type::kUserList);
+    ASSERT_NE(users, nullptr);
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return explorer.currentIndex() == kUsersPage; }));
+    auto* const grid = dynamic_cast<TDataDBGridView*>(dynamic_cast<ControlHost&>(*explorer.currentWidget()).Control());
+    ASSERT_NE(grid, nullptr);
+    const auto rows = [&] { return grid->DataLink().Active() ? grid->DataSet()->RecordCount() : 0; };
+    ASSERT_TRUE(ProcessEventsUntil([&] { return rows() > 0; }));
+
+    service.Kill();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(rows(), 0);
+    EXPECT_THAT(grid->GetGridHint(), testing::StartsWith(std::string{"Ошибка загрузки списка пользователей. "_cp}));
+
+    const RunningService again;
+    ASSERT_NE(SelectKind(tree, item_type::kProject), nullptr);
+    ProcessEvents();
+    ASSERT_EQ(SelectKind(tree, item_type::kUserList), users);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return rows() > 0; })) << ToUtf8(grid->GetGridHint());
 }
 
 // "Сервис" carries the backup, restore and update of the focused project, which run its wizards; on an item that is
