@@ -131,6 +131,19 @@ TEST_F(Points, FromHistoryKeepTheModesOnThePointsThatANewConfigurationGaveThisNo
     CyclePoints();
     EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatusWord{});
     EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Masked);
+
+    // A pass that took the CFG of two switch-ins at once sees only the later one's tables in the header.
+    node.Shm().points[1].nodeNo = SteppedNode::kOwnNode;
+    node.Shm().points[2].nodeNo = 4;
+    node.Switch(kBroker, TableFlags::Nodes);
+    node.Point(1).status = PointStatus::Masked;
+    node.Point(2).status = PointStatus::Masked;
+
+    PutHistory(1, 30);
+    PutHistory(2, 40);
+    CyclePoints();
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::Masked);
+    EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatusWord{});
 }
 
 // The packet that a task put just before it was killed may be passed on after the administrator has marked the
