@@ -9,6 +9,7 @@
 #include "platform/base/scope_exit.h"
 #include "platform/base/wait_cursor.h"
 #include "platform/components/class_builder.h"
+#include "platform/remote/errors.h"
 #include "platform/remote/net/hosts.h"
 
 namespace velmora {
@@ -242,6 +243,10 @@ TDataSet* TWorkbenchListItem::GetDataSet() {
     // The error empties the list, and a view that follows it asks again meanwhile.
     if (failing_) return nullptr;
     try {
+        // Opening the rows would dial the server again: a module that was disconnected, by the user or by the
+        // server's request to leave, is connected again only by a load the user asks for, never by a view.
+        const TVelServerModule* const module = ItemsLoaded() ? GetServerModule() : nullptr;
+        if (module != nullptr && !module->IsConnected()) throw ESocketConnectionError{kConnectionClosedText};
         return ListDataSet();
     } catch (const std::exception& error) {
         if (ItemsLoaded()) {

@@ -142,6 +142,17 @@ TEST_F(ArchiveBranch, RowsLostWithTheServerAreShownAsTheLoadErrorAndReadAgainOnc
     EXPECT_EQ(shown->RecordCount(), 1);
 }
 
+// A module disconnected by the user, or at the server's request to leave, stays so: the list's rows are not read
+// behind the user's back, the list says why it has none.
+TEST_F(ArchiveBranch, AListOfADisconnectedModuleDoesNotConnectItAgain) {
+    TArchiveListItem& archives = Archives(/*withArchive=*/true);
+    ASSERT_EQ(archives.GetItemCount(), 1);
+    archives.ServerModule().Disconnect(/*notify=*/false);
+    EXPECT_THROW(archives.GetDataSet(), Exception);
+    EXPECT_FALSE(archives.ServerModule().IsConnected());
+    EXPECT_THAT(archives.GetEmptyText(), testing::StartsWith(std::string{"Ошибка загрузки списка архивов. "_cp}));
+}
+
 TEST(ArchiveViewer, EveryValueIsOneArgumentWhateverItHolds) {
     const ArchiveIdentity archive{
         .archiveName = std::string{"Котёл \"1\""_cp}, .archiveGuid = "{G}", .nodeName = "a b"};
