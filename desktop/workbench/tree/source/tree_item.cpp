@@ -244,9 +244,13 @@ TDataSet* TWorkbenchListItem::GetDataSet() {
     if (failing_) return nullptr;
     try {
         // Opening the rows would dial the server again: a module that was disconnected, by the user or by the
-        // server's request to leave, is connected again only by a load the user asks for, never by a view.
-        const TVelServerModule* const module = ItemsLoaded() ? GetServerModule() : nullptr;
-        if (module != nullptr && !module->IsConnected()) throw ESocketConnectionError{kConnectionClosedText};
+        // server's request to leave, is connected again only by a load the user asks for, never by a view. A list
+        // that has told its error already shows nothing more.
+        const TVelServerModule* const module = ItemsLoaded() || Error() ? GetServerModule() : nullptr;
+        if (module != nullptr && !module->IsConnected()) {
+            if (!ItemsLoaded()) return nullptr;
+            throw ESocketConnectionError{kConnectionClosedText};
+        }
         return ListDataSet();
     } catch (const std::exception& error) {
         if (ItemsLoaded()) {

@@ -105,6 +105,21 @@ TEST_F(EventBranch, AnAnalogLimitsEventGetsItsConditionsAndTheirOrder) {
     }
 }
 
+// An event shows its conditions whether loaded or not; once its module is disconnected it says why it has none,
+// once, and does not connect the module again.
+TEST_F(EventBranch, AnEventOfADisconnectedModuleTellsItsErrorOnceAndDoesNotConnectIt) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    event->LoadItems(false, false, false);
+    ASSERT_GT(event->GetItemCount(), 0);
+    event->ServerModule().Disconnect(/*notify=*/false);
+    EXPECT_THROW(event->GetDataSet(), Exception);
+    EXPECT_TRUE(event->Error());
+    EXPECT_EQ(event->GetDataSet(), nullptr);
+    EXPECT_FALSE(event->ServerModule().IsConnected());
+}
+
 TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTransaction) {
     TEventsItem& events = NodeEvents();
     TEventItem* const event = events.NewEvent(kAnalogLimits, "Давление"_cp);
