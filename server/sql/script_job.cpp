@@ -165,10 +165,11 @@ bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& va
     for (const UpdateStep& step : chain) scripts.push_back(step.script);
 
     ScriptJob job{values, events, scripts};
+    // A step, once begun, runs to its commit: a cancel during the last one comes too late to stop anything.
     for (const UpdateStep& step : chain) {
+        if (job.Cancelled()) return false;
         job.LogParagraph(Format("/* Обновление до версии %s */"_cp, step.fromVersion + " - " + step.toVersion));
         job.Run(step.script, {.oneTransaction = true});
-        if (job.Cancelled()) return false;
     }
     return true;
 }

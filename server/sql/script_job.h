@@ -27,7 +27,7 @@ struct ScriptJobEvents {
 bool CreateDatabase(VELDBTYPE type, const ScriptValues& values, const ScriptJobEvents& events = {});
 
 // Each step is one transaction, so one that fails or is killed can be run again.
-// Returns false when cancelled, which takes effect between two steps.
+// Returns false when cancelled, which takes effect between two steps; one that comes in the last step is too late.
 bool UpdateDatabase(const std::vector<UpdateStep>& chain, const ScriptValues& values,
                     const ScriptJobEvents& events = {});
 

@@ -54,9 +54,9 @@ Notification TVelConnectionThread::Outcome() {
     try {
         WriteLogHeader();
         Run();
-        // A job past its commit is stopped by nothing; any other that a cancel reaches in its last steps of progress
-        // still ends as cancelled.
-        return State(Cancelled() ? DB_PROGRESS_CANCELED : DB_PROGRESS_COMPLETE);
+        // A job past its commit ends as complete, whatever cancel came; any other that a cancel reaches in its last
+        // steps of progress still ends as cancelled.
+        return State(Cancelled() && !committed_ ? DB_PROGRESS_CANCELED : DB_PROGRESS_COMPLETE);
     } catch (const EAbort&) {
         return State(DB_PROGRESS_CANCELED);
     } catch (const std::exception& error) {

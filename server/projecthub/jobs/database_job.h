@@ -55,6 +55,12 @@ protected:
     const std::stop_token& CancelToken() const { return cancel_; }
     // Before the step that a cancel may no longer undo. False when the job has been cancelled first.
     bool Commit() { return run_->Commit(); }
+    // After the step that a cancel may no longer undo, taken whether or not one came during it: the job ends as
+    // complete unless it fails, and a cancel from now on waits for it.
+    void Committed() {
+        static_cast<void>(run_->Commit());
+        committed_ = true;
+    }
     int Position() const { return position_; }
     // Tells the client, unless neither is news.
     void Progress(int position, std::string_view text = {});
@@ -90,6 +96,7 @@ private:
     const Descriptor log_;
     JobRun* run_ = nullptr;
     std::stop_token cancel_;
+    bool committed_ = false;
     int position_ = 0;
 };
 

@@ -61,6 +61,7 @@ private:
         ScriptValues values = Values();
         values.adminPassword = adminPassword_;
         if (!CreateDatabase(Type(), values, Events("create"))) Abort();
+        Committed();  // the new database stays
         ProgressTo(kDone);
         LogSuccess("Database created successfully", "Database created successfuly");
     }
@@ -86,6 +87,7 @@ private:
 
         const std::vector<UpdateStep> chain = UpdateChain(Type(), CurrentVersion(), toVersion_);
         if (!UpdateDatabase(chain, Values(), Events("update"))) Abort();
+        if (!chain.empty()) Committed();  // the database is at its new version
         ProgressTo(kDone);
         if (chain.empty()) return LogSuccess("No database update required", "No database update required");
         const std::string& version = chain.back().toVersion;

@@ -23,6 +23,23 @@ protected:
     }
 
     Rows Versions() { return Query("SELECT * FROM SYS_VERSION_INFO ORDER BY 1"); }
+
+    // Takes away what the versions after the first added.
+    void MakeFirstVersion() {
+        Run("DROP PROCEDURE PROC_POINT_CUR; DROP TABLE POINT_0000_00_00; DROP TABLE EVENT_0000_00_00;"
+            "DROP TABLE EVENT_EXT; ALTER TABLE POINT_EXT DROP S_VALUE; ALTER TABLE POINT_EXT ADD S_VALUE CHAR(32);"
+            "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '4.0.0' WHERE METADATA_VERSION STARTING '4.0.'; COMMIT");
+        connection.Close();
+    }
+
+    SqlValue Version() {
+        connection.Open(values.connection);
+        transaction.Start();
+        SqlValue version = Value("SELECT METADATA_VERSION FROM SYS_VERSION_INFO WHERE TABLE_NAME = 'DATABASE'");
+        transaction.Commit();
+        connection.Close();
+        return version;
+    }
 };
 
 TEST_F(Archive, DayTableIsMadeOnDemandAndOnlyGrows) {
@@ -64,10 +81,7 @@ TEST_F(Archive, IsRestoredWithItsExternalTablesThoughTheirFilesAreOutOfReach) {
 TEST_F(Archive, OfTheFirstVersionIsUpdatedToWhatANewOneHas) {
     const Rows versions = Versions();
     EXPECT_EQ(versions.size(), 22U);
-    Run("DROP PROCEDURE PROC_POINT_CUR; DROP TABLE POINT_0000_00_00; DROP TABLE EVENT_0000_00_00;"
-        "DROP TABLE EVENT_EXT; ALTER TABLE POINT_EXT DROP S_VALUE; ALTER TABLE POINT_EXT ADD S_VALUE CHAR(32);"
-        "UPDATE SYS_VERSION_INFO SET METADATA_VERSION = '4.0.0' WHERE METADATA_VERSION STARTING '4.0.'; COMMIT");
-    connection.Close();
+    MakeFirstVersion();
 
     const auto failHalfway = [](std::string_view line) {
         if (line.starts_with("UPDATE OR INSERT")) Abort();
@@ -81,6 +95,21 @@ TEST_F(Archive, OfTheFirstVersionIsUpdatedToWhatANewOneHas) {
     EXPECT_EQ(RecordLength("POINT_EXT"), 220);
     EXPECT_EQ(Count("SYS_EVENT_LOG WHERE EVENT_CATEGORY = 2"), 2);
     MakeDay(kEventHistory, kDay);
+}
+
+// A cancel stops an update between two steps. One that comes while the last step runs stops nothing, and the update has
+// done all it was to do.
+TEST_F(Archive, AnUpdateCancelledInAStepStopsOnlyBeforeTheNext) {
+    MakeFirstVersion();
+    bool cancelled = false;
+    const ScriptJobEvents cancelledInTheFirstStep{.log = [&](std::string_view) { cancelled = true; },
+                                                  .cancelled = [&] { return cancelled; }};
+    EXPECT_FALSE(UpdateDatabase(UpdateChain(DB_TYPE_ARCHIVE, "4.0.0"), values, cancelledInTheFirstStep));
+    EXPECT_EQ(Version(), "4.0.1");
+
+    cancelled = false;
+    EXPECT_TRUE(UpdateDatabase(UpdateChain(DB_TYPE_ARCHIVE, "4.0.1"), values, cancelledInTheFirstStep));
+    EXPECT_EQ(Version(), "4.0.2");
 }
 
 }  // namespace
