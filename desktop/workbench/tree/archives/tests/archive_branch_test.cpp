@@ -129,7 +129,9 @@ TEST_F(ArchiveBranch, RowsLostWithTheServerAreShownAsTheLoadErrorAndReadAgainOnc
     TArchiveListItem& archives = Archives(/*withArchive=*/true);
     ASSERT_EQ(archives.GetItemCount(), 1);
     service.Kill();
-    ASSERT_TRUE(RunUntil([&] { return !archives.ServerModule().IsConnected(); }));
+    // The connection is seen lost at once; its rows close once the module has taken the loss in, in the loop.
+    TVelServerModule& module = archives.ServerModule();
+    ASSERT_TRUE(RunUntil([&] { return !module.IsConnected() && !module.DataSet("CFG_ARCHIVES").Active(); }));
     EXPECT_THROW(archives.GetDataSet(), Exception);
     EXPECT_THAT(archives.GetEmptyText(), testing::StartsWith(std::string{"Ошибка загрузки списка архивов. "_cp}));
     EXPECT_EQ(archives.GetDataSet(), nullptr) << "the error is told once";
