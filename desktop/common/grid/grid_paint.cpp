@@ -5,6 +5,7 @@
 
 #include "desktop/common/grid/grid_edit.h"
 #include "desktop/common/grid/grid_view.h"
+#include "platform/base/strings.h"
 #include "platform/controls/graphics/parts.h"
 #include "platform/controls/graphics/text_block.h"
 #include "platform/controls/services/exception_guard.h"
@@ -469,8 +470,10 @@ void TCustomGridView::Paint(TCanvas& canvas) {
     PaintSizingLine(canvas);
 }
 
+// The hint is one line under the header: a line break in it, as between the sentences of an error, becomes a blank
+// so that they do not run together.
 void TCustomGridView::PaintGridHint(TCanvas& canvas) {
-    const std::string hint = GetGridHint();
+    const std::string hint = ReplaceLineBreaks(GetGridHint());
     if (hint.empty()) return;
     const TCanvas::InkScope ink{canvas};
     canvas.font = Font().Data();

@@ -134,6 +134,19 @@ TEST_F(GridPaint, ListViewLinesGoOnBelowTheLastRowAndTheGridHintShowsWithoutRows
     EXPECT_FALSE(withRows == withoutRows);
 }
 
+TEST_F(GridPaint, ALineBreakInTheGridHintShowsAsABlankBetweenItsSentences) {
+    grid->Rows().SetCount(0);
+    grid->SetShowGridHint(true);
+    const auto hinted = [this](const std::string& hint) {
+        grid->SetGridHint(hint);
+        return Picture();
+    };
+    const TBitmap broken = hinted("No rows.\r\nConnection refused.");
+    EXPECT_TRUE(broken == hinted("No rows. Connection refused."));
+    EXPECT_FALSE(broken == hinted("No rows.Connection refused."));
+    EXPECT_TRUE(hinted("No rows.\n\nConnection refused.") == broken);
+}
+
 TEST_F(GridPaint, ADisabledGridShowsNoSelection) {
     grid->SetCursorCell({1, 1});
     grid->SetCursorSelected(true);
