@@ -1,6 +1,7 @@
 #include "desktop/common/datatree/views/tree_view.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -9,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "desktop/common/dialogs/find_dialogs.h"
 #include "platform/base/collation.h"
@@ -814,6 +816,9 @@ bool TDataTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     if (trigger != QAbstractItemView::AllEditTriggers && (editTriggers() & trigger) == 0) {
         return QTreeWidget::edit(index, trigger, event);
     }
+    // A click on the selected node renames it only when the keys were here already: the click that brings them
+    // back from an editor or another window only gives the view the focus.
+    if (trigger == QAbstractItemView::SelectedClicked && !pressedFocused_) return false;
     TDataTreeItem* item = GetSelectedItem();
     if (!source_ || item == nullptr || itemFromIndex(index) != currentItem() || !source_->CanEdit(item)) {
         return false;
@@ -850,12 +855,19 @@ void TDataTreeView::keyPressEvent(QKeyEvent* event) {
 
 void TDataTreeView::mousePressEvent(QMouseEvent* event) {
     const Counter input{userInput_};
+    pressedFocused_ = hasFocus() && !std::exchange(focusedByPress_, false);
     TExtTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         const TDataTreeItem* item = ItemOf(itemAt(event->position().toPoint()));
         dragAllowed_ = AutoDragItem && !skipDrag_ && item != nullptr && item->CanDrag();
         skipDrag_ = false;
     }
+}
+
+// A press on a view without the keys gives them to it before the view sees the press.
+void TDataTreeView::focusInEvent(QFocusEvent* event) {
+    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
+    TExtTreeView::focusInEvent(event);
 }
 
 void TDataTreeView::mouseDoubleClickEvent(QMouseEvent* event) {

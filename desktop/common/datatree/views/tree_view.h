@@ -128,6 +128,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -202,8 +203,10 @@ private:
     int changeLock_ = 0;  // nodes are cleared or rebuilt: selection changes are not handled
     int loadLevel_ = 0;   // 1 while the user expands a node, 2 more during a search or a path walk
     int helpContext_ = 0;
-    bool skipDrag_ = false;     // after a failed load or rename the next press starts no drag
-    bool dragAllowed_ = false;  // decided by the last press
+    bool skipDrag_ = false;        // after a failed load or rename the next press starts no drag
+    bool dragAllowed_ = false;     // decided by the last press
+    bool focusedByPress_ = false;  // the keys came with a press, which is handled after it
+    bool pressedFocused_ = false;  // the last press came while the keys were here: a click on the selected node renames
     bool autoLoading_ = false;
     bool showDescriptions_ = false;
     bool showDefaultImages_ = true;
