@@ -82,7 +82,7 @@ private:
     Next ServeEntries(Deadline& nextAdministratorCheck);
     void ServeWatched();
     Next HandleEvents(int entry);
-    bool Receive(int entry, TaskEvt event, std::string_view name);
+    int Receive(int entry, TaskEvt event, std::string_view name);
     void AdoptLogLevel(int entry);
     void PublishLogLevel();
     void Dump();
@@ -103,7 +103,7 @@ private:
     std::vector<Registration> registrations_;  // by entry
     std::vector<Watched> watched_;
     std::unique_ptr<Task> task_;
-    bool configured_ = false;
+    bool configured_ = false;  // the tables held are those of the last switch-in but for its word
     mutable StandstillWatch standstill_;
     mutable std::atomic<bool> cycleAsked_ = false;
 };

@@ -76,34 +76,37 @@ void TaskFrame::ServeWatched() {
 
 TaskFrame::Next TaskFrame::HandleEvents(int entry) {
     if (ShmRecvTaskSignal(Runtimes(), registrations_[entry].index, TaskEvt::LogSet) > 0) AdoptLogLevel(entry);
-    if (Receive(entry, TaskEvt::LogCfg, "LOG_CFG") && entry == kInputEntry) Dump();
-    const bool stop = Receive(entry, TaskEvt::Stop, "STOP");
+    if (Receive(entry, TaskEvt::LogCfg, "LOG_CFG") > 0 && entry == kInputEntry) Dump();
+    const bool stop = Receive(entry, TaskEvt::Stop, "STOP") > 0;
     if (stop && !profile_.stopsLast) return Next::Stop;
 
-    if (Receive(entry, TaskEvt::Work, "WORK")) {
+    if (Receive(entry, TaskEvt::Work, "WORK") > 0) {
         SetStatus(entry, TaskStatus::Work);
         if (Completes([&] { task_->Work(entry); })) SetStatus(entry, TaskStatus::Ready);
     }
-    if (Receive(entry, TaskEvt::Cfg, "CFG")) {
+    if (const int switchIns = Receive(entry, TaskEvt::Cfg, "CFG"); switchIns > 0) {
+        // The header holds the word of the last switch-in only: what an earlier one changed is not known here.
+        if (switchIns > 1 && entry == kInputEntry) configured_ = false;
         SetStatus(entry, TaskStatus::Config);
         if (entry != kInputEntry || Completes([&] { Configure(); })) SetStatus(entry, TaskStatus::Ready);
     }
     for (const auto& [event, name] : kUserEvents) {
-        if (Receive(entry, event, name)) task_->OnUserEvent(event);
+        if (Receive(entry, event, name) > 0) task_->OnUserEvent(event);
     }
     return stop ? Next::Stop : Next::Continue;
 }
 
-bool TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {
+// How many times the event came since it was last taken; 0 when it did not.
+int TaskFrame::Receive(int entry, TaskEvt event, std::string_view name) {
     const int index = registrations_[entry].index;
     const int count = ShmRecvTaskSignal(Runtimes(), index, event);
-    if (count <= 0) return false;
+    if (count <= 0) return 0;
     if (profile_.wording.indexedTraces & TaskEvtMask(event)) {
         Messages().indexedTrace.Print(name, count, index);
     } else {
         LogPrintf(kLogTrace, "Recv %s event %d times\n", name, count);
     }
-    return true;
+    return count;
 }
 
 void TaskFrame::AdoptLogLevel(int entry) {
@@ -141,8 +144,10 @@ void TaskFrame::Configure() {
         Messages().nothingToUpdate.Print(required.Bits());
         return;
     }
-    configured_ = true;
+    // A pass that failed may have taken part of the tables, and the next one loads them all again.
+    configured_ = false;
     task_->Configure(reload);
+    configured_ = true;
 }
 
 }  // namespace velmora

@@ -51,6 +51,20 @@ ChildProcess ForkProbe(bool stopsLast = false) {
     });
 }
 
+// A probe whose first load fails, as one that found a table it could not take.
+class FlakyProbe : public Task {
+public:
+    explicit FlakyProbe(TaskFrame& /*frame*/) {}
+
+    void Configure(const Reload& reload) override {
+        LogPrint(kLogRuntime, reload.full ? "full\n" : "partial\n");
+        if (passes_++ == 0) throw EPassFailed{};
+    }
+
+private:
+    int passes_ = 0;
+};
+
 // Fails every pass after it has journalled it, as a task does whose work raised.
 class FailingProbe : public Task {
 public:
@@ -129,6 +143,27 @@ TEST_F(Frame, ReloadsFullyOnceAndThenOnlyForTheRequiredTables) {
 
     node.Send(kIn, TaskEvt::Cfg);  // outside a switch
     EXPECT_TRUE(node.WaitForJournal("partial\nfull\n"));
+}
+
+// The header holds the changed-tables word of the last switch-in only, so a pass that takes the CFG of two, or one
+// that follows a failed pass, cannot know what the earlier one changed.
+TEST_F(Frame, ReloadsFullyAfterAFailedPassOrASwitchInThatItDidNotAnswer) {
+    node.List(kOut, "out");
+    node.Adopt(kOut, ChildProcess::Fork([] {
+                   const char* const words[] = {"probe", "-A", "3", "-g7"};
+                   return RunTask<FlakyProbe>(ProbeProfile(), std::size(words), words);
+               }));
+    node.Switch(kIn, TableFlags::Programs);
+
+    node.Shm().header->lastApplyTables = TableFlags::Devices;
+    node.Send(kIn, TaskEvt::Cfg, SignalFlags::NoWake);
+    node.Switch(kIn, TableFlags::Programs);
+
+    node.Switch(kIn, TableFlags::Programs);
+    node.Switch(kIn, TableFlags::Devices);
+    EXPECT_THAT(
+        node.JournalText(),
+        EndsWith("1.2\nfull\nfull\nfull\nRequired tables 0x0014 was not changed, nothing to update\npartial\n"));
 }
 
 TEST_F(Frame, APassThatFailedLeavesItsStatusForTheAdministratorToSee) {
