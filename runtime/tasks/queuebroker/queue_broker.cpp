@@ -44,14 +44,9 @@ bool QueueBroker::Allocate() {
            AllocateAtStart("LINK PACKET index", makeWriters);
 }
 
-// Every pass, also one that the changed-tables word would skip: the word is that of the last switch-in, and a pass that
-// takes the CFG of two at once does not see what the earlier one changed.
-void QueueBroker::BeforeConfigure() {
-    points_->ReadTables();
-}
-
 void QueueBroker::Configure(const Reload& reload) {
     if (reload.Touches(TableFlags::StatusBits)) statusEvents_.Configure();
+    if (reload.Touches(TableFlags::Points)) points_->ReadTables();
     if (reload.Touches(TableFlags::Points | TableFlags::Events)) census_ = TakeCensus(tables_);
     LogPrintf(kLogRuntime, "SHM update: points %d, events %d, disabled events %d\n", census_.points, census_.events,
               census_.disabledEvents);

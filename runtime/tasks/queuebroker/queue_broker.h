@@ -18,7 +18,6 @@ public:
     ~QueueBroker() override;
 
     bool Open() override;
-    void BeforeConfigure() override;
     void Configure(const Reload& reload) override;
     void Work(int entry) override;
     void Dump() override;

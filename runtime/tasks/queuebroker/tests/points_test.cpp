@@ -132,9 +132,11 @@ TEST_F(Points, FromHistoryKeepTheModesOnThePointsThatANewConfigurationGaveThisNo
     EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatusWord{});
     EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Masked);
 
-    // A pass that took the CFG of two switch-ins at once sees only the later one's tables in the header.
+    // A switch-in whose CFG the task did not take before the next one came: the header names only the later one's.
     node.Shm().points[1].nodeNo = SteppedNode::kOwnNode;
     node.Shm().points[2].nodeNo = 4;
+    node.Shm().header->lastApplyTables = TableFlags::Points;
+    node.Send(kBroker, TaskEvt::Cfg, SignalFlags::NoWake);
     node.Switch(kBroker, TableFlags::Nodes);
     node.Point(1).status = PointStatus::Masked;
     node.Point(2).status = PointStatus::Masked;
