@@ -264,15 +264,16 @@ void TVelDesigner::ClearSelectionList() {
 }
 
 // Components that stay selected keep their flags, which SetSelectedFlags then sets only where they change: clearing
-// and setting a flag again would only repaint what did not change.
-void TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
-    frame_.Clear();
+// and setting a flag again would only repaint what did not change. True when the selection stays as it was, with its
+// frames, for RenewSelection; else the frames are gone.
+bool TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
     // The same members in the same order, as select all of what is all selected or an undo that selects again what it
     // restored: the lists and flags stay as they are, but for the root's, which is cleared as below.
     if (next == selection_) {
         if (root_ != nullptr && selected_.contains(root_)) SetFlag(*root_, false, *this);
-        return;
+        return true;
     }
+    frame_.Clear();
     std::vector<const TComponent*> staying;
     if (!selection_.empty()) {
         staying.assign(next.begin(), next.end());
@@ -284,6 +285,25 @@ void TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
     selection_.clear();
     selected_.clear();
     for (TComponent* const component : next) AddToSelection(*component);
+    return false;
+}
+
+// The flags and frames of a selection made again as it was. Each member's frame is made again, and its flag set, in
+// one pass over the members, where freeing every frame, setting every flag and making every frame would take three:
+// with thousands selected, as after an undo, each pass finds the members out of the caches.
+void TVelDesigner::RenewSelection() {
+    const bool multi = selection_.size() > 1;
+    const auto flag = [&](TComponent& component) {
+        if (&component != root_) SetFlag(component, multi, *this);
+    };
+    if (!frame_.Renew(multi, flag)) {
+        frame_.Clear();
+        SetSelectedFlags();
+        RebuildFrame(false, true);
+        return;
+    }
+    frame_.UpdateDots();
+    frame_.ShowDots();
 }
 
 void TVelDesigner::AddToSelection(TComponent& component) {
@@ -361,9 +381,12 @@ void TVelDesigner::SetSelection(const TComponentSelection& list) {
             if (auto* const control = FastCast<TControl>(component)) component = ComponentOf(*control);
             if (component != nullptr) next.push_back(component);
         }
-        ReplaceSelectionList(next);
-        SetSelectedFlags();
-        RebuildFrame(false, true);
+        if (ReplaceSelectionList(next)) {
+            RenewSelection();
+        } else {
+            SetSelectedFlags();
+            RebuildFrame(false, true);
+        }
     }
     FireSelectionChange();
 }
@@ -378,9 +401,12 @@ void TVelDesigner::SelectAll(bool all) {
                 if (!IsDesignHelperControl(*control)) next.push_back(ComponentOf(*control));
             }
         }
-        ReplaceSelectionList(next);
-        SetSelectedFlags();
-        RebuildFrame(false, true);
+        if (ReplaceSelectionList(next)) {
+            RenewSelection();
+        } else {
+            SetSelectedFlags();
+            RebuildFrame(false, true);
+        }
     }
     FireSelectionChange();
 }

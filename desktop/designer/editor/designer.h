@@ -285,7 +285,8 @@ private:
 
     // Selection bookkeeping.
     void ClearSelectionList();
-    void ReplaceSelectionList(const TComponentSelection& next);
+    bool ReplaceSelectionList(const TComponentSelection& next);
+    void RenewSelection();
     void AddToSelection(TComponent& component);
     void RemoveFromSelection(TComponent& component);
     void SetSelectedFlags();

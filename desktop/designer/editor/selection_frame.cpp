@@ -150,14 +150,26 @@ void TVelSelectionDot::Paint(TCanvas& canvas) {
 
 TVelElementSelectionFrame::TVelElementSelectionFrame(TComponent& element, TVelSelectionFrame& owner,
                                                      TVelDesigner& designer)
-    : designer_{designer}, owner_{owner}, element_{&element} {
-    if (auto* const tool = ToolOf<IVelDesignTool>(&element)) designOptions_ = tool->GetSizeableSides();
-    control_ = designer.GetControl(&element);
-    nodes_ = ToolOf<IVelNodeTool>(&element);
-    nodePrimitive_ = FastCast<TVelNodePrimitive>(control_) != nullptr;
+    : designer_{designer}, owner_{owner} {
+    Attach(element);
 }
 
 TVelElementSelectionFrame::~TVelElementSelectionFrame() {
+    Release();
+}
+
+void TVelElementSelectionFrame::Attach(TComponent& element) {
+    if (element_.Get() != &element) element_ = &element;
+    address_ = &element;
+    designOptions_ = kAllSides;
+    if (auto* const tool = ToolOf<IVelDesignTool>(&element)) designOptions_ = tool->GetSizeableSides();
+    control_ = designer_.GetControl(&element);
+    nodes_ = ToolOf<IVelNodeTool>(&element);
+    nodePrimitive_ = FastCast<TVelNodePrimitive>(control_) != nullptr;
+    multi_ = false;
+}
+
+void TVelElementSelectionFrame::Release() {
     if (IVelNodeTool* const nodes = NodeTool()) {
         if (!(keepNodeSelection_ && designer_.IsSelected(element_))) nodes->SelectAllNodes(false);
     }
@@ -474,6 +486,27 @@ void TVelSelectionFrame::Rebuild() {
         indexed_ = false;
         frames_.back()->UpdateDotStates();
     }
+}
+
+bool TVelSelectionFrame::Renew(bool multi, TCallableRef<void(TComponent&)> between) {
+    Settle();
+    const TComponentSelection& selection = *designer_.GetSelection();
+    if (frames_.size() != selection.size()) return false;
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        if (frames_[i]->ElementAddress() != selection[i]) return false;
+    }
+    for (std::size_t i = 0; i < frames_.size(); ++i) {
+        TVelElementSelectionFrame& frame = *frames_[i];
+        frame.HideDots();
+        frame.Release();
+        between(*selection[i]);
+        frame.Attach(*selection[i]);
+        frame.SetKeepNodeSelection(keepNodeSelection_);
+        frame.SetMulti(multi);
+        frame.UpdateDotStates();
+    }
+    indexed_ = false;
+    return true;
 }
 
 void TVelSelectionFrame::Clear() {

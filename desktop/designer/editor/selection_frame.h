@@ -12,6 +12,7 @@
 
 #include "desktop/designer/base/design_classes.h"
 #include "desktop/designer/base/element_tools.h"
+#include "platform/base/callable_ref.h"
 #include "platform/components/values/cursor.h"
 
 namespace velmora {
@@ -83,6 +84,8 @@ public:
     TVelElementSelectionFrame& operator=(const TVelElementSelectionFrame&) = delete;
 
     TComponent* Element() const { return element_; }
+    // The element as it was given, alive or not: telling frames apart by it needs no look at the element itself.
+    const TComponent* ElementAddress() const { return address_; }
     std::uint8_t DesignOptions() const { return designOptions_; }
     bool Multi() const { return multi_; }
     void SetMulti(bool multi);
@@ -118,6 +121,12 @@ public:
     void DrawSizeOutlineIfAffected(int dx, int dy, bool copy, int nodeIndex, TSelectionDotKind kind);
 
 private:
+    friend class TVelSelectionFrame;
+
+    // What a new frame of the element looks up, and what an old one lets go of: a frame made again in place is as
+    // one freed and made anew.
+    void Attach(TComponent& element);
+    void Release();
     void CreateDots();
     // A node in the design surface's client coordinates.
     TPoint NodeOnSurface(int index) const;
@@ -127,6 +136,7 @@ private:
     TVelDesigner& designer_;
     TVelSelectionFrame& owner_;
     Ref<TComponent> element_;
+    const TComponent* address_ = nullptr;
     // Looked up once: a drag asks for them at every move.
     TControl* control_ = nullptr;
     IVelNodeTool* nodes_ = nullptr;
@@ -144,6 +154,10 @@ public:
 
     // One frame a selected component, in the order of the selection.
     void Rebuild();
+    // The same, for a selection made again of the members that the frames stand for, in their order: each frame lets
+    // go of its marks and is made again in place, and `between` is told of its element in between, where a Clear
+    // and a Rebuild around it would have freed and made them all. False, with nothing done, for another selection.
+    bool Renew(bool multi, TCallableRef<void(TComponent&)> between);
     void Clear();
     void Remove(const TComponent& component);
     int Count() const {

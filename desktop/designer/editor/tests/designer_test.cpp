@@ -531,6 +531,55 @@ TEST_F(Designer, PastedNamesFollowTheRuleOverEveryNameInUseInRandomScenes) {
     }
 }
 
+// Selecting the same members again, by hand or by the undo of their change, remakes their marks as a new selection
+// would: node selections are cleared, a lone line shows a dot for each node, and each frame stands for its member.
+TEST_F(Designer, ASelectionMadeAgainAsItWasShowsItsMarksAsANewOne) {
+    TTestLine& first = Add<TTestLine>("Line1", {20, 20, 240, 140});
+    TTestLine& second = Add<TTestLine>("Line2", {20, 200, 240, 300});
+    TTestRect& rect = Add<TTestRect>("Rect1", {300, 20, 340, 60});
+    const TPoint nodes[] = {{10, 10}, {100, 10}, {100, 100}};
+    first.AssignNodes(nodes, false);
+    second.AssignNodes(nodes, false);
+    TVelSelectionFrame& frame = designer_.SelectionFrame();
+    const auto visibleDots = [&] {
+        const std::vector<TVelSelectionDot*>& dots = frame.GetFrame(0).Dots();
+        return std::ranges::count_if(dots, [](const TVelSelectionDot* dot) { return dot->Visible(); });
+    };
+
+    designer_.SetSelection({&first});
+    first.SetNodeSelected(1, true, true);
+    frame.UpdateDotStatesOf(first);
+    ASSERT_EQ(visibleDots(), 1);
+    designer_.SetSelection({&first});
+    EXPECT_EQ(first.GetSelectedNodeCount(), 0);
+    EXPECT_EQ(visibleDots(), 3);
+
+    const TComponentSelection all{&first, &second, &rect};
+    designer_.SetSelection(all);
+    first.SetNodeSelected(0, true, true);
+    second.SetNodeSelected(2, true, true);
+    const std::unique_ptr<TVelDesignerUndoData> data = designer_.MakeSelectionUndoData();
+    ASSERT_NE(data, nullptr);
+    designer_.StoreUndoData(*data);
+    const std::string before = Text();
+    first.SetOrigRect({400, 20, 500, 120});
+    rect.SetOrigRect({400, 200, 440, 240});
+    ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Changed);
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(*designer_.GetSelection(), all);
+    EXPECT_EQ(first.GetSelectedNodeCount() + second.GetSelectedNodeCount(), 0);
+    ASSERT_EQ(frame.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TComponent* const member = all[static_cast<std::size_t>(i)];
+        EXPECT_EQ(frame.GetFrame(i).Element(), member);
+        EXPECT_EQ(frame.FindFrame(*member), &frame.GetFrame(i));
+        EXPECT_TRUE(frame.GetFrame(i).Multi());
+        EXPECT_TRUE(frame.GetFrame(i).Dots().empty()) << "several selected show no dots";
+        EXPECT_TRUE(ToolOf<IVelDesignTool>(member)->GetSelected()) << member->Name();
+    }
+    EXPECT_EQ(frame.GetFrame(2).DesignOptions(), ToolOf<IVelDesignTool>(&rect)->GetSizeableSides());
+}
+
 TEST_F(Designer, UndoingAPasteKeepsTheOtherSelectedElementsInTheirOrderWithTheirFramesAndFlags) {
     std::vector<TComponent*> sources;
     for (int number = 1; number <= 6; ++number)
