@@ -160,9 +160,11 @@ void TReader::Read(TComponent& root, const std::function<void()>& work) {
     const ScopeExit finish{[&] {
         currentReader = outer;
         laterErrorsHandled_ = false;
-        for (const Ref<TComponent>& component : std::exchange(loading_, {})) {
+        // Cleared rather than let go: a step's undo reads its hundreds of components one read each.
+        for (const Ref<TComponent>& component : loading_) {
             if (component) component->loading_ = false;
         }
+        loading_.clear();
         orders_.clear();
         references_.clear();
         place_ = {};
