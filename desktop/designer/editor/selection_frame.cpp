@@ -231,9 +231,10 @@ TPoint TVelElementSelectionFrame::NodeOnSurface(int index) const {
 }
 
 void TVelElementSelectionFrame::UpdateDots() {
+    if (multi_) return;
     TVelDesignField* const root = designer_.Root();
     TControl* const control = ElementControl();
-    if (multi_ || control == nullptr || root == nullptr) return;
+    if (control == nullptr || root == nullptr) return;
     TRect rect;
     const bool nodes = NodeTool() != nullptr;
     if (!nodes && !GetElementRect(rect)) return;
