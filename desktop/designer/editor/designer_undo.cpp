@@ -251,8 +251,18 @@ void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
     TComponentSelection restored;
     TRecordParser parser;
     TComponentReader reader;
+    // The records come in the order of the selection they were made from, mostly that of the root's own components:
+    // the one after the last found so is asked for the name before the root's name index is. Names are unique among
+    // the root's own, so either gives the same component.
+    const TComponentList& owned = root_->Components();
+    std::size_t next = 0;
+    const auto find = [&](std::string_view name) {
+        if (next < owned.size() && EqualsNoCase(owned[next]->Name(), name) && !EqualsNoCase(root_->Name(), name))
+            return owned[next++];
+        return GetComponent(name);
+    };
     for (const UndoRecord& record : ReadRecords(data.Block1())) {
-        TComponent* const component = GetComponent(record.name);
+        TComponent* const component = find(record.name);
         if (component == nullptr) continue;
         if (auto* const docks = ToolOf<IVelDockTool>(component)) docks->UnlinkAllDocks();
         TComponent& readRoot = component->Owner() != nullptr ? *component->Owner() : *component;

@@ -810,6 +810,33 @@ TEST_F(Designer, UndoingChangesOfRandomPropertiesGivesEveryPropertyOfEveryElemen
     }
 }
 
+TEST_F(Designer, UndoingAChangeFindsEachElementWhateverTheOrderOfItsSelection) {
+    std::mt19937 random{7};
+    std::vector<TComponent*> elements;
+    for (int i = 0; i < 6; ++i)
+        elements.push_back(&Add<TTestRect>(Format("R%d", i), TRect::At({i * 50, 10}, {40, 30})));
+    TTestPanel& panel = Add<TTestPanel>("P", {300, 200, 400, 300});
+    elements.push_back(&Add<TTestRect>("Inner", {5, 5, 20, 20}, &panel));
+    elements.push_back(&panel);
+    const auto pick = [&](std::initializer_list<int> places) {
+        TComponentSelection chosen;
+        for (const int place : places) chosen.push_back(elements[static_cast<std::size_t>(place)]);
+        return chosen;
+    };
+    // In their order, backwards, with gaps, and out of order.
+    for (const TComponentSelection& chosen : {pick({0, 1, 2, 3, 4, 5, 6, 7}), pick({7, 6, 5, 4, 3, 2, 1, 0}),
+                                              pick({1, 3, 5, 6}), pick({4, 0, 6, 2, 7, 1})}) {
+        for (TComponent* const element : elements) SetRandomProperties(*element, random);
+        std::vector<std::string> before;
+        for (TComponent* const element : elements) before.push_back(EveryProperty(*element));
+        designer_.StoreUndoData(*designer_.MakeChangeUndoData(chosen));
+        for (TComponent* const element : chosen) SetRandomProperties(*element, random);
+        ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Changed);
+        for (std::size_t i = 0; i < elements.size(); ++i)
+            EXPECT_EQ(EveryProperty(*elements[i]), before[i]) << elements[i]->Name();
+    }
+}
+
 TEST_F(Designer, AMoveStopsAtTheVisibleEdgeOfTheParentAlsoWhenTheSurfaceIsScrolled) {
     field_->SetLeft(-50);
     TTestRect& rect = Add<TTestRect>("Rectangle1", {60, 20, 90, 40});
