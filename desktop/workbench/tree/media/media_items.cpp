@@ -332,7 +332,7 @@ TMediaItem::TMediaItem() {
 }
 
 TDataSet* TMediaItem::GetDataSet() {
-    TVelServerModule* const module = GetServerModule();
+    TVelServerModule* const module = ConnectedServerModule();
     if (module == nullptr) return nullptr;
     TClientDataSet2& view = Media(*module).GetDetailDataSet(TClientDataSet2::kViewDetail);
     const std::string filter = "MEDIA_ID=" + std::to_string(ItemId());

@@ -881,7 +881,7 @@ std::int32_t TPointItem::GetImageIndex() const {
 }
 
 TDataSet* TPointItem::GetDataSet() {
-    TVelServerModule* const module = GetServerModule();
+    TVelServerModule* const module = ConnectedServerModule();
     if (module == nullptr) return nullptr;
     TClientDataSet2& view = module->DataSet("CFG_POINTS").GetDetailDataSet(TClientDataSet2::kViewDetail);
     const std::string filter = "POINT_ID=" + std::to_string(ItemId());

@@ -601,7 +601,7 @@ std::int32_t TProgramItem::GetOverlayIndex() const {
 }
 
 TDataSet* TProgramItem::GetDataSet() {
-    TVelServerModule* const module = GetServerModule();
+    TVelServerModule* const module = ConnectedServerModule();
     if (module == nullptr) return nullptr;
     TWorkbenchTreeItem* const node = GetNodeItem();
     const bool binding = nodeLink_ && node != nullptr;

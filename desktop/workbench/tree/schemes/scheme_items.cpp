@@ -583,7 +583,7 @@ std::string TSchemeItem::GetEmptyText() const {
 }
 
 TDataSet* TSchemeItem::GetDataSet() {
-    TVelServerModule* const module = GetServerModule();
+    TVelServerModule* const module = ConnectedServerModule();
     if (module == nullptr) return nullptr;
     TWorkbenchTreeItem* const node = GetNodeItem();
     const bool binding = nodeLink_ && node != nullptr;

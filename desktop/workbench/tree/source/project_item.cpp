@@ -171,7 +171,9 @@ bool TProjectItem::CanPrint() const {
 
 TDataSet* TProjectItem::GetDataSet() {
     try {
-        TClientDataSet2& log = ServerModule().DataSet("SYS_EVENT_LOG");
+        TVelServerModule* const module = ConnectedServerModule();
+        if (module == nullptr) return nullptr;
+        TClientDataSet2& log = module->DataSet("SYS_EVENT_LOG");
         TClientDataSet2& view = log.GetDetailDataSet(0);
         view.SetFiltered(false);
         return &view;

@@ -92,6 +92,11 @@ TVelServerModule& TWorkbenchTreeItem::ServerModule() {
     return *module;
 }
 
+TVelServerModule* TWorkbenchTreeItem::ConnectedServerModule() {
+    TVelServerModule* const module = GetServerModule();
+    return module != nullptr && module->IsConnected() ? module : nullptr;
+}
+
 std::vector<TMenuItem> TWorkbenchTreeItem::ModulePopupMenu(std::string_view menuName,
                                                            const TWorkbenchTreeModule::SubmenuFillers& fillers) {
     try {

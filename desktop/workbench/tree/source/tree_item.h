@@ -134,6 +134,9 @@ class TWorkbenchTreeItem : public TDataTreeItem {
     TWorkbenchTreeSource* GetTreeSource() const;
     // The module or an exception naming what is missing: for code that cannot go on without it.
     TVelServerModule& ServerModule();
+    // The module for a view that reads the item's own rows, or null while the module is not connected: opening them
+    // would dial the server from the main thread, and only a load the user asks for connects the module again.
+    TVelServerModule* ConnectedServerModule();
 
 protected:
     // Asked up the tree for every item of a load: a walk of the parent's class chain, which compares no type names.

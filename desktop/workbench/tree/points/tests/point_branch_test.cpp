@@ -130,6 +130,34 @@ TEST_F(PointBranch, ANodesSubListsHoldItsPointsOfTheirIoType) {
     EXPECT_THAT(shown, ElementsAre(ElementsAre(flow, level), ElementsAre(alarm, valve), IsEmpty(), IsEmpty()));
 }
 
+// The grid asks a point, or the project, for its own row when it is selected and again when the module's rows close.
+// Opening them while the module is disconnected would dial the server from the main thread, which then waits out
+// the connect time whenever the server's computer does not answer: a view never connects the module again.
+TEST_F(PointBranch, APointAndTheProjectOfADisconnectedModuleShowNoRowsAndDoNotConnectIt) {
+    TProjectItem& projectItem = OpenProject();
+    auto* const points = ChildOfType<TPointsItem>(Node(), item_type::kPoints);
+    ASSERT_NE(points, nullptr);
+    points->LoadItems(false, false, true);
+    TDataTreeItem* point = nullptr;
+    for (TDataTreeItem* const list : points->Items()) {
+        list->LoadItems(false, false, false);
+        for (TDataTreeItem* const child : list->Items()) {
+            if (child->ItemType() == item_type::kPoint && child->ItemId() == level) point = child;
+        }
+    }
+    ASSERT_NE(point, nullptr);
+    TDataSet* const row = point->GetDataSet();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->RecordCount(), 1);
+    ASSERT_NE(projectItem.GetDataSet(), nullptr);
+
+    TVelServerModule& module = points->ServerModule();
+    module.Disconnect(/*notify=*/false);
+    EXPECT_EQ(point->GetDataSet(), nullptr);
+    EXPECT_EQ(projectItem.GetDataSet(), nullptr);
+    EXPECT_FALSE(module.IsConnected());
+}
+
 // The notices of a paste come as one batch, for which each list reads its rows once; none of them is left behind.
 TEST_F(PointBranch, PastedPointsShowInEveryLoadedList) {
     TNodeItem& node = Node();
