@@ -57,4 +57,8 @@ private:
     locale_t previous_;
 };
 
+// After every attachment of a database or a service, when the engine has loaded its modules, whose own handlers at exit
+// then run after the one that this registers the first time: it shuts the engine down while they are kept.
+void EndEngineAtExit();
+
 }  // namespace velmora

@@ -28,7 +28,10 @@ FirebirdHandle Attach(std::string_view database, const ParameterBlock& block) {
     const Utf8FileNames fileNames;
     FirebirdHandle handle = 0;
     CallStatus status;
-    status.Check(isc_attach_database(status, 0, ToUtf8(database).c_str(), &handle, block.Size(), block.Data()));
+    const ISC_STATUS result =
+        isc_attach_database(status, 0, ToUtf8(database).c_str(), &handle, block.Size(), block.Data());
+    EndEngineAtExit();
+    status.Check(result);
     return handle;
 }
 
@@ -64,7 +67,9 @@ void SqlConnection::Create(const ConnectionOptions& options, int pageSize) {
     const std::string name = ToUtf8(options.database);
     const Utf8FileNames fileNames;
     CallStatus status;
-    status.Check(isc_create_database(status, 0, name.c_str(), &handle_, block.Size(), block.Data(), 0));
+    const ISC_STATUS result = isc_create_database(status, 0, name.c_str(), &handle_, block.Size(), block.Data(), 0);
+    EndEngineAtExit();
+    status.Check(result);
     dialect_ = options.dialect;
 }
 

@@ -1,11 +1,17 @@
 #include "platform/firebird/engine.h"
 
+#include <dlfcn.h>
 #include <ibase.h>
+#include <link.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/firebird/client_call.h"
 #include "platform/os/folders.h"
 
 namespace velmora {
@@ -33,6 +39,53 @@ int RefuseShutDownBySignal(const int reason, const int /*mask*/, void* /*arg*/) 
     return reason == fb_shutrsn_signal ? kRefuse : kAgree;
 }
 
+// The modules that the engine loads: its providers and plugins, its character sets and the collation library.
+bool IsEngineModule(const std::filesystem::path& file, const std::vector<std::filesystem::path>& folders) {
+    if (file.filename().native().starts_with("libicu")) return true;
+    for (const std::filesystem::path& folder : folders) {
+        if (file.parent_path() == folder) return true;
+    }
+    return false;
+}
+
+std::vector<std::filesystem::path> EngineModuleFolders() {
+    std::vector<std::filesystem::path> folders;
+    for (const char* name : {"plugins", "intl"}) {
+        std::error_code failed;
+        std::filesystem::path folder = std::filesystem::canonical(EngineRootFolder() / name, failed);
+        if (!failed) folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+int CollectModule(dl_phdr_info* info, std::size_t /*size*/, void* names) {
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+        static_cast<std::vector<std::string>*>(names)->emplace_back(info->dlpi_name);
+    }
+    return 0;
+}
+
+// The engine ends an attachment that another one ended in a thread of its own, which its shutdown does not wait for:
+// on a busy machine that thread can still be running when the shutdown unloads the engine's modules, and then it
+// crashes the process in code that is no longer there. Kept loaded, they stay in place until the process ends.
+void KeepEngineModulesLoaded() {
+    std::vector<std::string> loaded;
+    dl_iterate_phdr(CollectModule, &loaded);  // no loading inside: the iteration holds the loader's lock
+    const std::vector<std::filesystem::path> folders = EngineModuleFolders();
+    for (const std::string& name : loaded) {
+        std::error_code failed;
+        const std::filesystem::path file = std::filesystem::canonical(name, failed);
+        if (failed || !IsEngineModule(file, folders)) continue;
+        if (void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(module);
+    }
+}
+
+std::atomic<bool> engineEnded{false};
+
+void ShutDownEngineAtExit() {
+    if (!engineEnded.load()) ShutDownEngine();
+}
+
 }  // namespace
 
 std::filesystem::path EngineRootFolder() {
@@ -57,9 +110,16 @@ void LeaveStopSignalsToProgram() {
     fb_shutdown_callback(status, RefuseShutDownBySignal, fb_shut_confirmation, nullptr);
 }
 
+void EndEngineAtExit() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::atexit(ShutDownEngineAtExit); });
+}
+
 void ShutDownEngine() {
     constexpr unsigned int kPatienceMs = 10'000;
+    KeepEngineModulesLoaded();
     fb_shutdown(kPatienceMs, fb_shutrsn_app_stopped);
+    engineEnded.store(true);
 }
 
 }  // namespace velmora

@@ -18,8 +18,8 @@ void PrepareEngine();
 // crashes its exit. A program that stops in order on those signals calls this, and ShutDownEngine at its end.
 void LeaveStopSignalsToProgram();
 
-// Ends every attachment and waits for the engine's own threads. A program calls it before it exits: else those
-// threads may still be at work while the engine's libraries are unloaded.
+// Ends every attachment and waits for the engine's own threads; its modules stay loaded until the process ends. A
+// program that has attached does it at its exit if it has not called this before.
 void ShutDownEngine();
 
 }  // namespace velmora

@@ -35,7 +35,9 @@ public:
 
         const std::string name = options.server.empty() ? "service_mgr" : options.server + ":service_mgr";
         CallStatus status;
-        status.Check(isc_service_attach(status, 0, name.c_str(), &handle_, block.Size(), block.Data()));
+        const ISC_STATUS result = isc_service_attach(status, 0, name.c_str(), &handle_, block.Size(), block.Data());
+        EndEngineAtExit();
+        status.Check(result);
     }
     ServiceManager(const ServiceManager&) = delete;
     ServiceManager& operator=(const ServiceManager&) = delete;

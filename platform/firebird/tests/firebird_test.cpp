@@ -1,5 +1,7 @@
+#include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include "platform/firebird/engine.h"
 #include "platform/firebird/named_parameters.h"
 #include "platform/firebird/service.h"
 #include "platform/firebird/statement.h"
@@ -166,6 +168,29 @@ TEST_F(Firebird, AnAttachmentThatTheServerEndedIsLostAndSaysSo) {
         EXPECT_EQ(dynamic_cast<const EConnectionLost*>(&error), nullptr) << error.what();
     }
     EXPECT_NO_THROW(QueryRows(killer, "SELECT I FROM T"));
+}
+
+// The engine ends an attachment that another one ended in a thread that nobody waits for. A program that goes on to
+// its end finds the engine's code still in place for that thread, and exits as it should.
+TEST(FirebirdEngine, AProgramWhoseAttachmentWasEndedEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto endAfterLoss = [] {
+        ScratchFolder folder;
+        const ConnectionOptions options{.database = folder.Path().native() + "/ended.fdb"};
+        SqlConnection ended;
+        ended.Create(options);
+        SqlConnection other{options};
+        SqlTransaction killer{other, TransactionMode::ReadWrite};
+        ExecuteSql(killer, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        killer.Commit();
+        const bool lost = ended.Lost();
+        ShutDownEngine();
+        const std::filesystem::path engine = EngineRootFolder() / "plugins" / "libEngine12.so";
+        void* const module = dlopen(engine.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        std::fprintf(stderr, "lost %d, engine %s\n", lost, module != nullptr ? "loaded" : "unloaded");
+        std::exit(lost && module != nullptr ? EXIT_SUCCESS : EXIT_FAILURE);
+    };
+    EXPECT_EXIT(endAfterLoss(), testing::ExitedWithCode(EXIT_SUCCESS), "lost 1, engine loaded");
 }
 
 TEST_F(Firebird, BackupIsRestoredUnderANewName) {
