@@ -1,6 +1,7 @@
 #include "platform/os/wait.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 
 #include <algorithm>
@@ -94,6 +95,20 @@ bool LocalEvent::Take() const {
 bool LocalEvent::IsSet() const {
     const ErrnoKeeper keeper;
     return WaitAny({Fd()}, kNoWait) >= 0;
+}
+
+ReadinessSet::ReadinessSet() : descriptor_{::epoll_create1(EPOLL_CLOEXEC)} {
+    if (!descriptor_) throw std::system_error{errno, std::generic_category(), "epoll_create1"};
+}
+
+bool ReadinessSet::Add(int fd) const {
+    epoll_event watched{.events = EPOLLIN, .data = {.fd = fd}};
+    return ::epoll_ctl(Fd(), EPOLL_CTL_ADD, fd, &watched) == 0;
+}
+
+void ReadinessSet::Remove(int fd) const {
+    const ErrnoKeeper keeper;
+    ::epoll_ctl(Fd(), EPOLL_CTL_DEL, fd, nullptr);
 }
 
 }  // namespace velmora

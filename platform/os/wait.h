@@ -88,4 +88,20 @@ private:
     Descriptor descriptor_;
 };
 
+// Descriptors watched through one, which is readable while any of them is ready (a hang-up or error counts). The
+// kernel keeps the set from one wait to the next, so a wait on it costs the same however many it holds, where a wait
+// on all of them would look at each every time. A descriptor must be removed before it is handed to another owner;
+// one that is closed leaves the set by itself. Throws std::system_error when the process is out of descriptors.
+class VELMORA_API ReadinessSet {
+public:
+    ReadinessSet();
+
+    int Fd() const { return descriptor_.Fd(); }
+    bool Add(int fd) const;  // false, with errno, when the kernel could not take it
+    void Remove(int fd) const;
+
+private:
+    Descriptor descriptor_;
+};
+
 }  // namespace velmora

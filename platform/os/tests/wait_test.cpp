@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <csignal>
+#include <memory>
 
 #include "tests/support/child_process.h"
 
@@ -36,6 +37,26 @@ TEST(WaitAny, SignalsNeitherShortenNorProlongIt) {
         return Pause({.deadline = deadline}) && deadline.Passed() ? 0 : 1;
     });
     EXPECT_EQ(child.Wait(), 0);
+}
+
+TEST(ReadinessSet, IsReadyWhileAMemberIsAndKeepsOnlyItsMembers) {
+    const ReadinessSet set;
+    const LocalEvent kept;
+    const LocalEvent removed;
+    auto closed = std::make_unique<LocalEvent>();
+    for (const int fd : {kept.Fd(), removed.Fd(), closed->Fd()}) ASSERT_TRUE(set.Add(fd));
+    EXPECT_EQ(WaitAny({set.Fd()}, kNoWait), kWaitTimedOut);
+
+    kept.Set();
+    EXPECT_EQ(WaitAny({set.Fd()}, kForever), 0);
+    kept.Take();
+    EXPECT_EQ(WaitAny({set.Fd()}, kNoWait), kWaitTimedOut);
+
+    set.Remove(removed.Fd());
+    removed.Set();
+    closed->Set();
+    closed.reset();
+    EXPECT_EQ(WaitAny({set.Fd()}, 10ms), kWaitTimedOut);
 }
 
 }  // namespace

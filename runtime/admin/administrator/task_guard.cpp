@@ -41,7 +41,7 @@ TaskGuard::TaskGuard(const AdminSettings& settings, RootEntry& root, const Table
 void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskCommand& command) {
     Guarded* const guarded = Find(task);
     guarded->task.emplace(task);
-    guarded->process = std::move(process);
+    Hold(*guarded, std::move(process));
     guarded->processId = guarded->process.Id();
     guarded->command = command;
     guarded->state = State::Running;
@@ -63,9 +63,9 @@ void TaskGuard::Adopt(const ManagedTask& task, Process process, const TaskComman
 Process TaskGuard::Forget(const ManagedTask& task) {
     Guarded* const guarded = Find(task);
     if (guarded == nullptr || guarded->state == State::Idle) return {};
+    Process held = Hold(*guarded, {});
     Process unnamed;
-    if (guarded->state == State::Starting) unnamed = std::move(guarded->process);
-    guarded->process = {};
+    if (guarded->state == State::Starting) unnamed = std::move(held);
     guarded->state = State::Idle;
     guarded->due = Clock::time_point::max();
     guarded->failures.clear();
@@ -79,9 +79,11 @@ const Process* TaskGuard::StartingProcess(const ManagedTask& task) {
     return guarded != nullptr && guarded->state == State::Starting ? &guarded->process : nullptr;
 }
 
+// A process that the set could not take is waited for by itself.
 void TaskGuard::AddWaitItems(std::vector<WaitItem>& items) const {
+    items.emplace_back(endings_.Fd());
     ForEach([&](const Guarded& guarded) {
-        if (guarded.process) items.emplace_back(guarded.process.Fd());
+        if (guarded.process && !guarded.watched) items.emplace_back(guarded.process.Fd());
     });
 }
 
@@ -384,13 +386,21 @@ void TaskGuard::Proven(Guarded& guarded) {
     if (work_.header != nullptr) LostTaskIsBack(work_, task);
 }
 
+// The one place where a held process changes, so that the set always watches the processes held and no other.
+Process TaskGuard::Hold(Guarded& guarded, Process process) {
+    if (guarded.watched) endings_.Remove(guarded.process.Fd());
+    Process previous = std::exchange(guarded.process, std::move(process));
+    guarded.watched = guarded.process && endings_.Add(guarded.process.Fd());
+    return previous;
+}
+
 void TaskGuard::OnEnded(Guarded& guarded) {
     const ManagedTask& task = *guarded.task;
     // A restart that reported READY before it ended has brought the task back, even where nothing looked meanwhile:
     // a system task is looked at only when its process ends or its time is up.
     if (guarded.state == State::Starting) CheckReported(guarded);
     const std::string how = HowItEnded(guarded.process);
-    guarded.process = {};
+    Hold(guarded, {});
     if (guarded.wasHung) {
         LogPrintf(kLogRuntime, "Task \"%s\" (ID %d), process %d, has ended after it hung: %s\n", task.Name(), task.Id(),
                   guarded.processId, how);
@@ -504,7 +514,7 @@ void TaskGuard::Restart(Guarded& guarded) {
     task.runtime.status = TaskStatus::Start;
     guarded.proven = false;
     guarded.workSentAt = 0;
-    guarded.process = RunCommand(guarded.command);
+    Hold(guarded, RunCommand(guarded.command));
     if (!guarded.process) {
         LogFailure(kLogError, "Unable to run \"%s\". Error code %d. %s.\n", guarded.command.text);
         task.runtime.status = TaskStatus::Error;
@@ -519,7 +529,7 @@ void TaskGuard::Restart(Guarded& guarded) {
 // Somebody else has started it meanwhile: that process is watched in place of one of ours.
 void TaskGuard::Watch(Guarded& guarded) {
     const ManagedTask& task = *guarded.task;
-    guarded.process = Process::Open(task.runtime.processId);
+    Hold(guarded, Process::Open(task.runtime.processId));
     guarded.processId = task.runtime.processId;
     guarded.proven = false;
     guarded.workSentAt = 0;

@@ -87,7 +87,8 @@ private:
 
     struct Guarded {
         std::optional<ManagedTask> task;
-        Process process;
+        Process process;       // only through Hold
+        bool watched = false;  // its end shows in endings_
         int processId = 0;
         TaskCommand command;
         State state = State::Idle;
@@ -127,6 +128,7 @@ private:
     void CheckReported(Guarded& guarded);
     void Proven(Guarded& guarded);
 
+    Process Hold(Guarded& guarded, Process process);
     void OnEnded(Guarded& guarded);
     void OnHung(Guarded& guarded, std::string_view why);
     void MarkDown(Guarded& guarded);
@@ -151,6 +153,7 @@ private:
     const OwnRecord& cycle_;
     int hangTimeMs_ = DefaultHangTime(500);
     int lateTimeMs_ = DefaultLateTime(500);
+    ReadinessSet endings_;  // of the processes held, for the main loop's one wait
     std::array<Guarded, kRootTaskRecords> system_;
     std::vector<Guarded> cycleTasks_;
     std::vector<SecondTurn> secondTurns_;  // by record of the work segment

@@ -69,6 +69,37 @@ TEST(TaskGuard, FailedRestartsWaitLongerEachTimeAndTooManyLeaveTheTaskFailedUnti
     EXPECT_FALSE(failing.root->flags.Has(RootEntryFlags::TaskFailed));
 }
 
+// The main loop learns of the end of every process held, a restart's too, through its one wait, and of no other end.
+TEST(TaskGuard, TheMainLoopsWaitSeesTheEndOfEveryProcessHeldAndOfNoOther) {
+    const LogCapture log;
+    FailingTask sleeping;
+    sleeping.command = {.words = {"sleep", "30"}, .text = "sleep 30"};
+    const ManagedTask task = sleeping.Task();
+    const auto wait = [&](Deadline deadline) {
+        std::vector<WaitItem> items;
+        sleeping.guard.AddWaitItems(items);
+        return WaitAny(items, deadline);
+    };
+    Process first = RunCommand(sleeping.command);
+    const int firstId = first.Id();
+    sleeping.guard.Adopt(task, std::move(first), sleeping.command);
+    EXPECT_EQ(wait(kNoWait), kWaitTimedOut);
+    ::kill(firstId, SIGKILL);
+    ASSERT_GE(wait(kPatience), 0) << log.Text();
+
+    ASSERT_TRUE(WaitUntil([&] {
+        sleeping.guard.Serve();
+        return sleeping.guard.StartingProcess(task) != nullptr;
+    })) << log.Text();
+    EXPECT_EQ(wait(kNoWait), kWaitTimedOut) << "the first one's end was taken";
+    ::kill(sleeping.guard.StartingProcess(task)->Id(), SIGKILL);
+    ASSERT_GE(wait(kPatience), 0) << log.Text();
+
+    // Handed over, the ended restart is no longer the guard's to see.
+    const Process handed = sleeping.guard.Forget(task);
+    EXPECT_EQ(wait(kNoWait), kWaitTimedOut);
+}
+
 // A system task gets no turns: its READY is all it can show. One that reported it has come back, however soon it ends,
 // although the main loop looks at it only when its process ends.
 TEST(TaskGuard, ASystemTaskThatReportedReadyHasComeBackHoweverSoonItEnds) {
