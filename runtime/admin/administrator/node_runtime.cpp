@@ -180,6 +180,7 @@ void NodeRuntime::ServeEvents() {
     const int cycle = static_cast<int>(sources.size());
     sources.emplace_back(cycle_.Fd());
     const int ready = WaitAny(sources, guard_.NextDue());
+    guard_.NoteWait(ready == cycle);  // the processes' items come first
     switch (ready) {
         case kSignal:
         case kMain: return OnMainEvents();

@@ -122,6 +122,7 @@ void TaskGuard::Serve() {
 }
 
 bool TaskGuard::HoldsOut(const ManagedTask& task) {
+    const bool noneEnded = std::exchange(noneEndedAtWait_, false);
     if (Guarded* const primary = PrimaryOf(task)) return HoldsOutSecond(task, *primary);
     Guarded* const guarded = Find(task);
     if (guarded == nullptr) return false;
@@ -130,7 +131,7 @@ bool TaskGuard::HoldsOut(const ManagedTask& task) {
         case State::Starting:
         case State::Running:
         case State::Hung:
-            if (!guarded->process.IsRunning()) {
+            if (!noneEnded && !guarded->process.IsRunning()) {
                 OnEnded(*guarded);
                 return true;
             }

@@ -49,6 +49,9 @@ public:
     void AddWaitItems(std::vector<WaitItem>& items) const;
     Deadline NextDue() const;
     void Serve();
+    // After each wait: whether it has shown that none of the processes has ended. The first turn given after such a
+    // wait takes that for its own look at the task's process; any other turn looks for itself.
+    void NoteWait(bool noneEnded) { noneEndedAtWait_ = noneEnded; }
 
     // For the work cycle. At its turn: true when the task gets none, because it is down, hung, being ended or
     // waiting to be started again.
@@ -157,6 +160,7 @@ private:
     std::array<Guarded, kRootTaskRecords> system_;
     std::vector<Guarded> cycleTasks_;
     std::vector<SecondTurn> secondTurns_;  // by record of the work segment
+    bool noneEndedAtWait_ = false;
 };
 
 }  // namespace velmora
