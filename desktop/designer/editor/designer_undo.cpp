@@ -253,10 +253,11 @@ void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
     TComponentReader reader;
     // The records come in the order of the selection they were made from, mostly that of the root's own components:
     // the one after the last found so is asked for the name before the root's name index is. Names are unique among
-    // the root's own, so either gives the same component.
+    // the root's own, so either gives the same component; an empty name is not, and names none.
     const TComponentList& owned = root_->Components();
     std::size_t next = 0;
     const auto find = [&](std::string_view name) {
+        if (name.empty()) return static_cast<TComponent*>(nullptr);
         if (next < owned.size() && EqualsNoCase(owned[next]->Name(), name) && !EqualsNoCase(root_->Name(), name))
             return owned[next++];
         return GetComponent(name);

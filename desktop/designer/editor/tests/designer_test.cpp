@@ -837,6 +837,21 @@ TEST_F(Designer, UndoingAChangeFindsEachElementWhateverTheOrderOfItsSelection) {
     }
 }
 
+// A record names its element; one without a name names none, and its undo touches no other unnamed element.
+TEST_F(Designer, UndoingAChangeOfAnUnnamedElementLeavesTheOtherUnnamedOnesAlone) {
+    std::mt19937 random{11};
+    TTestRect& first = Add<TTestRect>("", {10, 10, 50, 40});
+    TTestRect& second = Add<TTestRect>("", {100, 10, 140, 40});
+    SetRandomProperties(second, random);
+    const std::string firstBefore = EveryProperty(first);
+    designer_.StoreUndoData(*designer_.MakeChangeUndoData({&second}));
+    SetRandomProperties(second, random);
+    const std::string secondChanged = EveryProperty(second);
+    ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Changed);
+    EXPECT_EQ(EveryProperty(first), firstBefore);
+    EXPECT_EQ(EveryProperty(second), secondChanged) << "no element of that name to read it into";
+}
+
 TEST_F(Designer, AMoveStopsAtTheVisibleEdgeOfTheParentAlsoWhenTheSurfaceIsScrolled) {
     field_->SetLeft(-50);
     TTestRect& rect = Add<TTestRect>("Rectangle1", {60, 20, 90, 40});
