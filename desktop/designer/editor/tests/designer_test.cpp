@@ -578,6 +578,18 @@ TEST_F(Designer, ASelectionMadeAgainAsItWasShowsItsMarksAsANewOne) {
         EXPECT_TRUE(ToolOf<IVelDesignTool>(member)->GetSelected()) << member->Name();
     }
     EXPECT_EQ(frame.GetFrame(2).DesignOptions(), ToolOf<IVelDesignTool>(&rect)->GetSizeableSides());
+
+    // One of two deleted meanwhile, as by the undo of its paste: the one left is selected alone, with its dots and
+    // without the flag of several.
+    designer_.StoreUndoData(*designer_.MakeInsertUndoData(second));
+    designer_.SetSelection({&first, &second});
+    ASSERT_TRUE(ToolOf<IVelDesignTool>(&first)->GetSelected());
+    ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Inserted);
+    EXPECT_EQ(*designer_.GetSelection(), TComponentSelection{&first});
+    EXPECT_FALSE(ToolOf<IVelDesignTool>(&first)->GetSelected());
+    ASSERT_EQ(frame.Count(), 1);
+    EXPECT_FALSE(frame.GetFrame(0).Multi());
+    EXPECT_EQ(visibleDots(), 3);
 }
 
 TEST_F(Designer, UndoingAPasteKeepsTheOtherSelectedElementsInTheirOrderWithTheirFramesAndFlags) {
