@@ -288,6 +288,12 @@ bool TVelDesigner::ReplaceSelectionList(const TComponentSelection& next) {
     return false;
 }
 
+void TVelDesigner::ReplaceSelection(const TComponentSelection& next) {
+    if (ReplaceSelectionList(next)) return RenewSelection();
+    SetSelectedFlags();
+    RebuildFrame(false, true);
+}
+
 // The flags and frames of a selection made again as it was. Each member's frame is made again, and its flag set, in
 // one pass over the members, where freeing every frame, setting every flag and making every frame would take three:
 // with thousands selected, as after an undo, each pass finds the members out of the caches.
@@ -381,12 +387,7 @@ void TVelDesigner::SetSelection(const TComponentSelection& list) {
             if (auto* const control = FastCast<TControl>(component)) component = ComponentOf(*control);
             if (component != nullptr) next.push_back(component);
         }
-        if (ReplaceSelectionList(next)) {
-            RenewSelection();
-        } else {
-            SetSelectedFlags();
-            RebuildFrame(false, true);
-        }
+        ReplaceSelection(next);
     }
     FireSelectionChange();
 }
@@ -401,12 +402,7 @@ void TVelDesigner::SelectAll(bool all) {
                 if (!IsDesignHelperControl(*control)) next.push_back(ComponentOf(*control));
             }
         }
-        if (ReplaceSelectionList(next)) {
-            RenewSelection();
-        } else {
-            SetSelectedFlags();
-            RebuildFrame(false, true);
-        }
+        ReplaceSelection(next);
     }
     FireSelectionChange();
 }

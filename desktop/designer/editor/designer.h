@@ -285,6 +285,8 @@ private:
 
     // Selection bookkeeping.
     void ClearSelectionList();
+    // The lists, flags and frames of a selection of these members, in this order.
+    void ReplaceSelection(const TComponentSelection& next);
     bool ReplaceSelectionList(const TComponentSelection& next);
     void RenewSelection();
     void AddToSelection(TComponent& component);
