@@ -614,6 +614,27 @@ TEST_F(StoredText, EachTextsNamesAreFoundWhateverEarlierTextsNamedInTheirPlace) 
                                                  "Error reading B.Mask: Property Mask does not exist"}));
 }
 
+// Each read tells the components it read that they are loaded, once, and none that an earlier read of the same
+// reader had, freed since or not.
+TEST_F(StoredText, OneReaderTellsOnlyTheComponentsOfEachReadThatTheyAreLoaded) {
+    const auto sheet = NewOwned<TSheet>();
+    std::vector<TLegend*> legends;
+    for (const char* name : {"L1", "L2", "L3"}) {
+        legends.push_back(New<TLegend>(sheet.Get()));
+        legends.back()->SetName(name);
+    }
+    const TObjectNode text = ParseObjectText(CrLf("object X: TLegend\nRows = 2\nend\n"));
+    for (TLegend* const legend : legends) reader_.ReadInto(text, *legend, *sheet);
+    for (TLegend* const legend : legends) {
+        EXPECT_EQ(legend->loadedCount, 1) << legend->Name();
+        EXPECT_FALSE(legend->IsLoading()) << legend->Name();
+    }
+    legends[0]->Free();
+    reader_.ReadInto(text, *legends[1], *sheet);
+    EXPECT_EQ(legends[1]->loadedCount, 2);
+    EXPECT_EQ(legends[2]->loadedCount, 1);
+}
+
 TEST_F(StoredText, SeveralComponentsAreReadFromAnOffsetWithTheirReferences) {
     const auto sheet = ReadSheet(
         "object TSheet object A: TShape Buddy = B end object B: TShape Buddy = C end "
