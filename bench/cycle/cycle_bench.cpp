@@ -1,10 +1,13 @@
 // The work cycle of a real node whose tasks do nothing: the cost of a turn, how punctually cycles begin, what an idle
 // node takes from the machine, and how long a large project takes to load from the project server.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <future>
+#include <optional>
 
 #include "bench/support/report.h"
 #include "core/text/printf.h"
@@ -42,26 +45,41 @@ TestNode StartNode(int tasks, std::chrono::milliseconds cycle) {
     return TestNode{config, options};
 }
 
-// In bursts with the cycle's pauses between them, so that it finds the processors as cold as the tasks do.
-Seconds PipeRoundTrip() {
-    int there[2];
-    int back[2];
-    if (pipe(there) != 0 || pipe(back) != 0) throw std::runtime_error{"no pipes"};
-    char byte = 0;
-    const ChildProcess echo = ChildProcess::Fork([&] {
-        while (read(there[0], &byte, 1) == 1 && write(back[1], &byte, 1) == 1) continue;
-        return 0;
-    });
-    const auto burst = [&] {
-        for (int trip = 0; trip < kBusyTasks; ++trip) bench::Keep(write(there[1], &byte, 1) + read(back[0], &byte, 1));
-    };
-    std::vector<Seconds> trips;
-    while (trips.size() < kCycles / 2) {
-        std::this_thread::sleep_for(kFastCycle);
-        trips.push_back(bench::Time(burst) / kBusyTasks);
+// The bare form of a cycle's turns: a pipe round trip to each of as many processes as the node has tasks, in turn,
+// each of which last ran a cycle ago. Its bursts run in the node's pauses, one after each cycle sampled, so that both
+// meet the processors alike and are counted alike.
+class EchoPeers {
+public:
+    EchoPeers() {
+        if (pipe2(back_, O_CLOEXEC) != 0) throw std::runtime_error{"no pipes"};
+        for (Peer& peer : peers_) {
+            if (pipe2(peer.there, O_CLOEXEC) != 0) throw std::runtime_error{"no pipes"};
+            peer.echo.emplace(ChildProcess::Fork([&] {
+                char byte = 0;
+                while (read(peer.there[0], &byte, 1) == 1 && write(back_[1], &byte, 1) == 1) continue;
+                return 0;
+            }));
+        }
     }
-    return bench::Percentile(trips, kMedian);
-}
+
+    Seconds RoundTrip() {
+        char byte = 0;
+        return bench::Time([&] {
+                   for (const Peer& peer : peers_)
+                       bench::Keep(write(peer.there[1], &byte, 1) + read(back_[0], &byte, 1));
+               }) /
+               kBusyTasks;
+    }
+
+private:
+    struct Peer {
+        int there[2];
+        std::optional<ChildProcess> echo;
+    };
+
+    int back_[2];
+    std::array<Peer, kBusyTasks> peers_;
+};
 
 std::vector<Seconds> TimerLoopDelays() {
     std::vector<Seconds> delays;
@@ -80,10 +98,11 @@ Seconds StartDelay(const SegmentHeader& header) {
 }
 
 void MeasureFastCycle(bench::Report& report) {
-    const Seconds roundTrip = PipeRoundTrip();
+    EchoPeers peers;
     TestNode node = StartNode(kBusyTasks, kFastCycle);
     std::future<std::vector<Seconds>> timerDelays = std::async(std::launch::async, TimerLoopDelays);
     std::vector<Seconds> turns;
+    std::vector<Seconds> roundTrips;
     std::vector<Seconds> delays;
     for (int sampled = 0; turns.size() < kCycles; std::this_thread::sleep_for(kFastCycle / 3)) {
         const SegmentHeader header = *node.Shm().header;
@@ -92,8 +111,10 @@ void MeasureFastCycle(bench::Report& report) {
         sampled = header.cycleNo;
         turns.emplace_back(Milliseconds{header.cycleTime / kBusyTasks});
         delays.push_back(StartDelay(header));
+        roundTrips.push_back(peers.RoundTrip());
     }
-    report.Ratio("a task's turn", bench::Percentile(turns, kMedian), "pipe round trip", roundTrip, 2.5);
+    report.Ratio("a task's turn", bench::Percentile(turns, kMedian), "pipe round trip",
+                 bench::Percentile(roundTrips, kMedian), 2.5);
     report.AtMost("start delay, 99th percentile (timer loop + 1 ms)", bench::Percentile(delays, kWorstButOnePercent),
                   bench::Percentile(timerDelays.get(), kWorstButOnePercent) + Milliseconds{1});
 }
