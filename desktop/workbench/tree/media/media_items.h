@@ -77,6 +77,7 @@ class TMediaItem : public TWorkbenchTreeItem, public TCustomMediaItem {
     TMediaItem();
 
     TDataSet* GetDataSet() override;
+    std::string GetEmptyText() const override { return RowsEmptyText(TWorkbenchTreeItem::GetEmptyText()); }
     std::int32_t GetImageIndex() const override { return MediaImageIndex(MediaType(), 15); }
     void CopyToClipboard() override;
     void CutToClipboard() override;

@@ -846,7 +846,7 @@ TPointItem::TPointItem() {
 
 // The same for every point: a project of many thousands keeps one copy.
 std::string TPointItem::GetEmptyText() const {
-    return std::string{"Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp};
+    return RowsEmptyText("Для просмотра подробных сведений о точке переключитесь в режим отображения таблицы."_cp);
 }
 
 bool TPointItem::CanGotoLink() const {

@@ -155,6 +155,7 @@ class TProgramItem : public TWorkbenchTreeItem,
     bool CanSave() const override;
     bool CanShowLink() const override;
     TDataSet* GetDataSet() override;
+    std::string GetEmptyText() const override { return RowsEmptyText(TWorkbenchTreeItem::GetEmptyText()); }
     std::int32_t GetImageIndex() const override { return ProgramImageIndex(language_); }
     std::int32_t GetOverlayIndex() const override;
     TDataTreeCapabilities GetCapabilities() const override;

@@ -577,9 +577,9 @@ std::int32_t TSchemeItem::GetOverlayIndex() const {
 }
 
 std::string TSchemeItem::GetEmptyText() const {
-    return std::string{
+    return RowsEmptyText(std::string{
         Text("Для просмотра подробных сведений о мнемосхеме переключитесь в режим отображения таблицы."_cp,
-             "Для просмотра подробных сведений о шаблоне мнемосхемы переключитесь в режим отображения таблицы."_cp)};
+             "Для просмотра подробных сведений о шаблоне мнемосхемы переключитесь в режим отображения таблицы."_cp)});
 }
 
 TDataSet* TSchemeItem::GetDataSet() {

@@ -112,7 +112,7 @@ std::string TProjectItem::GetItemDescription() const {
 
 std::string TProjectItem::GetEmptyText() const {
     if (Error()) return ErrorText();
-    if (ItemsLoaded()) return {};
+    if (ItemsLoaded()) return RowsEmptyText({});
     return "Для открытия проекта проекта дважды щелкните мышкой на его значке в панели Навигатор проекта."_cp;
 }
 

@@ -86,15 +86,27 @@ TWorkbenchTreeSource* TWorkbenchTreeItem::GetTreeSource() const {
     return dynamic_cast<TWorkbenchTreeSource*>(GetItemSource());
 }
 
+namespace {
+
+constexpr std::string_view kNoServerText = "Нет соединения с сервером проектов"_cp;
+
+}  // namespace
+
 TVelServerModule& TWorkbenchTreeItem::ServerModule() {
     TVelServerModule* const module = GetServerModule();
-    if (module == nullptr) throw Exception{"Нет соединения с сервером проектов"_cp};
+    if (module == nullptr) throw Exception{std::string{kNoServerText}};
     return *module;
 }
 
 TVelServerModule* TWorkbenchTreeItem::ConnectedServerModule() {
     TVelServerModule* const module = GetServerModule();
     return module != nullptr && module->IsConnected() ? module : nullptr;
+}
+
+std::string TWorkbenchTreeItem::RowsEmptyText(std::string text) const {
+    const TVelServerModule* const module = const_cast<TWorkbenchTreeItem*>(this)->GetServerModule();
+    if (module != nullptr && !module->IsConnected()) return std::string{kNoServerText};
+    return text;
 }
 
 std::vector<TMenuItem> TWorkbenchTreeItem::ModulePopupMenu(std::string_view menuName,

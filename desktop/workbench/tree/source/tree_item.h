@@ -137,6 +137,9 @@ class TWorkbenchTreeItem : public TDataTreeItem {
     // The module for a view that reads the item's own rows, or null while the module is not connected: opening them
     // would dial the server from the main thread, and only a load the user asks for connects the module again.
     TVelServerModule* ConnectedServerModule();
+    // What a view of the item's own rows shows when it has none: the given text, or while the module is not
+    // connected that there is no connection, so that an empty view does not pass for one that was read.
+    std::string RowsEmptyText(std::string text) const;
 
 protected:
     // Asked up the tree for every item of a load: a walk of the parent's class chain, which compares no type names.

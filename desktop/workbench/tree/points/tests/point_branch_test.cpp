@@ -132,7 +132,8 @@ TEST_F(PointBranch, ANodesSubListsHoldItsPointsOfTheirIoType) {
 
 // The grid asks a point, or the project, for its own row when it is selected and again when the module's rows close.
 // Opening them while the module is disconnected would dial the server from the main thread, which then waits out
-// the connect time whenever the server's computer does not answer: a view never connects the module again.
+// the connect time whenever the server's computer does not answer: a view never connects the module again, and
+// shows that there is no connection.
 TEST_F(PointBranch, APointAndTheProjectOfADisconnectedModuleShowNoRowsAndDoNotConnectIt) {
     TProjectItem& projectItem = OpenProject();
     auto* const points = ChildOfType<TPointsItem>(Node(), item_type::kPoints);
@@ -150,12 +151,18 @@ TEST_F(PointBranch, APointAndTheProjectOfADisconnectedModuleShowNoRowsAndDoNotCo
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->RecordCount(), 1);
     ASSERT_NE(projectItem.GetDataSet(), nullptr);
+    const std::string pointText = point->GetEmptyText();
 
     TVelServerModule& module = points->ServerModule();
     module.Disconnect(/*notify=*/false);
     EXPECT_EQ(point->GetDataSet(), nullptr);
     EXPECT_EQ(projectItem.GetDataSet(), nullptr);
     EXPECT_FALSE(module.IsConnected());
+    // The empty view says why rather than passing for one that was read.
+    const std::string noServer = "Нет соединения с сервером проектов"_cp;
+    EXPECT_EQ(point->GetEmptyText(), noServer);
+    EXPECT_EQ(projectItem.GetEmptyText(), noServer);
+    EXPECT_NE(pointText, noServer);
 }
 
 // The notices of a paste come as one batch, for which each list reads its rows once; none of them is left behind.
