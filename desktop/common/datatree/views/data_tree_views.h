@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "desktop/common/commands/common_action_target.h"
@@ -43,6 +44,22 @@ void ReportTextNotFound(TDataTreeSource& source, const std::string& text);
 // only when it differs from the item's name. A rename that fails sets `skipDrag` and goes on.
 void FinishRename(TDataTreeItem* item, std::string text, const std::function<void(std::string& text)>& edited,
                   bool& skipDrag);
+
+// Whether a click on the selected entry renames it: only when the keys were in the view before the press. A press on
+// a view without them, or on the window that comes back with them, gives them to the view before the view sees the
+// press, and that click only brings the focus.
+class TClickRename {
+public:
+    void FocusIn(Qt::FocusReason reason) {
+        cameWithPress_ = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
+    }
+    void Press(bool focused) { allowed_ = focused && !std::exchange(cameWithPress_, false); }
+    bool Allowed() const { return allowed_; }
+
+private:
+    bool cameWithPress_ = false;  // the keys came with a press, which is handled after it
+    bool allowed_ = false;        // decided by the last press
+};
 
 // What a drag over a view carries: an item from a view of a data tree or from a control such as the grid view of a
 // data tree, or that grid for several of its rows. Null for anything else.

@@ -1,5 +1,6 @@
 #include "desktop/common/datatree/views/list_view.h"
 
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -386,12 +387,18 @@ void TDataListView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDataListView::mousePressEvent(QMouseEvent* event) {
+    clickRename_.Press(hasFocus());
     QTreeView::mousePressEvent(event);
     if (tree_ == nullptr || event->button() != Qt::LeftButton) return;
     int row = -1;
     const TDataTreeItem* item = ItemAt(event->position().toPoint(), row);
     dragAllowed_ = row >= 0 && AutoDragItem && !skipDrag_ && item != nullptr && item->CanDrag();
     skipDrag_ = false;
+}
+
+void TDataListView::focusInEvent(QFocusEvent* event) {
+    clickRename_.FocusIn(event->reason());
+    QTreeView::focusInEvent(event);
 }
 
 void TDataListView::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -452,6 +459,7 @@ bool TDataListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     if (trigger != QAbstractItemView::AllEditTriggers && (editTriggers() & trigger) == 0) {
         return QTreeView::edit(index, trigger, event);
     }
+    if (trigger == QAbstractItemView::SelectedClicked && !clickRename_.Allowed()) return false;
     TDataTreeSource* source = GetDataSource();
     TDataTreeItem* item = GetSelectedItem();
     if (source == nullptr || item == nullptr || index.row() != SelectedRow() || !source->CanEdit(item)) return false;

@@ -106,6 +106,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -146,6 +147,7 @@ private:
     bool showDefaultImages_ = true;
     bool skipDrag_ = false;
     bool dragAllowed_ = false;
+    TClickRename clickRename_;
 };
 
 }  // namespace velmora

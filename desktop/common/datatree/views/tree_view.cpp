@@ -10,7 +10,6 @@
 #include <QStyledItemDelegate>
 #include <optional>
 #include <unordered_set>
-#include <utility>
 
 #include "desktop/common/dialogs/find_dialogs.h"
 #include "platform/base/collation.h"
@@ -816,9 +815,7 @@ bool TDataTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* 
     if (trigger != QAbstractItemView::AllEditTriggers && (editTriggers() & trigger) == 0) {
         return QTreeWidget::edit(index, trigger, event);
     }
-    // A click on the selected node renames it only when the keys were here already: the click that brings them
-    // back from an editor or another window only gives the view the focus.
-    if (trigger == QAbstractItemView::SelectedClicked && !pressedFocused_) return false;
+    if (trigger == QAbstractItemView::SelectedClicked && !clickRename_.Allowed()) return false;
     TDataTreeItem* item = GetSelectedItem();
     if (!source_ || item == nullptr || itemFromIndex(index) != currentItem() || !source_->CanEdit(item)) {
         return false;
@@ -855,7 +852,7 @@ void TDataTreeView::keyPressEvent(QKeyEvent* event) {
 
 void TDataTreeView::mousePressEvent(QMouseEvent* event) {
     const Counter input{userInput_};
-    pressedFocused_ = hasFocus() && !std::exchange(focusedByPress_, false);
+    clickRename_.Press(hasFocus());
     TExtTreeView::mousePressEvent(event);
     if (event->button() == Qt::LeftButton) {
         const TDataTreeItem* item = ItemOf(itemAt(event->position().toPoint()));
@@ -864,9 +861,8 @@ void TDataTreeView::mousePressEvent(QMouseEvent* event) {
     }
 }
 
-// A press on a view without the keys gives them to it before the view sees the press.
 void TDataTreeView::focusInEvent(QFocusEvent* event) {
-    focusedByPress_ = event->reason() == Qt::MouseFocusReason;
+    clickRename_.FocusIn(event->reason());
     TExtTreeView::focusInEvent(event);
 }
 

@@ -203,10 +203,9 @@ private:
     int changeLock_ = 0;  // nodes are cleared or rebuilt: selection changes are not handled
     int loadLevel_ = 0;   // 1 while the user expands a node, 2 more during a search or a path walk
     int helpContext_ = 0;
-    bool skipDrag_ = false;        // after a failed load or rename the next press starts no drag
-    bool dragAllowed_ = false;     // decided by the last press
-    bool focusedByPress_ = false;  // the keys came with a press, which is handled after it
-    bool pressedFocused_ = false;  // the last press came while the keys were here: a click on the selected node renames
+    bool skipDrag_ = false;     // after a failed load or rename the next press starts no drag
+    bool dragAllowed_ = false;  // decided by the last press
+    TClickRename clickRename_;
     bool autoLoading_ = false;
     bool showDescriptions_ = false;
     bool showDefaultImages_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -291,8 +292,16 @@ TEST_F(TreeView, AClickOnTheSelectedNodeRenamesItOnlyWhenTheKeysWereInTheViewAlr
     EXPECT_TRUE(navigator->hasFocus());
     EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false}));
 
+    // The keys that come back with the window, from another program, are the same as those a press brings.
+    for (const QEvent::Type type : {QEvent::FocusOut, QEvent::FocusIn}) {
+        QFocusEvent event{type, Qt::ActiveWindowFocusReason};
+        QApplication::sendEvent(navigator, &event);
+    }
     click();
-    EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false, true}));
+    EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false, false}));
+
+    click();
+    EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false, false, true}));
     EXPECT_TRUE(ProcessEventsUntil([&] { return navigator->IsEditingText(); }));
 }
 
