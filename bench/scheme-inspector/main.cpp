@@ -97,20 +97,15 @@ void LineVerb(bench::Report& report) {
     TVelDesigner& designer = window.Designer();
     designer.SetSelection(lines);
 
-    std::vector<bench::Seconds> undoData;
-    std::vector<bench::Seconds> writes;
-    std::vector<bench::Seconds> undos;
-    int steps = 0;
-    for (int run = 0; run < kRuns; ++run) {
-        // In turn with the command and its undo, so that each side finds the caches as the others leave them.
-        undoData.push_back(bench::Time([&] {
-            const std::unique_ptr<TVelDesignerUndoData> data = designer.MakeSelectionUndoData();
-            bench::Keep(data.get());
-        }));
-        // As the designer's context menu makes it: the first line's editor, acting on the whole selection.
-        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*lines.front(), &designer);
+    // As the designer's context menu makes it: the first line's editor, acting on the whole selection.
+    const auto lineCommand = [&]() -> std::unique_ptr<TVelComponentEditor> {
+        std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(*lines.front(), &designer);
         for (TComponent* const line : lines) editor->AddComponent(*line);
-        int verb = -1;
+        return editor;
+    };
+    int verb = -1;
+    {
+        const std::unique_ptr<TVelComponentEditor> editor = lineCommand();
         for (int i = 0; i < editor->GetVerbCount(); ++i) {
             if (editor->GetVerb(i) == "Линия..."_cp) verb = i;
         }
@@ -119,23 +114,55 @@ void LineVerb(bench::Report& report) {
                            "lines");
             return;
         }
-        QTimer::singleShot(0, [run] {
+    }
+    int commands = 0;
+    int steps = 0;
+    // The command with the dialog answered by a new width, each time the other one.
+    const auto command = [&] {
+        const std::unique_ptr<TVelComponentEditor> editor = lineCommand();
+        QTimer::singleShot(0, [width = commands % 2 + 1] {
             if (auto* const dialog = dynamic_cast<TfmLineParamsDlg*>(QApplication::activeModalWidget())) {
-                dialog->ChooseItem("cbLineWidth", run % 2 + 1);
+                dialog->ChooseItem("cbLineWidth", width);
                 dialog->btOk().click();
             }
         });
         const int before = designer.UndoJournal()->Index();
-        writes.push_back(bench::Time([&] { editor->ExecuteVerb(verb); }));
+        const bench::Seconds time = bench::Time([&] { editor->ExecuteVerb(verb); });
         steps += designer.UndoJournal()->Index() - before;
-        undos.push_back(bench::Time([&] { designer.Undo(); }));
+        ++commands;
+        return time;
+    };
+    const auto undo = [&] { return bench::Time([&] { designer.Undo(); }); };
+    const auto undoData = [&] {
+        return bench::Time([&] {
+            const std::unique_ptr<TVelDesignerUndoData> data = designer.MakeSelectionUndoData();
+            bench::Keep(data.get());
+        });
+    };
+
+    // Each side is timed right after a line command, so that each finds the caches as the command leaves them (its
+    // dialog, and its step of 2 MB written to the journal), and each is the median of as many runs, after one round
+    // untimed. The undo data made right after a Ctrl+Z, which has just read every line back, finds them warm.
+    std::vector<bench::Seconds> baseline;
+    std::vector<bench::Seconds> writes;
+    std::vector<bench::Seconds> undos;
+    for (int run = -1; run < kRuns; ++run) {
+        const bench::Seconds write = command();
+        const bench::Seconds ctrlZ = undo();
+        command();
+        const bench::Seconds data = undoData();
+        undo();
+        if (run < 0) continue;
+        writes.push_back(write);
+        undos.push_back(ctrlZ);
+        baseline.push_back(data);
     }
-    report.AtMost("undo steps per line command, other than one", std::abs(static_cast<double>(steps) / kRuns - 1), 0,
+    report.AtMost("undo steps per line command, other than one", std::abs(static_cast<double>(steps) / commands - 1), 0,
                   "steps");
-    const bench::Seconds baseline = bench::Percentile(undoData, 0.5);
+    const bench::Seconds base = bench::Percentile(baseline, 0.5);
     report.Ratio("the line command on 2,000 selected lines", bench::Percentile(writes, 0.5), "making their undo data",
-                 baseline, 2);
-    report.Ratio("Ctrl+Z of it", bench::Percentile(undos, 0.5), "making their undo data", baseline, 2);
+                 base, 2);
+    report.Ratio("Ctrl+Z of it", bench::Percentile(undos, 0.5), "making their undo data", base, 2);
 }
 
 int Run() {
