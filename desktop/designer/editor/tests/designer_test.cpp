@@ -592,6 +592,58 @@ TEST_F(Designer, ASelectionMadeAgainAsItWasShowsItsMarksAsANewOne) {
     EXPECT_EQ(visibleDots(), 3);
 }
 
+// Made again in place or made anew, a selection ends the same: its frames and their dots, every flag and the node
+// selection, for members of each kind, inside a panel, out of their order, with the surface, alone or with others.
+TEST_F(Designer, ASelectionMadeAgainEndsAsTheSameSelectionMadeAnew) {
+    TTestLine& line = Add<TTestLine>("Line1", {20, 20, 240, 140});
+    const TPoint nodes[] = {{10, 10}, {100, 10}, {100, 100}};
+    line.AssignNodes(nodes, false);
+    TTestRect& rect = Add<TTestRect>("Rect1", {300, 20, 340, 60});
+    TTestPanel& panel = Add<TTestPanel>("Panel1", {300, 200, 500, 300});
+    TTestRect& inner = Add<TTestRect>("Inner", {5, 5, 40, 30}, &panel);
+    TTestSound& sound = *New<TTestSound>(field_.Get());
+    sound.SetName("Sound1");
+    sound.SetDesignPosition({400, 20});
+    designer_.CreateComponentContainers();
+    TComponent* const surface = field_.Get();
+    TVelSelectionFrame& frame = designer_.SelectionFrame();
+    const auto state = [&] {
+        std::string text = Format("nodes %d;", line.GetSelectedNodeCount());
+        for (TComponent* const member : TComponentSelection{&line, &rect, &panel, &inner})
+            text += Format(" %s %d", member->Name(), ToolOf<IVelDesignTool>(member)->GetSelected());
+        text += Format(" Sound1 %d\n", designer_.GetContainer(sound, false)->Selected());
+        for (int i = 0; i < frame.Count(); ++i) {
+            const TVelElementSelectionFrame& member = frame.GetFrame(i);
+            text += Format("%s multi %d sides %d:", member.Element()->Name(), member.Multi(), member.DesignOptions());
+            for (const TVelSelectionDot* const dot : member.Dots()) {
+                text += Format(" %d,%d %d %d", dot->Left(), dot->Top(), dot->Visible(), static_cast<int>(dot->Color()));
+            }
+            text += '\n';
+        }
+        return text;
+    };
+    const std::vector<TComponentSelection> selections{{&line},
+                                                      {&rect},
+                                                      {&sound},
+                                                      {&inner},
+                                                      {surface},
+                                                      {&line, &rect},
+                                                      {&inner, &line, &sound},
+                                                      {&sound, &panel, &inner, &rect, &line}};
+    for (const TComponentSelection& selection : selections) {
+        const auto made = [&](bool anew) {
+            designer_.SetSelection(selection);
+            line.SetNodeSelected(1, true, true);
+            frame.UpdateDotStatesOf(line);
+            if (anew) designer_.SetSelection({});
+            designer_.SetSelection(selection);
+            return state();
+        };
+        const std::string again = made(false);
+        EXPECT_EQ(again, made(true)) << again;
+    }
+}
+
 TEST_F(Designer, UndoingAPasteKeepsTheOtherSelectedElementsInTheirOrderWithTheirFramesAndFlags) {
     std::vector<TComponent*> sources;
     for (int number = 1; number <= 6; ++number)
