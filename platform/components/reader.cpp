@@ -298,7 +298,8 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
                 const bool known =
                     slot < slots_.size() && slots_[slot].owner == &info && SameBytes(slots_[slot].path, path);
                 Slot& found = known ? slots_[slot] : Remember(info, path, slot);
-                done = ReadProperty(object, path, found.dot, found.property, property.value, &found.ordinal);
+                done =
+                    ReadProperty(object, path, found.dot, found.property, property.value, &found.ordinal, &found.inner);
             } else {
                 const std::size_t dot = path.find('.');
                 done = ReadProperty(object, path, dot, info.FindProperty(path.substr(0, dot)), property.value);
@@ -321,6 +322,7 @@ TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view path, s
     kept.path.assign(path);
     kept.dot = dot;
     kept.property = property;
+    kept.inner = {};
     kept.owner = &info;
     return kept;
 }
@@ -332,11 +334,11 @@ bool TReader::ReadProperty(TPersistent& object, std::string_view path, const TVa
 }
 
 bool TReader::ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
-                           const TValueNode& value, OrdinalMemo* kept) {
+                           const TValueNode& value, OrdinalMemo* kept, InnerMemo* inner) {
     if (property != nullptr) {
         const bool done = dot == std::string_view::npos
                               ? ReadPublished(object, *property, value, kept)
-                              : ReadInside(object, *property, path.substr(dot + 1), value, kept);
+                              : ReadInside(object, *property, path.substr(dot + 1), value, kept, inner);
         if (done) return true;
     }
     DefinedPropertyReader filer{*this, path, value};
@@ -389,13 +391,23 @@ bool TReader::ReadPublished(TPersistent& object, const PropertyInfo& property, c
     return true;
 }
 
-// The sub-object is looked up afresh for each property: an earlier one may have replaced it.
+// The sub-object is looked up afresh for each property: an earlier one may have replaced it, with one of another class.
+// A name is found in the sub-object's class as the memo says while that class is the memo's.
 bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path,
-                         const TValueNode& value, OrdinalMemo* kept) {
+                         const TValueNode& value, OrdinalMemo* kept, InnerMemo* memo) {
     TObject* const inner = property.IsStoredInPlace() ? property.GetObject(object) : nullptr;
     if (inner == nullptr) return false;
-    if (property.Kind() != TypeKind::StringList)
-        return ReadProperty(static_cast<TPersistent&>(*inner), path, value, kept);
+    if (property.Kind() != TypeKind::StringList) {
+        auto& part = static_cast<TPersistent&>(*inner);
+        if (memo == nullptr || path.find('.') != std::string_view::npos) return ReadProperty(part, path, value, kept);
+        const ClassInfo& info = part.Class();
+        if (memo->owner != &info) {
+            memo->owner = nullptr;
+            memo->property = info.FindProperty(path);
+            memo->owner = &info;
+        }
+        return ReadProperty(part, path, std::string_view::npos, memo->property, value, kept);
+    }
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;
     As<TStringList>(*inner).SetLines(NodeToLines(value));
     return true;

@@ -117,14 +117,20 @@ private:
         std::string text;
         std::int64_t value = 0;
     };
+    // The property that a path's second name was found as in the class of the object its first name holds.
+    struct InnerMemo {
+        const ClassInfo* owner = nullptr;
+        const PropertyInfo* property = nullptr;
+    };
     // `kept`, when given, is where the value of the property that the path ends in is kept.
     bool ReadProperty(TPersistent& object, std::string_view path, const TValueNode& value, OrdinalMemo* kept = nullptr);
-    // With the published property that the path's first name names, or null.
+    // With the published property that the path's first name names, or null; `inner`, when given, keeps what the
+    // second name was found as.
     bool ReadProperty(TPersistent& object, std::string_view path, std::size_t dot, const PropertyInfo* property,
-                      const TValueNode& value, OrdinalMemo* kept = nullptr);
+                      const TValueNode& value, OrdinalMemo* kept = nullptr, InnerMemo* inner = nullptr);
     bool ReadPublished(TPersistent& object, const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept);
     bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value,
-                    OrdinalMemo* kept);
+                    OrdinalMemo* kept, InnerMemo* inner);
     static std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept);
     const ClassInfo& ClassNamed(std::string_view name);
     void ReadCollection(TCollection& collection, const TValueNode& value);
@@ -145,6 +151,7 @@ private:
         std::size_t dot = std::string_view::npos;
         const PropertyInfo* property = nullptr;  // of the path's first name
         OrdinalMemo ordinal;                     // of the property that the path ends in
+        InnerMemo inner;                         // of the path's second name, when it has two
     };
     std::vector<Slot> slots_;
 
