@@ -57,8 +57,8 @@ private:
     locale_t previous_;
 };
 
-// After every attachment of a database or a service, when the engine has loaded its modules, whose own handlers at exit
-// then run after the one that this registers the first time: it shuts the engine down while they are kept.
+// Called after each attachment of a database or a service. The first time, it has the engine shut down at exit before
+// the handlers that the client library and the modules that it loaded registered meanwhile, which unload the engine.
 void EndEngineAtExit();
 
 }  // namespace velmora

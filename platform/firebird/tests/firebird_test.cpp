@@ -1,6 +1,9 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/firebird/engine.h"
 #include "platform/firebird/named_parameters.h"
 #include "platform/firebird/service.h"
@@ -170,27 +173,45 @@ TEST_F(Firebird, AnAttachmentThatTheServerEndedIsLostAndSaysSo) {
     EXPECT_NO_THROW(QueryRows(killer, "SELECT I FROM T"));
 }
 
+// The database of a program that ends in a test of its exit.
+std::string endingDatabase;
+
+// Registered before the program's first attachment, this runs at its exit after what that attachment registered, and
+// says what the engine's own clean-up then finds: the engine shut down, and its code still in place.
+void ReportEngineAtExit() {
+    const std::filesystem::path engine = EngineRootFolder() / "plugins" / "libEngine12.so";
+    const bool loaded = dlopen(engine.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+    std::string attach = "admitted";
+    try {
+        const SqlConnection again{ConnectionOptions{.database = endingDatabase}};
+    } catch (const EIBError& error) {
+        attach = error.what();
+    }
+    std::fprintf(stderr, "engine %s, attach: %s\n", loaded ? "loaded" : "unloaded", attach.c_str());
+}
+
 // The engine ends an attachment that another one ended in a thread that nobody waits for. A program that goes on to
-// its end finds the engine's code still in place for that thread, and exits as it should.
+// its end, whether it shut the engine down itself or not, finds the engine's code still in place for that thread.
 TEST(FirebirdEngine, AProgramWhoseAttachmentWasEndedEndsCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto endAfterLoss = [] {
-        ScratchFolder folder;
-        const ConnectionOptions options{.database = folder.Path().native() + "/ended.fdb"};
-        SqlConnection ended;
-        ended.Create(options);
-        SqlConnection other{options};
-        SqlTransaction killer{other, TransactionMode::ReadWrite};
-        ExecuteSql(killer, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
-        killer.Commit();
-        const bool lost = ended.Lost();
-        ShutDownEngine();
-        const std::filesystem::path engine = EngineRootFolder() / "plugins" / "libEngine12.so";
-        void* const module = dlopen(engine.c_str(), RTLD_NOW | RTLD_NOLOAD);
-        std::fprintf(stderr, "lost %d, engine %s\n", lost, module != nullptr ? "loaded" : "unloaded");
-        std::exit(lost && module != nullptr ? EXIT_SUCCESS : EXIT_FAILURE);
-    };
-    EXPECT_EXIT(endAfterLoss(), testing::ExitedWithCode(EXIT_SUCCESS), "lost 1, engine loaded");
+    for (const bool shutsDown : {true, false}) {
+        SCOPED_TRACE(shutsDown ? "shut down by the program" : "shut down at exit");
+        const auto endAfterLoss = [shutsDown] {
+            std::atexit(ReportEngineAtExit);
+            const ScratchFolder folder;
+            endingDatabase = folder.Path().native() + "/ended.fdb";
+            SqlConnection ended;
+            ended.Create(ConnectionOptions{.database = endingDatabase});
+            SqlConnection other{ConnectionOptions{.database = endingDatabase}};
+            SqlTransaction killer{other, TransactionMode::ReadWrite};
+            ExecuteSql(killer, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+            killer.Commit();
+            const bool lost = ended.Lost();
+            if (shutsDown) ShutDownEngine();
+            std::exit(lost ? EXIT_SUCCESS : EXIT_FAILURE);
+        };
+        EXPECT_EXIT(endAfterLoss(), testing::ExitedWithCode(EXIT_SUCCESS), "engine loaded, attach: .*shutdown");
+    }
 }
 
 TEST_F(Firebird, BackupIsRestoredUnderANewName) {
