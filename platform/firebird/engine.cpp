@@ -5,6 +5,7 @@
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -39,14 +40,7 @@ int RefuseShutDownBySignal(const int reason, const int /*mask*/, void* /*arg*/) 
     return reason == fb_shutrsn_signal ? kRefuse : kAgree;
 }
 
-// The modules that the engine loads: its providers and plugins, its character sets and the collation library.
-bool IsEngineModule(const std::filesystem::path& file, const std::vector<std::filesystem::path>& folders) {
-    if (file.filename().native().starts_with("libicu")) return true;
-    for (const std::filesystem::path& folder : folders) {
-        if (file.parent_path() == folder) return true;
-    }
-    return false;
-}
+constexpr unsigned int kShutdownPatienceMs = 10'000;
 
 std::vector<std::filesystem::path> EngineModuleFolders() {
     std::vector<std::filesystem::path> folders;
@@ -67,23 +61,32 @@ int CollectModule(dl_phdr_info* info, std::size_t /*size*/, void* names) {
 
 // The engine ends an attachment that another one ended in a thread of its own, which its shutdown does not wait for:
 // on a busy machine that thread can still be running when the shutdown unloads the engine's modules, and then it
-// crashes the process in code that is no longer there. Kept loaded, they stay in place until the process ends.
-void KeepEngineModulesLoaded() {
+// crashes the process in code that is no longer there. Kept loaded, they stay in place until the process ends: its
+// providers, plugins and character sets, and the collation library. Says whether the engine has loaded any of its
+// own, which attachments to servers alone do not.
+bool KeepEngineModulesLoaded() {
     std::vector<std::string> loaded;
     dl_iterate_phdr(CollectModule, &loaded);  // no loading inside: the iteration holds the loader's lock
     const std::vector<std::filesystem::path> folders = EngineModuleFolders();
+    bool engineLoaded = false;
     for (const std::string& name : loaded) {
         std::error_code failed;
         const std::filesystem::path file = std::filesystem::canonical(name, failed);
-        if (failed || !IsEngineModule(file, folders)) continue;
+        if (failed) continue;
+        const bool own = std::ranges::find(folders, file.parent_path()) != folders.end();
+        if (!own && !file.filename().native().starts_with("libicu")) continue;
+        engineLoaded |= own;
         if (void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(module);
     }
+    return engineLoaded;
 }
 
 std::atomic<bool> engineEnded{false};
 
+// Without the engine in the process there is nothing to end but attachments to servers, and their shutdown would hold
+// the exit up for 50 ms.
 void ShutDownEngineAtExit() {
-    if (!engineEnded.load()) ShutDownEngine();
+    if (!engineEnded.load() && KeepEngineModulesLoaded()) fb_shutdown(kShutdownPatienceMs, fb_shutrsn_app_stopped);
 }
 
 }  // namespace
@@ -116,9 +119,8 @@ void EndEngineAtExit() {
 }
 
 void ShutDownEngine() {
-    constexpr unsigned int kPatienceMs = 10'000;
     KeepEngineModulesLoaded();
-    fb_shutdown(kPatienceMs, fb_shutrsn_app_stopped);
+    fb_shutdown(kShutdownPatienceMs, fb_shutrsn_app_stopped);
     engineEnded.store(true);
 }
 

@@ -19,7 +19,7 @@ void PrepareEngine();
 void LeaveStopSignalsToProgram();
 
 // Ends every attachment and waits for the engine's own threads; its modules stay loaded until the process ends. A
-// program that has attached does it at its exit if it has not called this before.
+// program that has opened a database in its own process does it at its exit if it has not called this before.
 void ShutDownEngine();
 
 }  // namespace velmora
