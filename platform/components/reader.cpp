@@ -349,13 +349,17 @@ bool TReader::ReadProperty(TPersistent& object, std::string_view path, std::size
 // A stored text gives most properties of its components the same few values, such as clBlack or 3: the last value of
 // each property read on this thread is kept with its text, and the same text is not converted again. It is kept in
 // the place that the component's text gives the property when there is one, and else in a table by the property.
-std::int64_t TReader::OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept) {
+// The table is reached only for a value with no place of its own, so the place of a component's text does not pay for
+// the table's per-thread start.
+TReader::OrdinalMemo& TReader::SharedOrdinalMemo(const PropertyInfo& property) {
     constexpr std::size_t kProperties = 64;
     static thread_local std::array<OrdinalMemo, kProperties> lasts;
+    return lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
+}
+
+std::int64_t TReader::OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept) {
     const TypeInfo& type = property.Type();
-    OrdinalMemo& last = kept != nullptr
-                            ? *kept
-                            : lasts[reinterpret_cast<std::uintptr_t>(&property) / sizeof(PropertyInfo) % kProperties];
+    OrdinalMemo& last = kept != nullptr ? *kept : SharedOrdinalMemo(property);
     if (last.property == &property && last.type == &type && last.kind == value.kind &&
         SameBytes(last.text, value.text)) {
         return last.value;

@@ -132,6 +132,7 @@ private:
     bool ReadInside(TPersistent& object, const PropertyInfo& property, std::string_view path, const TValueNode& value,
                     OrdinalMemo* kept, InnerMemo* inner);
     static std::int64_t OrdinalOf(const PropertyInfo& property, const TValueNode& value, OrdinalMemo* kept);
+    [[gnu::noinline]] static OrdinalMemo& SharedOrdinalMemo(const PropertyInfo& property);
     const ClassInfo& ClassNamed(std::string_view name);
     void ReadCollection(TCollection& collection, const TValueNode& value);
 
