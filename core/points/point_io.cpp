@@ -339,7 +339,8 @@ void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatus
     Meet();
     // Only over the status that was read: a mark that came since stays.
     std::uint32_t before = StatusWord(live).load();
-    std::uint32_t relayed = (received.status.Without(kept) | (PointStatusWord{before} & kept)).Bits();
+    std::uint32_t relayed =
+        (received.status.Without(kept | PointStatus::BoolValue) | (PointStatusWord{before} & kept)).Bits();
     Meet();
     if (!StatusWord(live).compare_exchange_strong(before, relayed)) return;
     Meet();

@@ -77,8 +77,8 @@ VELMORA_API void ShmReleasePoint(PointRuntime& runtime);
 VELMORA_API void ShmStopPoint(const PointRecord& point, PointRuntime& runtime);
 
 // Passes on to the point what its keeper put into HISTORY: the value always, the status only while no release has
-// been noted, and of that status not the bits of `kept`, which the point keeps as they are. It takes no lock; a keeper
-// that marks the point meanwhile keeps its mark.
+// been noted, and of that status not the bits of `kept`, which the point keeps as they are, nor the value bit of a
+// packed BOOL. It takes no lock; a keeper that marks the point meanwhile keeps its mark.
 VELMORA_API void ShmRelayPoint(PointRuntime& live, const PointRuntime& received, PointStatusWord kept = {});
 
 struct ReleasedPoint {

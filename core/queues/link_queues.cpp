@@ -110,7 +110,9 @@ int AllRecords(const LinkQueue& queue, double* last, LinkRecordList records, Lin
 }  // namespace
 
 void LinkSetPointImage(LinkQueue& queue, int pointNo, const PointRuntime& point) {
-    SetImage(queue, queue.pointImage, pointNo, point);
+    PointRuntime record = point;
+    record.status = point.status.Without(PointStatus::BoolValue);
+    SetImage(queue, queue.pointImage, pointNo, record);
 }
 
 void LinkSetEventImage(LinkQueue& queue, int eventNo, const EventRuntime& event) {

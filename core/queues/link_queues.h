@@ -34,7 +34,8 @@ VELMORA_API int LinkGetHistoryQueueSize(const TablePointers& tables);
 VELMORA_API int LinkGetEventsQueueSize(const TablePointers& tables);
 
 // The writer's first step, in the same LinkQueueLock as the put: notes that the next packet carries this state.
-// A number outside the image is ignored.
+// The image holds it as the point's record would, without the value bit of a packed BOOL. A number outside the image
+// is ignored.
 VELMORA_API void LinkSetPointImage(LinkQueue& queue, int pointNo, const PointRuntime& point);
 VELMORA_API void LinkSetEventImage(LinkQueue& queue, int eventNo, const EventRuntime& event);
 

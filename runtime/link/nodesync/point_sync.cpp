@@ -115,7 +115,7 @@ void PointSync::Refresh(std::span<const int> points, bool current) const {
         }
         point.time = received->time;
         point.value = received->value;
-        point.status = received->status;
+        point.status = received->status.Without(PointStatus::BoolValue);  // a BOOL's value is in the value
     }
 }
 

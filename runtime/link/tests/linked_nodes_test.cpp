@@ -138,6 +138,23 @@ TEST_F(LinkedNodes, ValuesEventsAcknowledgementsAndCommandsCrossAndQuietPeersSta
     EXPECT_TRUE(station.IsGood(level));
 }
 
+// A BOOL's value travels in a bit of its packed status, which is no status: the peer's record has the value, and the
+// status of the owner's record.
+TEST_F(LinkedNodes, APeersBoolArrivesAsItsValueWithTheStatusThatItsOwnerShows) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& valve = project.AddPoint("Valve", TBasicType::Bool);
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+
+    plc.Write(valve, 1);
+    ASSERT_TRUE(station.WaitForValue(valve, 1)) << station.Journal();
+    ASSERT_TRUE(station.WaitForGood(valve)) << station.Journal();
+    station.WaitCycles(2);  // both of its writers have had their turn since
+    EXPECT_EQ(station.Status(valve), plc.Status(valve));
+    EXPECT_FALSE(station.Status(valve).Has(PointStatus::BoolValue));
+    EXPECT_EQ(station.Value(valve), 1);
+}
+
 TEST_F(LinkedNodes, HistoryOfACutReachesTheArchiveWithNoGapAndNoDuplicate) {
     constexpr int kFillers = 6000;
     AddNodes(2, "KeepAliveTimeout=3000\nConnectTimeout=500");

@@ -113,6 +113,24 @@ TEST_F(Points, FromHistoryKeepTheModesThatTheOperatorSetOnAPointOfThisNode) {
     EXPECT_EQ(PointStatusWord{node.Point(2).status}, PointStatus::Simulated);
 }
 
+// A BOOL's value comes in a bit of the packed status, which no record holds; were the queued state to differ from the
+// point's in it, every cycle would pass the point on again.
+TEST_F(Points, FromHistoryGiveABoolItsValueAndLeaveItsStatusAsItsOwnerHasIt) {
+    node.AddPoint(1, TBasicType::Bool).flags = PointFlags::History;
+    node.Shm().points[1].nodeNo = 4;
+    Start();
+    CyclePoints();
+
+    LinkPacketBuilder packet{LinkPacketType::Points};
+    packet.Add(1, {.time = 40000, .value = 1, .status = PointStatus::BoolType, .valueType = TBasicType::Bool});
+    ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
+    EXPECT_EQ(CyclePoints(), (Values{{1, 1}})) << "the packet passed on still carries the value";
+    EXPECT_EQ(double{node.Point(1).value}, 1);
+    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::BoolType);
+    EXPECT_EQ(PointStatusWord{points.pointImage[1].status}, PointStatus::BoolType);
+    EXPECT_EQ(CyclePoints(), Values{});
+}
+
 // Which points are this node's follows the configuration that the administrator switched in.
 TEST_F(Points, FromHistoryKeepTheModesOnThePointsThatANewConfigurationGaveThisNode) {
     node.AddPoint(1).flags = PointFlags::History;
