@@ -405,11 +405,7 @@ bool TReader::ReadInside(TPersistent& object, const PropertyInfo& property, std:
         auto& part = static_cast<TPersistent&>(*inner);
         if (memo == nullptr || path.find('.') != std::string_view::npos) return ReadProperty(part, path, value, kept);
         const ClassInfo& info = part.Class();
-        if (memo->owner != &info) {
-            memo->owner = nullptr;
-            memo->property = info.FindProperty(path);
-            memo->owner = &info;
-        }
+        if (memo->owner != &info) *memo = {&info, info.FindProperty(path)};
         return ReadProperty(part, path, std::string_view::npos, memo->property, value, kept);
     }
     if (!EqualsNoCaseAscii(path, kStringsName)) return false;

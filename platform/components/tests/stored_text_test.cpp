@@ -116,6 +116,76 @@ private:
 
 VELMORA_DESCRIBE(TDefinedShape) {}
 
+// Parts of unrelated classes that name a property alike, each in its own place, and one that lacks it.
+class TNarrowPart : public TComponent {
+    VELMORA_CLASS(TNarrowPart, TComponent)
+
+    int size = 0;
+};
+
+VELMORA_DESCRIBE(TNarrowPart) {
+    c.Field("Size", &TNarrowPart::size);
+}
+
+class TWidePart : public TComponent {
+    VELMORA_CLASS(TWidePart, TComponent)
+
+    std::string label;
+    int depth = 0;
+    Ref<TNarrowPart> inner;
+
+    int Size() const { return size_; }
+    void SetSize(int size) {
+        if (size < 0) throw Exception{"Negative size"};
+        size_ = size;
+    }
+
+private:
+    int size_ = 0;
+};
+
+VELMORA_DESCRIBE(TWidePart) {
+    c.Field("Label", &TWidePart::label);
+    c.Field("Depth", &TWidePart::depth);
+    c.Property("Size", &TWidePart::Size, &TWidePart::SetSize);
+    c.Object("Inner", &TWidePart::inner);
+}
+
+class TBarePart : public TComponent {
+    VELMORA_CLASS(TBarePart, TComponent)
+};
+
+VELMORA_DESCRIBE(TBarePart) {}
+
+// Kind picks the class of Part: narrow, wide, bare, or none.
+class TKindShape : public TShape {
+    VELMORA_CLASS(TKindShape, TShape)
+
+    Ref<TComponent> part;
+
+    int Kind() const { return kind_; }
+    void SetKind(int kind) {
+        if (part) part->Free();
+        part = nullptr;
+        kind_ = kind;
+        if (kind == 0) part = New<TNarrowPart>(this);
+        if (kind == 1) {
+            auto* const wide = New<TWidePart>(this);
+            wide->inner = New<TNarrowPart>(wide);
+            part = wide;
+        }
+        if (kind == 2) part = New<TBarePart>(this);
+    }
+
+private:
+    int kind_ = -1;
+};
+
+VELMORA_DESCRIBE(TKindShape) {
+    c.Property("Kind", &TKindShape::Kind, &TKindShape::SetKind);
+    c.Object("Part", &TKindShape::part);
+}
+
 class StoredText : public testing::Test {
 protected:
     StoredText() {
@@ -612,6 +682,48 @@ TEST_F(StoredText, EachTextsNamesAreFoundWhateverEarlierTextsNamedInTheirPlace) 
     EXPECT_EQ(sheet->mask, 3u);
     EXPECT_EQ(errors_, (std::vector<std::string>{"Error reading B.Points: Property Points does not exist",
                                                  "Error reading B.Mask: Property Mask does not exist"}));
+}
+
+// A name after the dot is looked for in the class that the sub-object has at that moment, whatever the same place of
+// the text held for the components read before it.
+TEST_F(StoredText, ANameInsideASubObjectIsFoundInTheClassItHasForEachComponent) {
+    RegisterClass(TKindShape::StaticClass());
+    const auto sheet = ReadSheet(R"(object TSheet
+        object A: TKindShape Kind = 0 Part.Size = 1 end
+        object B: TKindShape Kind = 1 Part.Size = 2 Part.Inner.Size = 3 end
+        object C: TKindShape Kind = 2 Part.Size = 4 end
+        object D: TKindShape Kind = 3 Part.Size = 5 end
+        object E: TKindShape Kind = 0 Part.Size = 6 end
+        object F: TKindShape Kind = 1 Part.Size = 7 Part.Inner.Size = 8 end
+        object G: TKindShape Kind = 1 Part.Size = -1 Part.Inner.Size = 9 end
+        object H: TKindShape Kind = 0 Part.Size = 10 end
+        object I: TKindShape Kind = 1 Part.Depth = 11 Part.Label = 'i' end
+        object J: TKindShape Kind = 1 Part.Size = 12 Part.Label = 'j' end
+    end)");
+    const auto narrow = [&](std::string_view name) {
+        return As<TNarrowPart>(*As<TKindShape>(*sheet->FindComponent(name)).part).size;
+    };
+    const auto wide = [&](std::string_view name) -> const TWidePart& {
+        return As<TWidePart>(*As<TKindShape>(*sheet->FindComponent(name)).part);
+    };
+    for (const auto& [name, size] : {std::pair{"A", 1}, std::pair{"E", 6}, std::pair{"H", 10}})
+        EXPECT_EQ(narrow(name), size) << name;
+    const struct {
+        std::string_view name;
+        int size, inner, depth;
+        std::string label;
+    } kWide[] = {
+        {"B", 2, 3, 0, ""}, {"F", 7, 8, 0, ""}, {"G", 0, 9, 0, ""}, {"I", 0, 0, 11, "i"}, {"J", 12, 0, 0, "j"}};
+    for (const auto& e : kWide) {
+        const TWidePart& part = wide(e.name);
+        EXPECT_EQ(part.Size(), e.size) << e.name;
+        EXPECT_EQ(part.inner->size, e.inner) << e.name;
+        EXPECT_EQ(part.depth, e.depth) << e.name;
+        EXPECT_EQ(part.label, e.label) << e.name;
+    }
+    EXPECT_EQ(errors_, (std::vector<std::string>{"Error reading C.Part.Size: Property Part.Size does not exist",
+                                                 "Error reading D.Part.Size: Property Part.Size does not exist",
+                                                 "Error reading G.Part.Size: Negative size"}));
 }
 
 // Each read tells the components it read that they are loaded, once, and none that an earlier read of the same
