@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "desktop/common/datatree/views/tests/click_renames.h"
 #include "desktop/common/datatree/views/tests/test_tree.h"
 #include "desktop/common/datatree/views/tree_view.h"
 #include "platform/ui/qt_values.h"
@@ -66,26 +65,12 @@ TEST_F(ListView, ListsEveryVisibleChildOfTheTreeSelection) {
     EXPECT_EQ(Rows(), (std::vector<std::string>{"B1"}));
 }
 
-// Tells what the list answered when a click on the selected row asked to rename it.
-class TClickRenameList : public TDataListView {
-public:
-    using TDataListView::TDataListView;
-    std::vector<bool> clickRenames;
-
-protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        const bool editing = TDataListView::edit(index, trigger, event);
-        if (trigger == QAbstractItemView::SelectedClicked) clickRenames.push_back(editing);
-        return editing;
-    }
-};
-
 // As in the tree, the click that gives the list the keys does not rename the selected row; the next one does.
 TEST_F(ListView, AClickOnTheSelectedRowRenamesItOnlyWhenTheKeysWereInTheListAlready) {
     source->SetReadOnly(false);
     QWidget window;
     auto* const layout = new QVBoxLayout{&window};
-    auto* const rows = new TClickRenameList{&window};
+    auto* const rows = new TClickRenames<TDataListView>{&window};
     auto* const editor = new QLineEdit{&window};
     layout->addWidget(rows);
     layout->addWidget(editor);
@@ -96,26 +81,14 @@ TEST_F(ListView, AClickOnTheSelectedRowRenamesItOnlyWhenTheKeysWereInTheListAlre
     Find("A2")->SetCapability(TDataTreeCapability::Rename, true);
     ASSERT_TRUE(rows->SelectItem(Find("A2")));
     const QPoint onA2 = rows->visualRect(rows->model()->index(1, 0)).center();
-    const auto click = [&] {
-        if (!rows->hasFocus()) rows->setFocus(Qt::MouseFocusReason);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event{type,
-                              onA2,
-                              rows->viewport()->mapToGlobal(onA2),
-                              Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier};
-            QApplication::sendEvent(rows->viewport(), &event);
-        }
-    };
 
     editor->setFocus();
     ProcessEvents();
     ASSERT_TRUE(editor->hasFocus());
-    click();
+    rows->ClickAt(onA2);
     EXPECT_TRUE(rows->hasFocus());
     EXPECT_EQ(rows->clickRenames, (std::vector<bool>{false}));
-    click();
+    rows->ClickAt(onA2);
     EXPECT_EQ(rows->clickRenames, (std::vector<bool>{false, true}));
     EXPECT_TRUE(ProcessEventsUntil([&] { return rows->IsEditingText(); }));
 }

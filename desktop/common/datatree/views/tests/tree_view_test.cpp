@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "desktop/common/datatree/views/tests/click_renames.h"
 #include "desktop/common/datatree/views/tests/test_tree.h"
 #include "platform/ui/qt_values.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -243,25 +244,11 @@ TEST_F(TreeView, RenameReachesTheItemOnlyWithANewName) {
     EXPECT_EQ(FromQt(b->text(0)), "BD");
 }
 
-// Tells what the view answered when a click on the selected node asked to rename it.
-class TClickRenameTree : public TDataTreeView {
-public:
-    using TDataTreeView::TDataTreeView;
-    std::vector<bool> clickRenames;
-
-protected:
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        const bool editing = TDataTreeView::edit(index, trigger, event);
-        if (trigger == QAbstractItemView::SelectedClicked) clickRenames.push_back(editing);
-        return editing;
-    }
-};
-
 TEST_F(TreeView, AClickOnTheSelectedNodeRenamesItOnlyWhenTheKeysWereInTheViewAlready) {
     source->SetReadOnly(false);
     QWidget window;
     auto* const layout = new QVBoxLayout{&window};
-    auto* const navigator = new TClickRenameTree{&window};
+    auto* const navigator = new TClickRenames<TDataTreeView>{&window};
     auto* const editor = new QLineEdit{&window};
     layout->addWidget(navigator);
     layout->addWidget(editor);
@@ -271,24 +258,11 @@ TEST_F(TreeView, AClickOnTheSelectedNodeRenamesItOnlyWhenTheKeysWereInTheViewAlr
     Find("B")->SetCapability(TDataTreeCapability::Rename, true);
     navigator->SelectNode(navigator->NodeOf(Find("B")));
     const QPoint onB = navigator->visualItemRect(navigator->NodeOf(Find("B"))).center();
-    // A press on a view without the keys gives them to it first, then the view sees the press.
-    const auto click = [&] {
-        if (!navigator->hasFocus()) navigator->setFocus(Qt::MouseFocusReason);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event{type,
-                              onB,
-                              navigator->viewport()->mapToGlobal(onB),
-                              Qt::LeftButton,
-                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier};
-            QApplication::sendEvent(navigator->viewport(), &event);
-        }
-    };
 
     editor->setFocus();
     ProcessEvents();
     ASSERT_TRUE(editor->hasFocus());
-    click();
+    navigator->ClickAt(onB);
     EXPECT_TRUE(navigator->hasFocus());
     EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false}));
 
@@ -297,10 +271,10 @@ TEST_F(TreeView, AClickOnTheSelectedNodeRenamesItOnlyWhenTheKeysWereInTheViewAlr
         QFocusEvent event{type, Qt::ActiveWindowFocusReason};
         QApplication::sendEvent(navigator, &event);
     }
-    click();
+    navigator->ClickAt(onB);
     EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false, false}));
 
-    click();
+    navigator->ClickAt(onB);
     EXPECT_EQ(navigator->clickRenames, (std::vector<bool>{false, false, true}));
     EXPECT_TRUE(ProcessEventsUntil([&] { return navigator->IsEditingText(); }));
 }
