@@ -104,14 +104,23 @@ void MeasureFastCycle(bench::Report& report) {
     std::vector<Seconds> turns;
     std::vector<Seconds> roundTrips;
     std::vector<Seconds> delays;
+    // A cycle that begins during a burst shares the processors with it: that burst, the cycle sampled before it and the
+    // cycle it met are not counted.
+    int disturbed = 0;
     for (int sampled = 0; turns.size() < kCycles; std::this_thread::sleep_for(kFastCycle / 3)) {
         const SegmentHeader header = *node.Shm().header;
         if (header.cycleState != CycleState::Pause || header.currentCycleSize == 0 || header.cycleNo == sampled)
             continue;
         sampled = header.cycleNo;
+        if (sampled == disturbed) continue;
+        const Seconds roundTrip = peers.RoundTrip();
+        if (const int now = node.Shm().header->cycleNo; now != sampled) {
+            disturbed = now;
+            continue;
+        }
         turns.emplace_back(Milliseconds{header.cycleTime / kBusyTasks});
         delays.push_back(StartDelay(header));
-        roundTrips.push_back(peers.RoundTrip());
+        roundTrips.push_back(roundTrip);
     }
     report.Ratio("a task's turn", bench::Percentile(turns, kMedian), "pipe round trip",
                  bench::Percentile(roundTrips, kMedian), 2.5);
