@@ -106,7 +106,7 @@ IoStatus SerialPort::Write(ByteView frame) {
     if (status == IoStatus::Ok && profile_.role == SerialRole::Answers) {
         // A pseudo-terminal has no echo to drop, and its far end may have sent its next request already.
         if (!device_.IsPseudoTerminal()) device_.PurgeInput();
-        inputDropped_ = true;
+        keepInput_ = true;
     }
     switch (status) {
         case IoStatus::Ok: log_.Dump("Write", frame, profile_.dump); return status;
@@ -120,7 +120,7 @@ IoStatus SerialPort::Write(ByteView frame) {
 }
 
 void SerialPort::DropInput() {
-    if (open_ && !std::exchange(inputDropped_, false)) device_.PurgeInput();
+    if (open_ && !std::exchange(keepInput_, false)) device_.PurgeInput();
 }
 
 IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
@@ -128,7 +128,12 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
     Deadline next = limits.firstByte;
     while (count < buffer.size()) {
         const IoResult part = device_.ReadSome(buffer.subspan(count), {std::min(next, limits.whole), stop_});
-        if (part.status == IoStatus::Timeout) break;
+        if (part.status == IoStatus::Timeout) {
+            // What comes after the gap that ended a frame is the next one. A frame that is left unanswered has no
+            // echo to drop, and a master that expects no reply sends its next request at once.
+            if (count > 0 && !limits.whole.Passed()) keepInput_ = true;
+            break;
+        }
         if (part.status == IoStatus::Stopped) return {.status = part.status};
         if (!part.Ok()) return {.status = Abandon(profile_.readError)};
         count += part.count;

@@ -296,7 +296,8 @@ TEST(SerialPort, FrameRunsAcrossShortGapsAndUnpluggingClosesThePort) {
     EXPECT_FALSE(port.IsOpen());
 }
 
-// Echoes the first byte of each frame. One round of its choosing takes its options until a request has come.
+// Echoes the first byte of each frame, and leaves a frame that begins with 00 unanswered. One round of its choosing
+// takes its options until a request has come.
 struct EchoingLine final : RespondingLine {
     explicit EchoingLine(SerialPort& served) : port{served} {}
 
@@ -305,7 +306,9 @@ struct EchoingLine final : RespondingLine {
         takingOptions = true;
         EXPECT_EQ(WaitFor(port.Fd(), {kPatience}), IoStatus::Ok);
     }
-    void Respond(std::span<std::byte> frame) override { port.Write(frame.first(1)); }
+    void Respond(std::span<std::byte> frame) override {
+        if (frame.front() != std::byte{0}) port.Write(frame.first(1));
+    }
 
     SerialPort& port;
     std::atomic<int> rounds = 0;
@@ -313,7 +316,23 @@ struct EchoingLine final : RespondingLine {
     std::atomic<bool> takingOptions = false;
 };
 
-TEST(RespondLoop, RequestThatComesWhileNewOptionsAreTakenIsAnswered) {
+// The second round is slow: a request that comes before it waits again must not be dropped.
+class RespondLoop : public testing::Test {
+protected:
+    RespondLoop() {
+        line.slowRound = 2;
+        worker.Start(
+            log, {"echo.com", "1"}, [this] { RunRespondLoop(worker, port, buffer, line); }, [this] { port.Close(); });
+        EXPECT_TRUE(WaitUntil([&] { return port.IsOpen(); }));
+    }
+    ~RespondLoop() override { worker.Stop(); }
+
+    void EchoesARequestThatComesMeanwhile() {
+        EXPECT_TRUE(WaitUntil([&] { return line.takingOptions.load(); }));
+        pty.Write(Hex("02"));
+        EXPECT_EQ(HexText(pty.Read(1)), "02");
+    }
+
     const LogCapture captured;
     const Pty pty;
     LineLog log{pty.Path()};
@@ -321,16 +340,17 @@ TEST(RespondLoop, RequestThatComesWhileNewOptionsAreTakenIsAnswered) {
     SerialPort port{log, worker.StopFd(), kOptions, {.describe = DescribeSlavePort, .role = SerialRole::Answers}};
     EchoingLine line{port};
     std::array<std::byte, 8> buffer{};
-    worker.Start(
-        log, {"echo.com", "1"}, [&] { RunRespondLoop(worker, port, buffer, line); }, [&] { port.Close(); });
+};
 
-    EXPECT_TRUE(WaitUntil([&] { return port.IsOpen(); }));
-    line.slowRound = 2;
+TEST_F(RespondLoop, RequestThatComesWhileNewOptionsAreTakenIsAnswered) {
     worker.Wake();  // as new options do
-    EXPECT_TRUE(WaitUntil([&] { return line.takingOptions.load(); }));
-    pty.Write(Hex("02"));
-    EXPECT_EQ(HexText(pty.Read(1)), "02");
-    worker.Stop();
+    EchoesARequestThatComesMeanwhile();
+}
+
+// A master that expects no reply sends its next request at once.
+TEST_F(RespondLoop, RequestThatFollowsOneLeftUnansweredIsAnswered) {
+    pty.Write(Hex("00"));
+    EchoesARequestThatComesMeanwhile();
 }
 
 TEST(RequestQueue, KeepsOrderRefusesOverflowAndCancelsWhenTheLineGoesDown) {
