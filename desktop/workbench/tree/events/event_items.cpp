@@ -822,6 +822,10 @@ bool TEventItem::IsShownInTree() const {
                : false;
 }
 
+std::string TEventItem::GetEmptyText() const {
+    return RowsEmptyText(TWorkbenchListItem::GetEmptyText());
+}
+
 TDataSet* TEventItem::ListDataSet() {
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;
@@ -1069,7 +1073,10 @@ bool TEventItem::ShowLink(IDataTreeView* view) {
 
 void TEventItem::RebuildConditionMenu(TMenuItem& submenu) {
     std::unordered_set<std::int32_t> present;
-    LoadItems(false, false, false);
+    // The menu is rebuilt whenever the window is idle: it reads the conditions of a connected module, but it never
+    // dials a disconnected one, nor repeats a load that has failed. The entries then stay enabled, and adding a
+    // condition tells whatever stands against it.
+    if (!ItemsLoaded() && !Error() && ConnectedServerModule() != nullptr) LoadItems(false, false, false);
     for (TDataTreeItem* const child : Items()) {
         if (auto* const condition = dynamic_cast<TConditionItem*>(child)) present.insert(condition->ConditionType());
     }

@@ -156,6 +156,7 @@ class TEventItem : public TWorkbenchListItem {
     bool CanGotoLink() const override;
     bool CanShowLink() const override;
     bool IsShownInTree() const override;
+    std::string GetEmptyText() const override;
     TDataSet* ListDataSet() override;
     void CopyToClipboard() override;
     void CutToClipboard() override;

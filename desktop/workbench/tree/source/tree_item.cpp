@@ -262,8 +262,9 @@ TDataSet* TWorkbenchListItem::GetDataSet() {
     try {
         // Opening the rows would dial the server again: a module that was disconnected, by the user or by the
         // server's request to leave, is connected again only by a load the user asks for, never by a view. A list
-        // that has told its error already shows nothing more.
-        const TVelServerModule* const module = ItemsLoaded() || Error() ? GetServerModule() : nullptr;
+        // that is not loaded yet, as an event that shows its conditions before, or that has told its error already
+        // shows nothing more.
+        const TVelServerModule* const module = GetServerModule();
         if (module != nullptr && !module->IsConnected()) {
             if (!ItemsLoaded()) return nullptr;
             throw ESocketConnectionError{kConnectionClosedText};

@@ -120,6 +120,32 @@ TEST_F(EventBranch, AnEventOfADisconnectedModuleTellsItsErrorOnceAndDoesNotConne
     EXPECT_FALSE(event->ServerModule().IsConnected());
 }
 
+// An event is shown before its conditions are loaded; once the module is disconnected neither its view nor its
+// menus open them, which would dial the server from the main thread, and the empty view says why.
+TEST_F(EventBranch, AnEventNotYetLoadedOfADisconnectedModuleShowsNoRowsAndDoesNotConnectIt) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    ASSERT_FALSE(event->ItemsLoaded());
+    TVelServerModule& module = event->ServerModule();
+    module.Disconnect(/*notify=*/false);
+
+    TDataSet* const rows = event->GetDataSet();
+    if (rows != nullptr) rows->Open();  // as the grid that shows them
+    EXPECT_EQ(rows, nullptr);
+    EXPECT_FALSE(event->Error());
+    EXPECT_FALSE(module.IsConnected());
+    EXPECT_EQ(event->GetEmptyText(), "Нет соединения с сервером проектов"_cp);
+
+    // The window rebuilds the event's menus whenever it is idle: they read no conditions of the disconnected module.
+    TMenuItem submenu;
+    event->RebuildConditionMenu(submenu);
+    EXPECT_FALSE(submenu.items.empty());
+    EXPECT_FALSE(event->GetMainMenu(nullptr).empty());
+    EXPECT_FALSE(module.IsConnected());
+    EXPECT_FALSE(event->ItemsLoaded());
+}
+
 TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTransaction) {
     TEventsItem& events = NodeEvents();
     TEventItem* const event = events.NewEvent(kAnalogLimits, "Давление"_cp);
