@@ -286,6 +286,11 @@ void TWorkbenchListItem::LoadItems(bool mode, bool reload, bool recursive) {
         return;
     }
     if (reload != ItemsLoaded()) return;
+    // The message of a failed load runs the loop, where a view may ask for the same load again: that one would
+    // dial the server once more and tell the same failure twice.
+    if (loading_) return;
+    loading_ = true;
+    const ScopeExit loaded{[this] { loading_ = false; }};
     BeginUpdate();
     try {
         SetError(false, {});

@@ -262,6 +262,7 @@ private:
     std::unique_ptr<TVelCallbackLink2> link_;
     std::unordered_map<std::int32_t, TWorkbenchTreeItem*> claims_;  // during a load: the children not yet confirmed
     bool failing_ = false;  // while the list takes the error of rows it could not read
+    bool loading_ = false;  // while a load runs, its failure message included
     mutable std::unordered_map<std::int32_t, TWorkbenchTreeItem*> byId_;
     mutable std::uint64_t indexVersion_ = ~std::uint64_t{0};
 };

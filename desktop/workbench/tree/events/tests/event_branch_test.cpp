@@ -146,6 +146,25 @@ TEST_F(EventBranch, AnEventNotYetLoadedOfADisconnectedModuleShowsNoRowsAndDoesNo
     EXPECT_FALSE(event->ItemsLoaded());
 }
 
+// The message of a failed load runs the loop, where the grid that shows the event asks for the same load again:
+// it neither dials the server a second time nor tells the failure twice.
+TEST_F(EventBranch, AFailedLoadIsNotRunAgainFromItsOwnMessage) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    event->ServerModule().Disconnect(/*notify=*/false);
+    service.Kill();
+    source->OnError = [&](TObject&, const std::string& message, bool& handled) {
+        errors.push_back(message);
+        handled = true;
+        if (errors.size() == 1) event->LoadItems(false, false, false);
+    };
+    event->LoadItems(false, false, false);
+    EXPECT_TRUE(event->Error());
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_THAT(errors[0], testing::StartsWith(std::string{"Не удается загрузить список условий события:"_cp}));
+}
+
 TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTransaction) {
     TEventsItem& events = NodeEvents();
     TEventItem* const event = events.NewEvent(kAnalogLimits, "Давление"_cp);
