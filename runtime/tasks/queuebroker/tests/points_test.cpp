@@ -121,14 +121,17 @@ TEST_F(Points, FromHistoryGiveABoolItsValueAndLeaveItsStatusAsItsOwnerHasIt) {
     Start();
     CyclePoints();
 
-    LinkPacketBuilder packet{LinkPacketType::Points};
-    packet.Add(1, {.time = 40000, .value = 1, .status = PointStatus::BoolType, .valueType = TBasicType::Bool});
-    ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
-    EXPECT_EQ(CyclePoints(), (Values{{1, 1}})) << "the packet passed on still carries the value";
-    EXPECT_EQ(double{node.Point(1).value}, 1);
-    EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::BoolType);
-    EXPECT_EQ(PointStatusWord{points.pointImage[1].status}, PointStatus::BoolType);
-    EXPECT_EQ(CyclePoints(), Values{});
+    // The status stays as it was from TRUE to FALSE: only the packet from HISTORY carries the change.
+    for (const double value : {1.0, 0.0}) {
+        LinkPacketBuilder packet{LinkPacketType::Points};
+        packet.Add(1, {.time = 40000, .value = value, .status = PointStatus::BoolType, .valueType = TBasicType::Bool});
+        ASSERT_EQ(LinkPutHistoryPacket(history, packet.Bytes(), LinkPutMode::Overwrite), 0);
+        EXPECT_EQ(CyclePoints(), (Values{{1, value}})) << "the packet passed on still carries the value";
+        EXPECT_EQ(double{node.Point(1).value}, value);
+        EXPECT_EQ(PointStatusWord{node.Point(1).status}, PointStatus::BoolType);
+        EXPECT_EQ(PointStatusWord{points.pointImage[1].status}, PointStatus::BoolType);
+        EXPECT_EQ(CyclePoints(), Values{});
+    }
 }
 
 // Which points are this node's follows the configuration that the administrator switched in.
