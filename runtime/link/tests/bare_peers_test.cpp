@@ -263,6 +263,26 @@ TEST(LegacyGate, ServesNoValuesWhileTheAdministratorIsHeld) {
     EXPECT_TRUE(node.WaitForValue(setpoint, 7)) << node.Journal();
 }
 
+// The old clients read a BOOL's value in a status bit that no record holds: the gate takes it from the packed point.
+TEST(LegacyGate, ServesABoolsValueInItsStatus) {
+    NodeConfig config;
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    config.AddTask(42, TaskGroup::Serv);
+    const PointRecord& valve = config.AddPoint("Valve", TBasicType::Bool);
+    NodeConfig::Publish(valve, config.AddChain({{9}, {29, "Old"}, {151, 300}}, DeviceGroup::DataServer));
+    TestNode node{config};
+    for (const int value : {1, 0}) {
+        node.Write(valve, value);
+        node.WaitCycles(2);
+        const std::optional<BarePeer> client = Served(kSynchronize);
+        ASSERT_TRUE(client) << node.Journal();
+        const auto record = client->Receive<LegacyPointRecord>();
+        EXPECT_EQ(record.number, 300);
+        EXPECT_EQ(PointStatusWord{record.status}.Has(PointStatus::BoolValue), value == 1) << "value " << value;
+        EXPECT_FALSE(node.Status(valve).Has(PointStatus::BoolValue));
+    }
+}
+
 // Nothing renews the values while the queue manager is down: a subscribed client is sent away, as it would be after
 // a break, and is served again once another has taken its place.
 TEST(LegacyGate, ServesNoValuesWhileTheQueueManagerIsDown) {

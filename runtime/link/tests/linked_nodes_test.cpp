@@ -146,13 +146,16 @@ TEST_F(LinkedNodes, APeersBoolArrivesAsItsValueWithTheStatusThatItsOwnerShows) {
     TestNode plc{WithLinkTasks(project, 1), On(1)};
     TestNode station{WithLinkTasks(project, 2), On(2)};
 
-    plc.Write(valve, 1);
-    ASSERT_TRUE(station.WaitForValue(valve, 1)) << station.Journal();
-    ASSERT_TRUE(station.WaitForGood(valve)) << station.Journal();
-    station.WaitCycles(2);  // both of its writers have had their turn since
-    EXPECT_EQ(station.Status(valve), plc.Status(valve));
-    EXPECT_FALSE(station.Status(valve).Has(PointStatus::BoolValue));
-    EXPECT_EQ(station.Value(valve), 1);
+    // Going FALSE changes only the value: it must travel all the same.
+    for (const int value : {1, 0}) {
+        plc.Write(valve, value);
+        ASSERT_TRUE(station.WaitForValue(valve, value)) << station.Journal();
+        ASSERT_TRUE(station.WaitForGood(valve)) << station.Journal();
+        station.WaitCycles(2);  // both of its writers have had their turn since
+        EXPECT_EQ(station.Status(valve), plc.Status(valve));
+        EXPECT_FALSE(station.Status(valve).Has(PointStatus::BoolValue));
+        EXPECT_EQ(station.Value(valve), value);
+    }
 }
 
 TEST_F(LinkedNodes, HistoryOfACutReachesTheArchiveWithNoGapAndNoDuplicate) {
