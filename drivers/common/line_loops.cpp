@@ -3,14 +3,18 @@
 namespace velmora {
 namespace {
 
-// Returns early, having done nothing, when the worker is stopped or woken. A request that comes meanwhile, while new
-// options are taken, is kept for the next round: a master that asks again only after its time-out would lose a turn.
+// Returns early, having done nothing, when the worker is stopped or woken. Nothing is dropped before a wait: what
+// follows the gap that ended a frame is the next request, also after one left unanswered (a master that expects no
+// reply goes on at once), and so is one that comes while new options are taken; a master that asks again only after
+// its time-out would lose a turn. Stale input goes when the port opens, and the echo of a reply as it is sent.
 void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
     constexpr int kInput = 2;
-    port.DropInput();
-    if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return port.KeepInput();
+    if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return;
     const IoResult read = port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte});
-    if (read.Ok()) line.Respond(buffer.first(read.count));
+    if (!read.Ok()) return;
+    // The rest of a frame longer than the buffer is no request.
+    if (read.count == buffer.size()) port.DropInput();
+    line.Respond(buffer.first(read.count));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ protected:
     ~RespondingLine() = default;
 };
 
-// The port is one of a station that answers (SerialRole::Answers): its input is dropped before each wait, unless it
-// came after the end of the last request.
+// The port is one of a station that answers (SerialRole::Answers). Input is read frame by frame as it comes; only the
+// rest of a frame longer than the buffer is dropped.
 void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line);
 
 // What the session loop asks of a line, on the line's thread.

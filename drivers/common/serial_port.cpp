@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <utility>
 
 #include "platform/os/last_error.h"
 
@@ -103,10 +102,9 @@ IoStatus SerialPort::Write(ByteView frame) {
                           .stop = stop_};
     IoStatus status = device_.WriteAll(frame, limit).status;
     if (status == IoStatus::Ok) status = device_.Drain(limit);
-    if (status == IoStatus::Ok && profile_.role == SerialRole::Answers) {
-        // A pseudo-terminal has no echo to drop, and its far end may have sent its next request already.
-        if (!device_.IsPseudoTerminal()) device_.PurgeInput();
-        keepInput_ = true;
+    // A pseudo-terminal has no echo to drop, and its far end may have sent its next request already.
+    if (status == IoStatus::Ok && profile_.role == SerialRole::Answers && !device_.IsPseudoTerminal()) {
+        device_.PurgeInput();
     }
     switch (status) {
         case IoStatus::Ok: log_.Dump("Write", frame, profile_.dump); return status;
@@ -120,7 +118,7 @@ IoStatus SerialPort::Write(ByteView frame) {
 }
 
 void SerialPort::DropInput() {
-    if (open_ && !std::exchange(keepInput_, false)) device_.PurgeInput();
+    if (open_) device_.PurgeInput();
 }
 
 IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
@@ -128,12 +126,7 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
     Deadline next = limits.firstByte;
     while (count < buffer.size()) {
         const IoResult part = device_.ReadSome(buffer.subspan(count), {std::min(next, limits.whole), stop_});
-        if (part.status == IoStatus::Timeout) {
-            // What comes after the gap that ended a frame is the next one. A frame that is left unanswered has no
-            // echo to drop, and a master that expects no reply sends its next request at once.
-            if (count > 0 && !limits.whole.Passed()) keepInput_ = true;
-            break;
-        }
+        if (part.status == IoStatus::Timeout) break;
         if (part.status == IoStatus::Stopped) return {.status = part.status};
         if (!part.Ok()) return {.status = Abandon(profile_.readError)};
         count += part.count;

@@ -28,9 +28,8 @@ std::string DescribeSlavePort(const SerialLineOptions& options);
 
 // A station that asks drops what is pending in both directions before it writes a request. One that answers drops
 // only its output then, and its input before it listens again: on a two-wire line the echo of its own reply comes
-// back while it writes, and would be taken for the next request. After a reply that drop is made as soon as the last
-// byte has left, since a fast master's next request may follow at once. What comes after the gap that ended a
-// request is the next request and is kept; only the rest of a request longer than the buffer is dropped.
+// back while it writes, and would be taken for the next request. That drop is made as soon as the last byte has left,
+// since a fast master's next request may follow at once.
 enum class SerialRole { Asks, Answers };
 
 // What differs between the drivers.
@@ -68,10 +67,8 @@ public:
 
     // Drops what its role says first, and returns when the last byte has left.
     IoStatus Write(ByteView frame);
-    // For a station that answers, before it waits for the next request.
+    // Drops what has come and not been read.
     void DropInput();
-    // After a wait that ended with nothing read: what is pending came after the drop, so it is a request to answer.
-    void KeepInput() { keepInput_ = true; }
 
     // One frame: Ok with the bytes that came before a gap, the end of the buffer or the limit; Timeout without any.
     IoResult Read(std::span<std::byte> buffer, ReadLimits limits);
@@ -88,8 +85,6 @@ private:
     SerialLineOptions options_;
     SerialDevice device_;
     std::atomic<bool> open_ = false;
-    // What is pending came after the last drop, after a reply or after the gap that ended a frame: a request.
-    bool keepInput_ = false;
 };
 
 }  // namespace velmora

@@ -353,6 +353,12 @@ TEST_F(RespondLoop, RequestThatFollowsOneLeftUnansweredIsAnswered) {
     EchoesARequestThatComesMeanwhile();
 }
 
+TEST_F(RespondLoop, RestOfAFrameLongerThanTheBufferIsNoRequest) {
+    pty.Write(Hex("01 00 00 00 00 00 00 00 03 00"));
+    EXPECT_EQ(HexText(pty.Read(1)), "01");
+    EchoesARequestThatComesMeanwhile();
+}
+
 TEST(RequestQueue, KeepsOrderRefusesOverflowAndCancelsWhenTheLineGoesDown) {
     const LogCapture captured;
     const LineLog log{"line"};
