@@ -823,6 +823,8 @@ bool TEventItem::IsShownInTree() const {
 }
 
 std::string TEventItem::GetEmptyText() const {
+    // A failed load says why there are no conditions: the event must not claim it has none.
+    if (Error()) return ErrorText();
     return RowsEmptyText(TWorkbenchListItem::GetEmptyText());
 }
 

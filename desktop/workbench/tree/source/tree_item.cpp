@@ -281,14 +281,14 @@ TDataSet* TWorkbenchListItem::GetDataSet() {
 }
 
 void TWorkbenchListItem::LoadItems(bool mode, bool reload, bool recursive) {
+    // The message of a failed load runs the loop, where a view may ask for the same load again, which would dial
+    // the server once more and tell the same failure twice, or a refresh, which would take back the error just set.
+    if (loading_) return;
     if (reload && Error()) {
         SetError(false, {});
         return;
     }
     if (reload != ItemsLoaded()) return;
-    // The message of a failed load runs the loop, where a view may ask for the same load again: that one would
-    // dial the server once more and tell the same failure twice.
-    if (loading_) return;
     loading_ = true;
     const ScopeExit loaded{[this] { loading_ = false; }};
     BeginUpdate();

@@ -146,8 +146,9 @@ TEST_F(EventBranch, AnEventNotYetLoadedOfADisconnectedModuleShowsNoRowsAndDoesNo
     EXPECT_FALSE(event->ItemsLoaded());
 }
 
-// The message of a failed load runs the loop, where the grid that shows the event asks for the same load again:
-// it neither dials the server a second time nor tells the failure twice.
+// The message of a failed load runs the loop, where the grid that shows the event asks for the same load again,
+// or a refresh is asked: it neither dials the server a second time, nor tells the failure twice, nor takes back the
+// error, which the empty view then shows.
 TEST_F(EventBranch, AFailedLoadIsNotRunAgainFromItsOwnMessage) {
     TEventsItem& events = NodeEvents();
     TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
@@ -157,12 +158,17 @@ TEST_F(EventBranch, AFailedLoadIsNotRunAgainFromItsOwnMessage) {
     source->OnError = [&](TObject&, const std::string& message, bool& handled) {
         errors.push_back(message);
         handled = true;
-        if (errors.size() == 1) event->LoadItems(false, false, false);
+        if (errors.size() == 1) {
+            event->LoadItems(false, false, false);
+            event->LoadItems(false, true, false);
+        }
     };
     event->LoadItems(false, false, false);
     EXPECT_TRUE(event->Error());
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_THAT(errors[0], testing::StartsWith(std::string{"Не удается загрузить список условий события:"_cp}));
+    EXPECT_FALSE(event->ErrorText().empty());
+    EXPECT_EQ(event->GetEmptyText(), event->ErrorText());
 }
 
 TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTransaction) {
