@@ -1219,6 +1219,16 @@ void TEventItem::SetFolder(std::int32_t aggrId) {
 
 TConditionItem* TEventItem::NewCondition(std::int32_t conditionType) {
     const WaitCursor wait;
+    // The menu offers every kind while the conditions are not read, as for a disconnected module: an event holds one
+    // condition of a unique kind at most, so the one it has already is the answer, and a failed read ends here.
+    if (IsUniqueConditionType(conditionType)) {
+        LoadItems(false, false, false);
+        if (Error()) throw EAbort{};
+        for (TDataTreeItem* const child : Items()) {
+            auto* const condition = dynamic_cast<TConditionItem*>(child);
+            if (condition != nullptr && condition->ConditionType() == conditionType) return condition;
+        }
+    }
     const std::int32_t id = ReportingAbort(*this, "Не удается создать условие события:\r\r%s."_cp,
                                            [&] { return ServerModule().NewCondition(ItemId(), conditionType); });
     LoadItems(false, false, false);

@@ -171,6 +171,24 @@ TEST_F(EventBranch, AFailedLoadIsNotRunAgainFromItsOwnMessage) {
     EXPECT_EQ(event->GetEmptyText(), event->ErrorText());
 }
 
+// The add-condition menu offers every kind while the conditions are not read: a kind the event holds once gives
+// the condition it has already, and no second one is stored.
+TEST_F(EventBranch, AddingAUniqueKindTheEventHasGivesTheConditionItHas) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    ASSERT_FALSE(event->ItemsLoaded());
+    const std::string count =
+        "SELECT COUNT(*) FROM CFG_CONDITIONS WHERE EVENT_ID = " + std::to_string(event->ItemId()) +
+        " AND CONDITION_TYPE = " + std::to_string(kH);
+    ASSERT_THAT(Lines(project, count), ElementsAre("1"));
+    TConditionItem* const held = event->NewCondition(kH);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->ConditionType(), kH);
+    EXPECT_THAT(Lines(project, count), ElementsAre("1"));
+    EXPECT_THAT(errors, IsEmpty());
+}
+
 TEST_F(EventBranch, DeletingFromANodeListOnlyUnlinksAndAPasteGoesThroughOneTransaction) {
     TEventsItem& events = NodeEvents();
     TEventItem* const event = events.NewEvent(kAnalogLimits, "Давление"_cp);
