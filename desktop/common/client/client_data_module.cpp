@@ -104,18 +104,29 @@ void TVelClientDataModule::Connect(std::string_view requiredServerVersion) {
     }
 }
 
-// A connection that has lain idle may have died unnoticed, so the first failure proves nothing.
+// A connection that has lain idle may have died unnoticed, and a server reached just now may be leaving for lack of
+// clients: either failure proves nothing, and the connection is opened once more. A host that could not be reached
+// at all is told at once, since dialling it again only doubles the wait for one that does not answer.
 void TVelClientDataModule::Reach() {
+    const auto fail = [this] { RethrowAfter(Format("Ошибка соединения с сервером проектов \"%s\".\r"_cp, host_)); };
+    bool unreached = false;
     try {
+        if (!server_) {
+            unreached = true;
+            RemoteConnection connection = Dial();
+            unreached = false;
+            OpenConnection(std::move(connection));
+        }
         GetAppServer()->GetState();
         return;
     } catch (const std::exception&) {
         Disconnect();
+        if (unreached) fail();
     }
     try {
-        OpenConnection();
+        OpenConnection(Dial());
     } catch (const std::exception&) {
-        RethrowAfter(Format("Ошибка соединения с сервером проектов \"%s\".\r"_cp, host_));
+        fail();
     }
 }
 
@@ -152,8 +163,7 @@ RemoteConnection TVelClientDataModule::Dial() {
     }
 }
 
-void TVelClientDataModule::OpenConnection() {
-    RemoteConnection connection = Dial();
+void TVelClientDataModule::OpenConnection(RemoteConnection connection) {
     auto server = connection.Create<IVelAppServer>(kAppServerClassId);
     if (!ClientName.empty()) server->SetClientName(ClientName);
     connection_ = std::move(connection);
@@ -172,7 +182,7 @@ void TVelClientDataModule::Disconnect() {
 }
 
 std::shared_ptr<IVelAppServer> TVelClientDataModule::GetAppServer() {
-    if (!server_) OpenConnection();
+    if (!server_) OpenConnection(Dial());
     if (!server_) throw ESocketConnectionError{kConnectionClosedText};  // by AfterConnect
     return server_;
 }

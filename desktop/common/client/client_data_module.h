@@ -86,7 +86,7 @@ private:
         bool serviceAnswered = false;  // the port has answered once since the host was set
     };
 
-    void OpenConnection();
+    void OpenConnection(RemoteConnection connection);
     RemoteConnection Dial();
     void Reach();
     void CheckServerVersion(std::string_view required);

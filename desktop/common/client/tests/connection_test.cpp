@@ -1,5 +1,10 @@
 // The client library against the real project server and its socket service.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <fstream>
+#include <sstream>
 
 #include "core/install/folders.h"
 #include "desktop/common/client/network_client.h"
@@ -7,6 +12,7 @@
 #include "desktop/common/client/tests/running_service.h"
 #include "platform/base/format.h"
 #include "platform/base/system_info.h"
+#include "platform/os/descriptor.h"
 #include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "tests/support/sandbox.h"
@@ -213,6 +219,46 @@ TEST(Client, AnotherComputerThatRefusesIsReportedWithItsName) {
     client.SetServerHost(other);
     EXPECT_THAT(RefusalOf([&] { client.GetProjectNames(DB_ATTRIBUTE_NORMAL); }),
                 HasSubstr(Format("Ошибка соединения с сервером проектов \"%s\".\r"_cp, other)));
+}
+
+// The connections this network has begun to open.
+int ActiveOpens() {
+    std::ifstream snmp{"/proc/net/snmp"};
+    std::string names;
+    std::string values;
+    while (std::getline(snmp, names) && std::getline(snmp, values)) {
+        if (!names.starts_with("Tcp:")) continue;
+        std::istringstream name{names};
+        std::istringstream value{values};
+        for (std::string field, number; name >> field && value >> number;)
+            if (field == "ActiveOpens") return std::stoi(number);
+    }
+    return -1;
+}
+
+// A host whose port takes no more connections, so that a connect waits in vain: it is dialled once, not twice.
+TEST(Client, AHostThatDoesNotAnswerIsDialledOnce) {
+    SKIP_UNLESS_ISOLATED();  // alone on its network, so that every connection counted is the client's
+    const Descriptor listener{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    sockaddr_in address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {.s_addr = htonl(INADDR_LOOPBACK)}};
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener.Fd(), 0), 0);
+    ASSERT_EQ(::getsockname(listener.Fd(), reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const Descriptor queued{::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)};
+    ASSERT_EQ(::connect(queued.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    const ScopedHome home;
+    const std::filesystem::path settings = VelGetSpecialDir(SpecialDir::CommonEtc) / "projecthub.ini";
+    EnsureFolder(settings.parent_path());
+    ASSERT_TRUE(ReplaceFile(settings, Format("[SocketServer]\r\nPort=%d\r\n", ntohs(address.sin_port))));
+    TVelClientDataModule client{RemoteOptions{.connectTimeout = 100ms}};  // only spares the wait
+    client.StartsLocalServer = false;
+    client.SetServerHost("127.0.0.1");
+    const int before = ActiveOpens();
+    EXPECT_THAT(RefusalOf([&] { client.Connect(); }),
+                HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp));
+    EXPECT_EQ(ActiveOpens() - before, 1);
 }
 
 TEST(Client, LostConnectionClosesTheDataSetsAndConnectOpensANewOne) {
