@@ -296,9 +296,10 @@ TEST(SerialSlave, StaysSilentOnDamageStrangersAndBroadcastsAndServesTheNextReque
     EXPECT_EQ(wire.Read(8), RtuFrame("01 08 000F 0002"));
 }
 
-// On a two-wire line what the slave sends comes back to it. Here the bus delivers a request while the slave is busy
-// with a broadcast, which it answers with nothing: that request is as stale as an echo, and must not be carried out.
-TEST(SerialSlave, DropsWhatCameWhileItWasBusyBeforeItListensAgain) {
+// A broadcast is answered with nothing, so its master goes on at once: a request the bus delivers while the slave is
+// still busy with the broadcast is the master's next one. It is answered once the slave listens again, and carried out
+// once.
+TEST(SerialSlave, AnswersTheRequestThatCameWhileItWasBusyWithABroadcast) {
     struct Bus {
         const Pty& wire;
         Descriptor terminal;  // our own view of the slave's input
@@ -325,9 +326,10 @@ TEST(SerialSlave, DropsWhatCameWhileItWasBusyBeforeItListensAgain) {
         &bus);
 
     wire.Write(RtuFrame("00 06 0000 0001"));
-    ASSERT_TRUE(log.WaitFor("Reply is dropped due to broadcast request"));
+    EXPECT_EQ(wire.Read(8), stale);
+    EXPECT_TRUE(log.WaitFor("Reply is dropped due to broadcast request"));
     AwaitListening(wire);
-    EXPECT_EQ(bus.writes, 1);
+    EXPECT_EQ(bus.writes, 2);
 }
 
 }  // namespace
