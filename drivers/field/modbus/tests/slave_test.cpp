@@ -15,13 +15,11 @@ namespace {
 using testing::HasSubstr;
 using testing::StartsWith;
 
-// A serial slave drops what comes before it listens again, so after a request without a reply the test asks for the
-// exception status until it is answered, as a master would only ask again after its time-out.
+// After a request without a reply the slave keeps what follows the gap that ended it, so one probe for the exception
+// status is answered however long the slave takes to listen again; probing again would leave a second reply behind.
 void AwaitListening(const Pty& wire) {
-    EXPECT_TRUE(WaitUntil([&] {
-        wire.Write(RtuFrame("01 07"));
-        return wire.Read(5, Deadline{std::chrono::seconds{1}}) == RtuFrame("01 07 5A");
-    }));
+    wire.Write(RtuFrame("01 07"));
+    EXPECT_EQ(wire.Read(5), RtuFrame("01 07 5A"));
 }
 
 struct TcpSlave : testing::Test {
