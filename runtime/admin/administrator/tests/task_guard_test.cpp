@@ -100,6 +100,33 @@ TEST(TaskGuard, TheMainLoopsWaitSeesTheEndOfEveryProcessHeldAndOfNoOther) {
     EXPECT_EQ(wait(kNoWait), kWaitTimedOut);
 }
 
+// A wait that showed no process ended spares the first turn after it a look of its own. A process that ends right after
+// that wait is still seen: the main loop's next wait shows it, and any other turn looks for itself.
+TEST(TaskGuard, AnEndRightAfterAWaitThatShowedNoneIsStillSeen) {
+    const LogCapture log;
+    FailingTask sleeping;
+    sleeping.command = {.words = {"sleep", "30"}, .text = "sleep 30"};
+    const ManagedTask task = sleeping.Task();
+    const auto wait = [&](Deadline deadline) {
+        std::vector<WaitItem> items;
+        sleeping.guard.AddWaitItems(items);
+        return WaitAny(items, deadline);
+    };
+    Process process = RunCommand(sleeping.command);
+    const int processId = process.Id();
+    sleeping.guard.Adopt(task, std::move(process), sleeping.command);
+    ASSERT_EQ(wait(kNoWait), kWaitTimedOut);
+
+    sleeping.guard.NoteWait(true);
+    ::kill(processId, SIGKILL);
+    ASSERT_GE(wait(kPatience), 0) << log.Text();
+    sleeping.guard.HoldsOut(task);
+    EXPECT_GE(wait(kNoWait), 0) << "the end is left for the next wait";
+    EXPECT_TRUE(sleeping.guard.HoldsOut(task)) << "the second turn looked for itself";
+    EXPECT_NE(log.Text().find("has ended unexpectedly: signal 9 (SIGKILL)"), std::string::npos) << log.Text();
+    sleeping.guard.Forget(task);
+}
+
 // A system task gets no turns: its READY is all it can show. One that reported it has come back, however soon it ends,
 // although the main loop looks at it only when its process ends.
 TEST(TaskGuard, ASystemTaskThatReportedReadyHasComeBackHoweverSoonItEnds) {
