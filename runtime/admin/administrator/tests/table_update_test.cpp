@@ -198,6 +198,7 @@ class RetainedEdits : public TableUpdate {
 protected:
     RetainedEdits() {
         root_.admId = 1;
+        root_.dataDir = home_.Path().string();  // where a medium in a file is kept
         root_.dboperPeriod = kDefaultRetentionPeriod;
         EXPECT_EQ(DboperCreate(DboperType::Shm, VelGetObjectName(root_.admId, kDboperObject), kSlots, section_), 0);
         EXPECT_TRUE(retention_.OpenSection());
