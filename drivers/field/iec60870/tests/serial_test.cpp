@@ -17,15 +17,13 @@ struct IecSerialStation : testing::Test {
         EXPECT_EQ(HexText(pty.Read(Hex(Framed(answer)).size())), Framed(answer)) << "after " << request;
     }
 
-    // The station drops what comes before it listens again, so the test asks for the link's status until it is
-    // answered, as a master would only ask again after its time-out.
+    // The station keeps what follows the gap that ended a frame it leaves unanswered, so one request for the link's
+    // status is answered however long it takes to listen again; asking again would leave a second answer behind.
     void ExpectDropped(std::string_view frame, std::string_view reason) {
         pty.Write(Hex(frame));
         EXPECT_TRUE(log.WaitFor(reason)) << log.Text();
-        EXPECT_TRUE(WaitUntil([&] {
-            pty.Write(Hex("10 49 01 4A 16"));
-            return HexText(pty.Read(5, Deadline{std::chrono::seconds{1}})) == "10 0B 01 0C 16";
-        }));
+        pty.Write(Hex("10 49 01 4A 16"));
+        EXPECT_EQ(HexText(pty.Read(5)), "10 0B 01 0C 16");
     }
 
     LogCapture log{kLogDebug};
