@@ -259,17 +259,25 @@ class SerialMaster {
 public:
     explicit SerialMaster(const Pty& pty) : pty_{pty} {}
 
-    // Once the station listens: it drops what comes before.
+    // Once the station listens: what came before its port was open is dropped. A request for the link's status that
+    // it was only slow to answer is answered before the reset, as the one that showed it listens.
     bool Reset() {
         const bool listens = WaitUntil([&] {
             pty_.Write(Hex(Framed("49 01")));
             return HexText(pty_.Read(5, Deadline{std::chrono::seconds{1}})) == Framed("0B 01");
         });
-        return listens && Ask("40 01") == Framed("00 01");
+        if (!listens) return false;
+        std::string answer = Ask("40 01");
+        while (answer == Framed("0B 01")) answer = Next();
+        return answer == Framed("00 01");
     }
 
     std::string Ask(std::string_view body) {
         pty_.Write(Hex(Framed(body)));
+        return Next();
+    }
+
+    std::string Next() {
         std::vector<std::byte> frame = pty_.Read(1);
         if (frame == Hex("68")) {
             const std::vector<std::byte> head = pty_.Read(3);
