@@ -7,10 +7,14 @@ namespace {
 // follows the gap that ended a frame is the next request, also after one left unanswered (a master that expects no
 // reply goes on at once), and so is one that comes while new options are taken; a master that asks again only after
 // its time-out would lose a turn. Stale input goes when the port opens, and the echo of a reply as it is sent.
-void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
+void RespondToNextFrame(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line,
+                        OptionsInFrame newOptions) {
     constexpr int kInput = 2;
     if (WaitAny({worker.StopFd(), worker.WakeFd(), port.Fd()}, kForever) != kInput) return;
-    const IoResult read = port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte});
+    // The wake-up is left for the loop, which takes it with the options.
+    const int interrupt = newOptions == OptionsInFrame::CutIt ? worker.WakeFd() : kNoDescriptor;
+    const IoResult read =
+        port.Read(buffer, {.firstByte = kNoWait, .gap = SerialTiming{port.Options()}.lastByte, .interrupt = interrupt});
     if (!read.Ok()) return;
     // The rest of a frame longer than the buffer is no request.
     if (read.count == buffer.size()) port.DropInput();
@@ -28,12 +32,13 @@ void RunPollLoop(const Worker& worker, PolledLine& line) {
              worker.Idle(line.IsOpen() ? Deadline::FromTimeout(line.ScanDelay()) : Deadline{retryPeriod}));
 }
 
-void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line) {
+void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line,
+                    OptionsInFrame newOptions) {
     const std::chrono::milliseconds retryPeriod = RetryPeriod();
     const auto runRound = [&]() -> Deadline {
         line.TakeNewOptions();
         if (!port.Open()) return retryPeriod;
-        RespondToNextFrame(worker, port, buffer, line);
+        RespondToNextFrame(worker, port, buffer, line, newOptions);
         return port.IsOpen() ? kNoWait : Deadline{kPauseAfterFailure};
     };
     while (worker.Idle(runRound())) {

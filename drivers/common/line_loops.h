@@ -38,9 +38,13 @@ protected:
     ~RespondingLine() = default;
 };
 
+// New options that come while a frame is being read: taken after it, or at once, the frame being cut and dropped.
+enum class OptionsInFrame { AfterIt, CutIt };
+
 // The port is one of a station that answers (SerialRole::Answers). Input is read frame by frame as it comes; only the
-// rest of a frame longer than the buffer is dropped.
-void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line);
+// rest of a frame longer than the buffer is dropped. A port that hangs up is opened again after a pause.
+void RunRespondLoop(const Worker& worker, SerialPort& port, std::span<std::byte> buffer, RespondingLine& line,
+                    OptionsInFrame newOptions = OptionsInFrame::AfterIt);
 
 // What the session loop asks of a line, on the line's thread.
 class SessionLine {

@@ -125,7 +125,7 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
     std::size_t count = 0;
     Deadline next = limits.firstByte;
     while (count < buffer.size()) {
-        const IoResult part = device_.ReadSome(buffer.subspan(count), {std::min(next, limits.whole), stop_});
+        const IoResult part = ReadSome(buffer.subspan(count), std::min(next, limits.whole), limits.interrupt);
         if (part.status == IoStatus::Timeout) break;
         if (part.status == IoStatus::Stopped) return {.status = part.status};
         if (!part.Ok()) return {.status = Abandon(profile_.readError)};
@@ -158,6 +158,24 @@ bool SerialPort::Configure() {
     device_.SetDtr(profile_.raiseModemLines);
     device_.SetRts(profile_.raiseModemLines);
     return true;
+}
+
+IoResult SerialPort::ReadSome(std::span<std::byte> buffer, Deadline deadline, int interrupt) const {
+    if (interrupt == kNoDescriptor) return device_.ReadSome(buffer, {deadline, stop_});
+    enum { kStop, kInterrupt, kPort };
+    while (true) {
+        switch (WaitAny({stop_, interrupt, device_.Fd()}, deadline)) {
+            case kStop:
+            case kInterrupt: return {.status = IoStatus::Stopped};
+            case kPort: break;
+            case kWaitTimedOut: return {.status = IoStatus::Timeout};
+            default: return {.status = IoStatus::Error};
+        }
+        // Nothing to read after all: wait again.
+        if (const IoResult part = device_.ReadSome(buffer, {kNoWait, stop_}); part.status != IoStatus::Timeout) {
+            return part;
+        }
+    }
 }
 
 IoStatus SerialPort::Abandon(std::string_view step) {

@@ -47,6 +47,7 @@ struct ReadLimits {
     Deadline firstByte;
     std::chrono::milliseconds gap;
     Deadline whole = kForever;
+    int interrupt = kNoDescriptor;  // when readable, ends the read as a stop does, also in the middle of a frame
 };
 
 class SerialPort {
@@ -77,6 +78,7 @@ public:
 
 private:
     bool Configure();
+    IoResult ReadSome(std::span<std::byte> buffer, Deadline deadline, int interrupt) const;
     IoStatus Abandon(std::string_view step);
 
     LineLog& log_;

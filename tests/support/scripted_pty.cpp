@@ -1,6 +1,7 @@
 #include "tests/support/scripted_pty.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <algorithm>
@@ -48,6 +49,12 @@ void Pty::Write(std::span<const std::byte> data) const {
 
 void Pty::Write(std::string_view text) const {
     Write(AsBytes(text));
+}
+
+std::size_t Pty::Unread() const {
+    int count = 0;
+    Must(::ioctl(keptOpen_.Fd(), FIONREAD, &count) == 0, "FIONREAD on " + path_);
+    return static_cast<std::size_t>(count);
 }
 
 std::vector<std::byte> Pty::Read(std::size_t count, Deadline deadline) const {

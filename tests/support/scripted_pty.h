@@ -27,6 +27,10 @@ public:
     void Write(std::span<const std::byte> data) const;
     void Write(std::string_view text) const;
 
+    // What the port holds of what was written and has not been read from it. Bytes just written may take a moment to
+    // show: only a count that the code under test cannot change meanwhile is a fact.
+    std::size_t Unread() const;
+
     // Fewer than `count` when the deadline passes.
     std::vector<std::byte> Read(std::size_t count, Deadline deadline = kPatience) const;
     std::string ReadText(std::size_t count, Deadline deadline = kPatience) const;

@@ -14,8 +14,8 @@ SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& 
       responder_{*image_, index, procedures},
       port_{log_, worker_.StopFd(), options, {.describe = DescribeSlavePort, .role = SerialRole::Answers}} {
     worker_.Start(
-        log_, {"frameslave.com", "4.0.27.10"}, [this] { RunRespondLoop(worker_, port_, received_, *this); },
-        [this] { port_.Close(); });
+        log_, {"frameslave.com", "4.0.27.10"},
+        [this] { RunRespondLoop(worker_, port_, received_, *this, OptionsInFrame::CutIt); }, [this] { port_.Close(); });
 }
 
 void SlaveLine::SetOptions(const SerialLineOptions& options) {

@@ -166,5 +166,38 @@ TEST_F(FrameSlave, LongReplyComesInPacketsAndLeavesWhatDoesNotFit) {
     EXPECT_EQ(Ft3Time(36526 + 10000), 10000LL * 432000 - (1LL << 32));
 }
 
+// The line is held in a command while the start of a frame waits for it, and new options come in that frame.
+TEST_F(FrameSlave, NewOptionsCutTheFrameBeingReadAndServeTheNextOne) {
+    struct Gate {
+        LocalEvent release;
+        std::atomic<bool> held = false;
+    } gate;
+    const auto hold = [](int, const FrameslaveTuCommand&, void* user) {
+        auto& gate = *static_cast<Gate*>(user);
+        gate.held = true;
+        WaitAny({gate.release.Fd()}, kPatience);
+        return kFrameslaveAccepted;
+    };
+    const auto setGap = [&](int lastByteTimeout) {
+        FrameslaveLineOptions options{{.lastByteTimeout = lastByteTimeout}, {3, kCapacity, 0}, kCapacity};
+        FrameslaveCheckLineOptions({}, options);
+        EXPECT_EQ(FrameslaveSetLineOptions(line, options), 0);
+    };
+    constexpr int kEndless = 3600000;
+    FrameslaveSetTUProc(hold, &gate);
+    Send(kSetTime, "00 00 00 00");
+    EXPECT_TRUE(WaitUntil([&] { return gate.held.load(); }));
+    pty.Write(ByteView{EncodeFrame(kFromMaster | kTestChannel, 1, {})}.first(3));
+    EXPECT_TRUE(WaitUntil([&] { return pty.Unread() == 3; }));
+    setGap(kEndless);
+    gate.release.Set();
+    EXPECT_TRUE(WaitUntil([&] { return pty.Unread() == 0; }));
+    FrameslaveSetTUProc(Obey, nullptr);
+
+    setGap(25);
+    EXPECT_TRUE(log.WaitFor("Updating port options, 1200/8-N-1, LBT 25"));
+    EXPECT_EQ(Ask(kTestChannel), "08 04");
+}
+
 }  // namespace
 }  // namespace velmora::ft3
