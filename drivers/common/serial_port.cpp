@@ -128,6 +128,7 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
         const IoResult part = ReadSome(buffer.subspan(count), std::min(next, limits.whole), limits.interrupt);
         if (part.status == IoStatus::Timeout) break;
         if (part.status == IoStatus::Stopped) return {.status = part.status};
+        if (part.status == IoStatus::Closed && profile_.role == SerialRole::Answers) return {.status = HangUp()};
         if (!part.Ok()) return {.status = Abandon(profile_.readError)};
         count += part.count;
         next = limits.gap;
@@ -176,6 +177,12 @@ IoResult SerialPort::ReadSome(std::span<std::byte> buffer, Deadline deadline, in
             return part;
         }
     }
+}
+
+IoStatus SerialPort::HangUp() {
+    log_.Print(kLogError, "Read timeout");
+    Close();
+    return IoStatus::Closed;
 }
 
 IoStatus SerialPort::Abandon(std::string_view step) {

@@ -72,6 +72,8 @@ public:
     void DropInput();
 
     // One frame: Ok with the bytes that came before a gap, the end of the buffer or the limit; Timeout without any.
+    // A station that answers waits for a request without limit, so a read that ends with nothing is a hang-up (an
+    // adapter unplugged, a pseudo-terminal whose far end closed): it is told as "Read timeout" and closes the port.
     IoResult Read(std::span<std::byte> buffer, ReadLimits limits);
     // The same with the limits that the options give to an answer of at most the buffer's size.
     IoResult ReadAnswer(std::span<std::byte> buffer);
@@ -79,6 +81,7 @@ public:
 private:
     bool Configure();
     IoResult ReadSome(std::span<std::byte> buffer, Deadline deadline, int interrupt) const;
+    IoStatus HangUp();
     IoStatus Abandon(std::string_view step);
 
     LineLog& log_;

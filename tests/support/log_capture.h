@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/log/log.h"
 #include "tests/support/wait_until.h"
@@ -30,6 +32,16 @@ public:
         return collector_->text;
     }
 
+    // The same of the messages at this level or a more urgent one.
+    std::string TextUpTo(int level) const {
+        const LogGuard guard;
+        std::string text;
+        for (const auto& [messageLevel, messageText] : collector_->messages) {
+            if (messageLevel <= level) text += messageText;
+        }
+        return text;
+    }
+
     [[nodiscard]] bool WaitFor(std::string_view part) const {
         return WaitUntil([&] { return Text().find(part) != std::string::npos; });
     }
@@ -38,10 +50,12 @@ private:
     struct Collector : LogDevice {
         int Print(const LogMessage& message) override {
             text += message.text;
+            messages.emplace_back(message.level, message.text);
             return 0;
         }
 
         std::string text;
+        std::vector<std::pair<int, std::string>> messages;
     };
 
     int previousLevel_;

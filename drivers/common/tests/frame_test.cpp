@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "drivers/common/tcp_server.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/sandbox.h"
 #include "tests/support/scripted_pty.h"
 
 namespace velmora {
@@ -357,6 +359,41 @@ TEST_F(RespondLoop, RestOfAFrameLongerThanTheBufferIsNoRequest) {
     pty.Write(Hex("01 00 00 00 00 00 00 00 03 00"));
     EXPECT_EQ(HexText(pty.Read(1)), "01");
     EchoesARequestThatComesMeanwhile();
+}
+
+// The port's name leads to one pty and then, as if the adapter were plugged in again, to another.
+TEST(RespondLoopOnAPortThatHangsUp, TellsAReadTimeoutAndServesOnceThePortOpensAgain) {
+    const LogCapture captured;
+    const ScratchFolder folder;
+    const std::filesystem::path link = folder / "port";
+    const auto plug = [&](const Pty& pty) {
+        std::filesystem::create_symlink(pty.Path(), folder / "new");
+        std::filesystem::rename(folder / "new", link);
+    };
+    std::optional<Pty> first{std::in_place};
+    plug(*first);
+    LineLog log{link.string()};
+    Worker worker;
+    SerialPort port{log, worker.StopFd(), kOptions, {.describe = DescribeSlavePort, .role = SerialRole::Answers}};
+    EchoingLine line{port};
+    std::array<std::byte, 8> buffer{};
+    worker.Start(
+        log, {"echo.com", "1"}, [&] { RunRespondLoop(worker, port, buffer, line); }, [&] { port.Close(); });
+    EXPECT_TRUE(WaitUntil([&] { return port.IsOpen(); }));
+
+    const Pty second;
+    plug(second);
+    first.reset();
+    const std::string timedOut = link.string() + ": Read timeout";
+    EXPECT_TRUE(WaitUntil([&] { return captured.TextUpTo(kLogError).find(timedOut) != std::string::npos; }));
+    // Opening drops what has come, so the request waits for it.
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string text = captured.Text();
+        return text.find("Port opened", text.find(timedOut)) != std::string::npos;
+    }));
+    second.Write(Hex("02"));
+    EXPECT_EQ(HexText(second.Read(1)), "02");
+    worker.Stop();
 }
 
 TEST(RequestQueue, KeepsOrderRefusesOverflowAndCancelsWhenTheLineGoesDown) {
