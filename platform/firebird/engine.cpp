@@ -83,10 +83,8 @@ bool KeepEngineModulesLoaded() {
 
 std::atomic<bool> engineEnded{false};
 
-// Without the engine in the process there is nothing to end but attachments to servers, and their shutdown would hold
-// the exit up for 50 ms.
 void ShutDownEngineAtExit() {
-    if (!engineEnded.load() && KeepEngineModulesLoaded()) fb_shutdown(kShutdownPatienceMs, fb_shutrsn_app_stopped);
+    if (!engineEnded.load()) ShutDownEngine();
 }
 
 }  // namespace
@@ -113,9 +111,16 @@ void LeaveStopSignalsToProgram() {
     fb_shutdown_callback(status, RefuseShutDownBySignal, fb_shut_confirmation, nullptr);
 }
 
+// Without the engine in the process there is nothing to end but attachments to servers, and their shutdown would hold
+// the exit up for 50 ms. The engine's modules register their own handlers at exit when they are loaded, which may be
+// at a later attachment than the first: the handler that ends the engine is registered after them, to run before them.
 void EndEngineAtExit() {
-    static std::once_flag once;
-    std::call_once(once, [] { std::atexit(ShutDownEngineAtExit); });
+    static std::mutex mutex;
+    static bool registered = false;
+    const std::scoped_lock lock{mutex};
+    if (registered || !KeepEngineModulesLoaded()) return;
+    std::atexit(ShutDownEngineAtExit);
+    registered = true;
 }
 
 void ShutDownEngine() {

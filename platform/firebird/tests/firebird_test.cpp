@@ -191,15 +191,25 @@ void ReportEngineAtExit() {
 }
 
 // The engine ends an attachment that another one ended in a thread that nobody waits for. A program that goes on to
-// its end, whether it shut the engine down itself or not, finds the engine's code still in place for that thread.
+// its end, whether it shut the engine down itself or not, finds the engine's code still in place for that thread; so
+// does one that tried a server before it opened a database of its own, when the engine was not loaded yet.
 TEST(FirebirdEngine, AProgramWhoseAttachmentWasEndedEndsCleanly) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const bool shutsDown : {true, false}) {
-        SCOPED_TRACE(shutsDown ? "shut down by the program" : "shut down at exit");
-        const auto endAfterLoss = [shutsDown] {
+    enum class Ending { byProgram, atExit, atExitAfterAServer };
+    for (const auto& [ending, name] :
+         {std::pair{Ending::byProgram, "shut down by the program"}, std::pair{Ending::atExit, "shut down at exit"},
+          std::pair{Ending::atExitAfterAServer, "shut down at exit, a server tried first"}}) {
+        SCOPED_TRACE(name);
+        const auto endAfterLoss = [ending] {
             std::atexit(ReportEngineAtExit);
             const ScratchFolder folder;
             endingDatabase = folder.Path().native() + "/ended.fdb";
+            if (ending == Ending::atExitAfterAServer) {
+                try {
+                    const SqlConnection remote{ConnectionOptions{.database = "127.0.0.1/1:" + endingDatabase}};
+                } catch (const EIBError&) {
+                }
+            }
             SqlConnection ended;
             ended.Create(ConnectionOptions{.database = endingDatabase});
             SqlConnection other{ConnectionOptions{.database = endingDatabase}};
@@ -207,7 +217,7 @@ TEST(FirebirdEngine, AProgramWhoseAttachmentWasEndedEndsCleanly) {
             ExecuteSql(killer, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
             killer.Commit();
             const bool lost = ended.Lost();
-            if (shutsDown) ShutDownEngine();
+            if (ending == Ending::byProgram) ShutDownEngine();
             std::exit(lost ? EXIT_SUCCESS : EXIT_FAILURE);
         };
         EXPECT_EXIT(endAfterLoss(), testing::ExitedWithCode(EXIT_SUCCESS), "engine loaded, attach: .*shutdown");
