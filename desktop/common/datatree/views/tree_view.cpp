@@ -531,6 +531,9 @@ void TDataTreeView::Change(TTreeNode* node) {
 
 void TDataTreeView::AutoLoadNode(TTreeNode* node) {
     if (!AutoLoadSelected || node == lastAutoLoaded_) return;
+    // An item that has told its failure is loaded again only when the user asks: a refresh clears its error, and
+    // a load of our own right after the failed one would try a server that is gone once more and tell it twice.
+    if (const TDataTreeItem* const item = ItemOf(node); item != nullptr && item->Error()) return;
     lastAutoLoaded_ = node;
     if (!AutoLoadError) AutoLoadError = !CanExpand(node);
 }

@@ -19,7 +19,9 @@ struct TestTree {
     std::map<std::string, int> numbers;
     std::vector<std::string> renames;
     bool applyRenames = false;
+    bool keepsErrors = false;  // a failed load marks the item and tells nobody, as the project's lists do
     int loads = 0;
+    int failures = 0;
     std::function<void(const std::string& name)> onLoad;
     std::function<void(TDataTreeItem& target, TComponent& dragged)> onDrop;
     IDataTreeView* menuView = nullptr;  // the view that asked an item for its menu last
@@ -38,10 +40,19 @@ public:
     }
 
     void LoadItems(bool mode, bool loaded, bool recursive) override {
+        if (tree_->keepsErrors && loaded && Error()) {
+            SetError(false, {});
+            return;
+        }
         if (loaded != ItemsLoaded()) return;
         ++tree_->loads;
         if (tree_->onLoad) tree_->onLoad(ItemName());
-        if (tree_->failing.contains(ItemName())) throw Exception{"cannot load " + ItemName()};
+        if (tree_->failing.contains(ItemName())) {
+            ++tree_->failures;
+            if (!tree_->keepsErrors) throw Exception{"cannot load " + ItemName()};
+            SetError(true, "cannot load " + ItemName());
+            return;
+        }
         BeginUpdate();
         std::unordered_map<std::string, TDataTreeItem*> old;
         for (TDataTreeItem* child : Items()) old[child->ItemName()] = child;

@@ -176,6 +176,26 @@ TEST_F(TreeView, ARefreshKeepsTheSelectionByItsPath) {
     EXPECT_EQ(view.GetSelectedItem()->ItemName(), "A1");
 }
 
+// The selected list of a server that went away: the refresh that finds it gone tries it once, and the next one, with
+// the server back, loads it.
+TEST_F(TreeView, ARefreshTriesTheFailingSelectedItemOnceAndTheNextLoadsIt) {
+    tree.keepsErrors = true;
+    view.AutoLoadSelected = true;
+    view.SetDataSource(source.Get());
+    Node("A")->setExpanded(true);
+    view.SelectNode(Node("A"));
+    tree.failing.insert("A");
+    source->Refresh(false);
+    EXPECT_EQ(tree.failures, 1) << "tried and told once";
+    EXPECT_TRUE(Find("A")->Error());
+
+    tree.failing.clear();
+    source->Refresh(false);
+    EXPECT_FALSE(Find("A")->Error());
+    EXPECT_TRUE(Find("A")->ItemsLoaded());
+    EXPECT_EQ(Texts(Node("A")), (std::vector<std::string>{"A1", "A2"}));
+}
+
 // The drop moves the item by reloading both parents, as the project's lists do, and the moved item is a new one.
 TEST_F(TreeView, ADroppedItemIsSelectedAtItsNewPlace) {
     view.SetDataSource(source.Get());
