@@ -28,7 +28,7 @@ public:
 
     void Invoke(Bytes request, CallStyle style, const std::function<void(WireReader&)>& readResult) override {
         if (style == CallStyle::Notice) return channel_.Send({MessageKind::Notice, std::move(request)});
-        const auto timeout = style == CallStyle::Long ? options_.longCallTimeout : options_.callTimeout;
+        const auto timeout = TimeoutOf(style);
         if (options_.carriedDeadline.count() <= 0) {
             return Ask({MessageKind::Call, std::move(request)}, timeout, readResult);
         }
@@ -71,6 +71,14 @@ private:
         if (IsOpen() && !watcher_.joinable()) watcher_ = std::thread{&ClientSession::Watch, this};
     }
 
+    std::chrono::milliseconds TimeoutOf(CallStyle style) const {
+        switch (style) {
+            case CallStyle::Long: return options_.longCallTimeout;
+            case CallStyle::Probe: return options_.probeTimeout;
+            default: return options_.callTimeout;
+        }
+    }
+
     void Ask(Message request, std::chrono::milliseconds timeout, const std::function<void(WireReader&)>& readResult) {
         try {
             const Message answer = Exchange(std::move(request), timeout);
@@ -100,6 +108,7 @@ private:
     Message AwaitAnswer(WaitLimit limit) {
         for (;;) {
             std::optional<Message> message = channel_.Receive(limit);
+            if (!message && errno == ETIMEDOUT) throw ECallTimedOut{};
             if (!message) ThrowSocketError();
             if (message->IsAnswer()) {
                 // The watcher sees only the socket, not what has been read together with the answer.
@@ -107,7 +116,7 @@ private:
                 return std::move(*message);
             }
             Defer(std::move(*message));
-            if (limit.deadline.Passed()) ThrowSocketError(ETIMEDOUT);
+            if (limit.deadline.Passed()) throw ECallTimedOut{};
         }
     }
 

@@ -20,6 +20,9 @@ struct RemoteOptions {
     // A call that passes its deadline ends the connection, since nobody knows what became of it.
     std::chrono::milliseconds callTimeout = std::chrono::minutes{2};
     std::chrono::milliseconds longCallTimeout = std::chrono::minutes{30};
+    // A server that does not answer its probe within this is taken for gone. A call that waits for an answer that
+    // is lost on the way learns it only from its own deadline: keep-alive stays silent while data is unacknowledged.
+    std::chrono::milliseconds probeTimeout = std::chrono::seconds{10};
     // When set, each call carries a deadline this long after it is sent, on this computer's monotonic clock, past
     // which its server may refuse what it asks: only for a server of this computer.
     std::chrono::milliseconds carriedDeadline{0};

@@ -45,5 +45,12 @@ public:
 };
 
 inline constexpr char kConnectionClosedText[] = "Connection closed";
+inline constexpr char kTimedOutText[] = "Connection timed out";
+
+// A call passed its deadline without an answer, which ends the connection.
+class ECallTimedOut : public ESocketConnectionError {
+public:
+    ECallTimedOut() : ESocketConnectionError(kTimedOutText) {}
+};
 
 }  // namespace velmora

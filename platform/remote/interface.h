@@ -26,6 +26,7 @@ inline constexpr MemberId kPropertyPut = 0x10000;
 enum class CallStyle {
     Normal,
     Long,    // may take minutes: it has the long deadline
+    Probe,   // asks only whether the server is there, which a live one answers at once: it has the short deadline
     Notice,  // queued without waiting, and dropped silently on a lost connection; the only way to call a client
 };
 

@@ -15,7 +15,7 @@ using Methods = MethodList<
     Method<301, &I::ProjectList>,
     Method<305, &I::GetLocation>,
     Method<306, &I::GetLogFileName>,
-    Method<307, &I::GetState>,
+    Method<307, &I::GetState, CallStyle::Probe>,
     Method<308, &I::GetVersionStr>,
     Method<309, &I::RegisterCallback>,
     Method<310, &I::UnregisterCallback>,

@@ -106,7 +106,8 @@ void TVelClientDataModule::Connect(std::string_view requiredServerVersion) {
 
 // A connection that has lain idle may have died unnoticed, and a server reached just now may be leaving for lack of
 // clients: either failure proves nothing, and the connection is opened once more. A host that could not be reached
-// at all is told at once, since dialling it again only doubles the wait for one that does not answer.
+// at all, or that leaves the probe unanswered, is told at once, since dialling it again only doubles the wait for one
+// that does not answer.
 void TVelClientDataModule::Reach() {
     const auto fail = [this] { RethrowAfter(Format("Ошибка соединения с сервером проектов \"%s\".\r"_cp, host_)); };
     bool unreached = false;
@@ -119,6 +120,9 @@ void TVelClientDataModule::Reach() {
         }
         GetAppServer()->GetState();
         return;
+    } catch (const ECallTimedOut&) {
+        Disconnect();
+        fail();
     } catch (const std::exception&) {
         Disconnect();
         if (unreached) fail();

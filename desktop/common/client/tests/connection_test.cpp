@@ -22,6 +22,7 @@ namespace velmora {
 namespace {
 
 using namespace std::chrono_literals;
+using testing::AllOf;
 using testing::HasSubstr;
 
 class EitherRoute : public testing::TestWithParam<std::string> {
@@ -259,6 +260,24 @@ TEST(Client, AHostThatDoesNotAnswerIsDialledOnce) {
     EXPECT_THAT(RefusalOf([&] { client.Connect(); }),
                 HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp));
     EXPECT_EQ(ActiveOpens() - before, 1);
+}
+
+// A server that stops answering under a live connection: its state check gives up at the probe's own short bound,
+// not at the deadline of the other calls, and a host that does not answer is not dialled again.
+TEST(Client, AServerThatStopsAnsweringFailsItsStateCheckAtTheProbesBoundAndIsNotDialledAgain) {
+    SKIP_UNLESS_ISOLATED();  // alone on its network, so that every connection counted is the client's
+    const RunningService service;
+    TVelClientDataModule client{RemoteOptions{.probeTimeout = 100ms}};  // the other calls keep their deadline
+    client.SetServerHost("127.0.0.1");
+    client.GetAppServer();  // connected without a probe, so that only the one below meets the short bound
+    const HeldProcess stopped{service.Id()};
+    ASSERT_TRUE(stopped);
+    const int before = ActiveOpens();
+    EXPECT_THAT(
+        RefusalOf([&] { client.Connect(); }),
+        AllOf(HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp), HasSubstr(kTimedOutText)));
+    EXPECT_FALSE(client.IsConnected());
+    EXPECT_EQ(ActiveOpens() - before, 0);
 }
 
 TEST(Client, LostConnectionClosesTheDataSetsAndConnectOpensANewOne) {

@@ -16,6 +16,7 @@ public:
     }
 
     void Kill() const { process_.Kill(); }
+    int Id() const { return process_.Id(); }
 
 private:
     ChildProcess process_{{"projecthubsvc"}};
