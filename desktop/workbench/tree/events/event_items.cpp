@@ -831,6 +831,9 @@ std::string TEventItem::GetEmptyText() const {
 TDataSet* TEventItem::ListDataSet() {
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;
+    // The texts of the conditions read their events and points, which a connection made again after the server was
+    // lost, by a load of the conditions alone, has left closed: a limit that a point holds would show blank.
+    for (const std::string_view table : {"CFG_EVENTS", "CFG_POINTS"}) module->RefreshDataSet(module->DataSet(table));
     TClientDataSet2& view = module->DataSet("CFG_CONDITIONS").GetDetailDataSet(TClientDataSet2::kViewDetail);
     const std::string filter = "EVENT_ID=" + NumberText(ItemId());
     if (view.Filter() != filter) view.SetFilter(filter);

@@ -15,6 +15,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr std::int32_t kAnalogLimits = 5;
+constexpr std::int32_t kVirtualPoint = 3, kLreal = 3;
 constexpr std::int32_t kHH = 3, kH = 4, kLL = 7, kL = 8, kGreater = 11;
 
 template <class Item>
@@ -61,6 +62,12 @@ protected:
         EXPECT_NE(events, nullptr);
         events->LoadItems(false, false, false);
         return *events;
+    }
+
+    // The project server goes, and the module has seen it go once its tables are closed.
+    void LoseServer(TVelServerModule& module) {
+        service.Kill();
+        EXPECT_TRUE(RunUntil([&] { return !module.DataSet("CFG_EVENTS").Active(); }));
     }
 
     std::int32_t node = 0;
@@ -321,6 +328,209 @@ TEST_F(EventBranch, ALoadShowsWhatReadingEachRowByNameShows) {
         EXPECT_EQ(fields.Float(2), condition->LimitValue());
     }
     EXPECT_TRUE(sawLimit);
+}
+
+// After the server came back a load reconnects the module with the conditions alone: a condition of an analog-limits
+// event still shows the limit of the event's point, which it reads through the events and the points.
+TEST_F(EventBranch, AConditionShowsItsPointsLimitAfterALoadThatReconnected) {
+    TEventsItem& events = NodeEvents();
+    TVelServerModule& module = *events.GetServerModule();
+    const std::int32_t point = module.NewPoint(kVirtualPoint, kLreal, "level");
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    module.SetEventSourcePoint(event->ItemId(), point);
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    module.RefreshDataSet(points);
+    ASSERT_TRUE(points.Locate("POINT_ID", point));
+    points.Edit();
+    points.FieldByName("H_LIMIT").SetValue(80.0);
+    points.Post();
+    points.ApplyUpdates();
+    const auto shownLimit = [&] {
+        TDataSet* const rows = event->GetDataSet();
+        if (rows == nullptr) return std::string{"no rows"};
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->FieldByName("CONDITION_TYPE").AsInteger() == kH) return rows->FieldByName("LIMIT_VALUE").Text();
+        }
+        return std::string{"no H"};
+    };
+    event->LoadItems(false, false, false);
+    ASSERT_EQ(shownLimit(), "80");
+
+    LoseServer(module);
+    const RunningService back;
+    event->LoadItems(false, true, false);
+    EXPECT_EQ(shownLimit(), "80");
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A node's lists take its events by their node, and its typed lists only those of their type: none of another node.
+TEST_F(EventBranch, ANodesListsHoldItsOwnEventsEachTypedListThoseOfItsType) {
+    constexpr std::int32_t kOtherType = 4;  // discrete value
+    const std::int32_t elsewhere = project.AddNode("plc2");
+    const std::int32_t foreign = project.Insert(
+        "CFG_EVENTS", {{"EVENT_NAME", "Чужое"_cp}, {"EVENT_TYPE", kAnalogLimits}, {"NODE_ID", elsewhere}});
+    TEventsItem& events = NodeEvents();
+    TEventItem* const limits = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    TEventItem* const other = events.NewEvent(kOtherType, "Насос"_cp);
+    ASSERT_NE(limits, nullptr);
+    ASSERT_NE(other, nullptr);
+    const auto eventsOf = [](TDataTreeItem& list) {
+        list.LoadItems(false, true, false);
+        std::vector<std::int32_t> ids;
+        for (TDataTreeItem* const child : list.Items()) {
+            if (child->ItemType() == item_type::kEvent) ids.push_back(child->ItemId());
+        }
+        std::ranges::sort(ids);
+        return ids;
+    };
+    std::vector<std::int32_t> both{limits->ItemId(), other->ItemId()};
+    std::ranges::sort(both);
+    EXPECT_EQ(eventsOf(events), both);
+    int typed = 0;
+    for (TDataTreeItem* const child : std::vector{events.Items()}) {
+        auto* const list = dynamic_cast<TEventListItem*>(child);
+        if (list == nullptr) continue;
+        ++typed;
+        const std::int32_t type = list->EventType();
+        const std::vector<std::int32_t> expected = type == kAnalogLimits ? std::vector{limits->ItemId()}
+                                                   : type == kOtherType  ? std::vector{other->ItemId()}
+                                                                         : std::vector<std::int32_t>{};
+        EXPECT_EQ(eventsOf(*list), expected) << type;
+    }
+    EXPECT_GT(typed, 1);
+    EXPECT_NE(foreign, 0);
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+// A load reads each row through fields found once for its pass; every item shows what reading its row by name shows,
+// a null as 0, and a field found in other letters or not at all as by name.
+TEST_F(EventBranch, ALoadShowsWhatReadingEachRowByNameShows) {
+    TEventsItem& events = NodeEvents();
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    event->LoadItems(false, false, false);
+    ASSERT_GT(event->GetItemCount(), 1) << "the default conditions";
+    const std::int32_t limited = event->Items().front()->ItemId();
+    TVelServerModule& module = *events.GetServerModule();
+    const auto edit = [](TClientDataSet2& rows, std::string_view key, std::int32_t id, const auto& change) {
+        ASSERT_TRUE(rows.Locate(key, id));
+        rows.Edit();
+        change(rows);
+        rows.Post();
+        rows.ApplyUpdates();
+    };
+    TClientDataSet2& conditions = module.DataSet("CFG_CONDITIONS");
+    edit(conditions, "CONDITION_ID", limited, [](TDataSet& row) {
+        row.FieldByName("LIMIT_VALUE").SetValue(42.5);
+        row.FieldByName("SEVERITY").SetValue(3);
+    });
+    TClientDataSet2& eventRows = module.DataSet("CFG_EVENTS");
+    edit(eventRows, "EVENT_ID", event->ItemId(),
+         [](TDataSet& row) { row.FieldByName("DESCRIPTION").SetValue(std::string{"level"}); });
+    event->ParentItem()->LoadItems(false, true, false);  // the list the event was made in
+    event->LoadItems(false, true, false);
+    EXPECT_THAT(errors, IsEmpty());
+
+    ASSERT_TRUE(eventRows.Locate("EVENT_ID", event->ItemId()));
+    EXPECT_EQ(event->ItemNo(), IntegerOf(eventRows, "EVENT_NO"));
+    EXPECT_EQ(event->ItemName(), TextOf(eventRows, "EVENT_NAME"));
+    EXPECT_EQ(TextOf(eventRows, "DESCRIPTION"), "level");
+    EXPECT_EQ(event->GetItemDescription(), "level");
+    EXPECT_EQ(event->EventType(), IntegerOf(eventRows, "EVENT_TYPE"));
+    EXPECT_EQ(event->SourcePoint(), IntegerOf(eventRows, "SOURCE_POINT_ID"));
+    EXPECT_EQ(event->StatePoint(), IntegerOf(eventRows, "STATE_POINT_ID"));
+
+    bool sawLimit = false;
+    for (TDataTreeItem* const child : event->Items()) {
+        auto* const condition = dynamic_cast<TConditionItem*>(child);
+        ASSERT_NE(condition, nullptr);
+        ASSERT_TRUE(conditions.Locate("CONDITION_ID", condition->ItemId()));
+        const TField* const limit = conditions.FindField("LIMIT_VALUE");
+        EXPECT_EQ(condition->LimitValue(), limit == nullptr || limit->IsNull() ? 0.0 : limit->AsFloat());
+        sawLimit = sawLimit || condition->LimitValue() == 42.5;
+        EXPECT_EQ(condition->ItemNo(), IntegerOf(conditions, "CONDITION_NO"));
+        EXPECT_EQ(condition->ItemName(), TextOf(conditions, "CONDITION_NAME"));
+        EXPECT_EQ(condition->ConditionType(), IntegerOf(conditions, "CONDITION_TYPE"));
+        EXPECT_EQ(condition->Severity(), IntegerOf(conditions, "SEVERITY"));
+        EXPECT_EQ(condition->SourcePoint(), IntegerOf(conditions, "SOURCE_POINT_ID"));
+        EXPECT_EQ(condition->StatePoint(), IntegerOf(conditions, "STATE_POINT_ID"));
+
+        const RowFields fields{conditions, {"condition_no", "No_Such_Field", "limit_value"}};
+        EXPECT_EQ(fields.Integer(0), IntegerOf(conditions, "CONDITION_NO"));
+        EXPECT_EQ(fields.Integer(1), 0);
+        EXPECT_EQ(fields.Text(1), "");
+        EXPECT_EQ(fields.Float(2), condition->LimitValue());
+    }
+    EXPECT_TRUE(sawLimit);
+}
+
+// After the server came back a load reconnects the module with the conditions alone: a condition of an analog-limits
+// event still shows the limit of the event's point, which it reads through the events and the points.
+TEST_F(EventBranch, AConditionShowsItsPointsLimitAfterALoadThatReconnected) {
+    TEventsItem& events = NodeEvents();
+    TVelServerModule& module = *events.GetServerModule();
+    const std::int32_t point = module.NewPoint(kVirtualPoint, kLreal, "level");
+    TEventItem* const event = events.NewEvent(kAnalogLimits, "Уровень"_cp);
+    ASSERT_NE(event, nullptr);
+    module.SetEventSourcePoint(event->ItemId(), point);
+    TClientDataSet2& points = module.DataSet("CFG_POINTS");
+    module.RefreshDataSet(points);
+    ASSERT_TRUE(points.Locate("POINT_ID", point));
+    points.Edit();
+    points.FieldByName("H_LIMIT").SetValue(80.0);
+    points.Post();
+    points.ApplyUpdates();
+    const auto shownLimit = [&] {
+        TDataSet* const rows = event->GetDataSet();
+        if (rows == nullptr) return std::string{"no rows"};
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->FieldByName("CONDITION_TYPE").AsInteger() == kH) return rows->FieldByName("LIMIT_VALUE").Text();
+        }
+        return std::string{"no H"};
+    };
+    event->LoadItems(false, false, false);
+    ASSERT_EQ(shownLimit(), "80");
+
+    LoseServer(module);
+    const RunningService back;
+    event->LoadItems(false, true, false);
+    EXPECT_EQ(shownLimit(), "80");
+    EXPECT_THAT(errors, IsEmpty());
+}
+
+// A kind of condition that may repeat is added without reading the event's conditions first: with the server gone
+// the user is told that it cannot be reached, and once it is back the condition is added.
+TEST_F(EventBranch, AddingARepeatableKindAfterTheServerWasLostTellsTheConnectionOrAddsIt) {
+    TEventsItem& events = NodeEvents();
+    TVelServerModule& module = *events.GetServerModule();
+    TEventItem* const event = events.NewEvent(kUserLimits, "Уставка"_cp);
+    ASSERT_NE(event, nullptr);
+    event->LoadItems(false, false, false);
+    const std::int32_t before = event->GetItemCount();
+    LoseServer(module);
+
+    EXPECT_THROW(event->NewCondition(kGreater), EAbort);
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_THAT(errors[0], testing::StartsWith(std::string{
+                               "Не удается создать условие события:\r\rОшибка соединения с сервером проектов"_cp}));
+    EXPECT_THAT(errors[0], testing::Not(testing::HasSubstr("closed dataset")));
+
+    errors.clear();
+    const RunningService back;
+    TConditionItem* const added = event->NewCondition(kGreater);
+    EXPECT_THAT(errors, IsEmpty());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->ConditionType(), kGreater);
+    EXPECT_EQ(event->GetItemCount(), before + 1);
+    // Stored: the insert has read its row back from the server.
+    EXPECT_TRUE(module.DataSet("CFG_CONDITIONS").Locate("CONDITION_ID", added->ItemId()));
 }
 
 }  // namespace
