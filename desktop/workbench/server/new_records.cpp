@@ -489,6 +489,8 @@ std::int32_t TVelServerModule::NewEvent(std::int32_t eventType, const std::strin
 
 std::int32_t TVelServerModule::NewCondition(std::int32_t eventId, std::int32_t conditionType) {
     OpenProject();
+    // The insert needs the conditions open, and a connection made again after the server was lost has them closed.
+    RefreshDataSet(DataSet("CFG_CONDITIONS"));
     FieldLines lines;
     AddConditionDefaults(lines, conditionType);
     lines.push_back(Line("CONFIG_ID", kConfigurationLines));
