@@ -1,20 +1,22 @@
 #!/usr/bin/python3
 """The drill of the node link: the linked plant of examples/linked-plant, each node on a host of its own, under random
 faults of the link between them (nftables drops both ways and one way, the plant's link down, a delay by vde2's
-wirefilter), kills of either node's administrator and holds of the plant's (SIGSTOP, then SIGCONT), with commands given
-from the control room during each. The
-control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP) against
-what the plant itself shows.
+wirefilter; in a long run also a loss of 30 % each way and the plant's link flapping), kills of either node's
+administrator and holds of the plant's (SIGSTOP, then SIGCONT), with commands given from the control room during each.
+The control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP)
+against what the plant itself shows.
 
 It fails on a value shown good on any port more than the keep-alive after its owner stopped sending it, or while the
 plant's administrator is held for longer than its cycle can stand still on a healthy node, or one that its owner never
 had (what the plant's pointview printed completed from history, once every program has stopped), a
 command neither carried out nor reported failed where it was given, a command carried out after it was reported
-failed, an event state that differs from its owner's (what the plant's eventview printed, completed from history
-likewise) more than 5 s after the link is up, and a duplicate or missing history record. The report gives, for every
-fault, the time to the mark on each port and to good values after the heal, and the commands given, carried out,
-reported failed and undetermined (told "Not confirmed": the owner may have carried them out)."""
+failed or more often than it was given, an event state that differs from its owner's (what the plant's eventview
+printed, completed from history likewise) more than 5 s after the link is up, and a duplicate or missing history
+record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and the
+commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried them
+out)."""
 import bisect
+import collections
 import logging
 import os
 import random
@@ -43,7 +45,8 @@ SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the no
 # s that the plant's cycle may stand still on a healthy node: its hang time (the watchdog's 5 s and a cycle of 200 ms),
 # two cycles and 2 s; a hold of its administrator for longer is seen by its link, which then vouches for no value
 HELD_BOUND = 7.6
-CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down"}  # the faults that stop the link's packets
+# The faults that stop the link's packets, or may: a lossy link may cost a connection, and a flapping one costs some
+CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down", "lose 30% both ways", "flap the link"}
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
 COMMAND_FIGURES = ["given", "carried out", "reported failed", "undetermined"]
@@ -53,6 +56,9 @@ QUIET = (3.0, 8.0)  # s between faults
 BREAK = [(2, 25), (2, 14)]
 DELAY = [(20, 40), (15, 20)]
 HOLD = [(HELD_BOUND + 2, HELD_BOUND + 10), (HELD_BOUND + 2, HELD_BOUND + 5)]
+FLAPS = (60, 120)  # of a long run only, with the link down and up again every FLAP s
+FLAP = (3.0, 7.0)
+LOSS = 30  # % of the packets each way, dropped at random
 SHORT = 5  # minutes
 SKIPPED = 77  # the exit code of a run that cannot be made here, which ctest counts as skipped
 STEP = 0.25  # s between the moments at which what each port shows is judged
@@ -81,6 +87,8 @@ JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+
 UNANSWERED_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) \S+\s+\d+ Command for point (\d+) is not "
                              r"carried out\. Not confirmed:")
 UNANSWERED_TEXT = "Not confirmed:"  # what the console tools print for it
+# The plant's control manager journals each value that it takes to carry out, once it has been told to go ahead.
+POSTED_VALUE = re.compile(r"control command SET VALUE, point (\d+), value (\S+), type")
 
 
 class Viewer:
@@ -510,6 +518,28 @@ class LinkDrill:
         else:
             plant_host.undrop()
 
+    def flap(self, seconds):
+        """The plant's link down and up again, every few seconds, while a command is given now and then."""
+        host, end, up = self.owner.host, time.monotonic() + seconds, True
+        try:
+            while time.monotonic() < end:
+                up = not up
+                host.set_link(up)
+                span = self.noise.uniform(*FLAP)
+                moment = self.noise.uniform(0.0, span)
+                time.sleep(moment)
+                self.command(self.noise.choice(["console", "iec", "modbus"]))
+                time.sleep(span - moment)
+        finally:
+            host.set_link(True)
+
+    def lose(self, seconds):
+        self.owner.host.drop(self.room.host.address, percent=LOSS)
+        try:
+            self.commands_during(seconds)
+        finally:
+            self.owner.host.undrop()
+
     def delay(self, seconds):
         self.owner.host.slow(200, 50, self.folder)
         try:
@@ -541,7 +571,7 @@ class LinkDrill:
                 os.kill(pid, signal.SIGCONT)
             self.held.append((start, time.time()))
 
-    def fault_kinds(self):
+    def fault_kinds(self, short):
         kinds = {
             "drop both ways": lambda s: self.cut("drop both ways", s),
             "drop inbound": lambda s: self.cut("drop inbound", s),
@@ -551,6 +581,9 @@ class LinkDrill:
             "kill the control room's administrator": lambda s: self.kill(self.room, s),
             "hold the plant's administrator": self.hold,
         }
+        if not short:  # the long ones, for which a short run has no room
+            kinds[f"lose {LOSS}% both ways"] = self.lose
+            kinds["flap the link"] = self.flap
         if self.plant.can_delay:
             kinds["delay 200+-50 ms"] = self.delay
         return kinds
@@ -596,7 +629,7 @@ class LinkDrill:
     def run(self, minutes, folder):
         short = minutes < SHORT
         self.folder = folder
-        kinds = self.fault_kinds()
+        kinds = self.fault_kinds(short)
         end = time.monotonic() + minutes * 60
         wait_until(lambda: self.recovered(time.time() - 5), "every port to show live values at the start",
                    RECOVERY)
@@ -606,8 +639,8 @@ class LinkDrill:
                 deck = sorted(kinds)
                 self.noise.shuffle(deck)
             kind = deck.pop()
-            span = DELAY if kind.startswith("delay") else HOLD if kind.startswith("hold") else BREAK
-            seconds = self.noise.uniform(*span[short])
+            span = DELAY if kind.startswith(("delay", "lose")) else HOLD if kind.startswith("hold") else BREAK
+            seconds = self.noise.uniform(*FLAPS) if kind.startswith("flap") else self.noise.uniform(*span[short])
             fault = {"kind": kind, "start": time.time(), "seconds": seconds}
             self.faults.append(fault)
             print(f"drill: {clock_text(fault['start'])} {kind} for {seconds:.1f} s", flush=True)
@@ -751,6 +784,21 @@ class LinkDrill:
             elif outcome == "no answer" and carried is None:
                 self.findings.append(("FAIL", what + ": neither carried out nor reported failed"))
             print("drill: command " + what, flush=True)
+        self.judge_repeats(given)
+
+    def judge_repeats(self, given):
+        """No command is carried out more often than it was given: a link that delivers one twice, after a resend or
+        a reconnection, would step a value twice or start an impulse again."""
+        try:
+            journal = self.owner.journal()
+        except ValueError:
+            return
+        posted = collections.Counter((int(number), float(value)) for number, value in POSTED_VALUE.findall(journal))
+        times = collections.Counter((self.point_numbers[entry["point"]], float(entry["value"])) for entry in given)
+        for (number, value), count in sorted(posted.items()):
+            if count > times[(number, value)]:
+                self.findings.append(("FAIL", f"{self.owner.name} took {value:g} for point {number} {count} times, "
+                                              f"given {times[(number, value)]} times"))
 
     def unanswered_in_journal(self):
         """{point number: [when]} of the control room's servers' reports of an undetermined command."""

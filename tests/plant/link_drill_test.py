@@ -25,8 +25,8 @@ class Series:
 
 
 class Node:
-    def __init__(self, journal):
-        self.text = journal
+    def __init__(self, journal, name="Plant"):
+        self.text, self.name = journal, name
 
     def journal(self):
         return self.text
@@ -37,10 +37,10 @@ def journal_line(at, text):
     return f"{clock} iecgate       4 {text}"
 
 
-def judged(path, outcome, text, carried_at, journal=""):
+def judged(path, outcome, text, carried_at, journal="", owner_journal=""):
     """The findings and figures of one command for SETPOINT, 77 on its owner from `carried_at` (None: never)."""
     series = [(GIVEN - 10, 50.0, 0)] + ([(carried_at, 77.0, 0)] if carried_at else [])
-    plant = type("Plant", (), {"owner": Node(""), "server_node": Node(journal)})()
+    plant = type("Plant", (), {"owner": Node(owner_journal), "server_node": Node(journal)})()
     drill = LinkDrill(plant, None)
     drill.owner_points = Series({"SETPOINT": series, "OUTFLOW": [(GIVEN - 10, 12.0, 0)]})
     drill.point_numbers = {"SETPOINT": SETPOINT_NO, "OUTFLOW": 42}
@@ -249,6 +249,24 @@ class CommandJudgement(unittest.TestCase):
         self.assertEqual([text for kind, text in drill.findings if kind == "FAIL"], [])
         self.assertEqual(drill.command_figures["iec"], {"given": 2, "carried out": 1, "reported failed": 1,
                                                         "undetermined": 0})
+
+    def test_a_command_that_its_owner_took_twice(self):
+        def taken(point, value):
+            return journal_line(GIVEN + 1, f"10.78.0.2/1: control command SET VALUE, point {point}, value {value}, "
+                                           "type LEVEL")
+        # what the plant's control manager took, and whether the drill fails it
+        cases = [
+            ("", False),
+            (taken(SETPOINT_NO, 77), False),
+            (taken(SETPOINT_NO, 77) + "\n" + taken(SETPOINT_NO, 77), True),
+            (taken(SETPOINT_NO, 77) + "\n" + taken(SETPOINT_NO, 77.25), True),  # a value that nobody gave
+        ]
+        for owner_journal, fails in cases:
+            with self.subTest(owner_journal=owner_journal):
+                failures, _ = judged("iec", "done", "positive confirmation", GIVEN + 1, owner_journal=owner_journal)
+                self.assertEqual(bool(failures), fails, failures)
+                for text in failures:
+                    self.assertIn("Plant took", text)
 
 
 if __name__ == "__main__":

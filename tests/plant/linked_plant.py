@@ -63,12 +63,13 @@ class Host:
         return run(self.prefix() + words, check=check)
 
     # The faults. nftables drops in the host's own namespace, so the drill still reaches it; a link down cuts both.
-    def drop(self, peer, inbound=True, outbound=True):
+    def drop(self, peer, inbound=True, outbound=True, percent=100):
+        verdict = "drop" if percent >= 100 else f"numgen random mod 100 < {percent} drop"
         rules = []
         if inbound:
-            rules.append(f"add rule inet cut input ip saddr {peer} drop")
+            rules.append(f"add rule inet cut input ip saddr {peer} {verdict}")
         if outbound:
-            rules.append(f"add rule inet cut output ip daddr {peer} drop")
+            rules.append(f"add rule inet cut output ip daddr {peer} {verdict}")
         script = ("add table inet cut\n"
                   "add chain inet cut input { type filter hook input priority 0; }\n"
                   "add chain inet cut output { type filter hook output priority 0; }\n" + "\n".join(rules) + "\n")
