@@ -831,9 +831,10 @@ std::string TEventItem::GetEmptyText() const {
 TDataSet* TEventItem::ListDataSet() {
     TVelServerModule* const module = GetServerModule();
     if (module == nullptr) return nullptr;
-    // The texts of the conditions read their events and points, which a connection made again after the server was
-    // lost, by a load of the conditions alone, has left closed: a limit that a point holds would show blank.
-    for (const std::string_view table : {"CFG_EVENTS", "CFG_POINTS"}) module->RefreshDataSet(module->DataSet(table));
+    // Whether a condition's value is a limit of its point is read from its event, and a connection made again after
+    // the server was lost, by a load of the conditions alone, has left the events closed: the limit would show blank
+    // and a value typed there would go to the condition. The points the limit hook opens itself.
+    module->RefreshDataSet(module->DataSet("CFG_EVENTS"));
     TClientDataSet2& view = module->DataSet("CFG_CONDITIONS").GetDetailDataSet(TClientDataSet2::kViewDetail);
     const std::string filter = "EVENT_ID=" + NumberText(ItemId());
     if (view.Filter() != filter) view.SetFilter(filter);
