@@ -270,12 +270,7 @@ std::int32_t TAppServer::CreateOwnFile(const std::filesystem::path& file) {
 
 std::int32_t TAppServer::FileOpen(const std::string& fileName) {
     return FileCall("FileOpen", fileName, [&] {
-        const std::filesystem::path file = hub_.settings.TempFile(fileName);
-        if (!hub_.tempFiles.Owns(clientId_, file)) {
-            errno = ENOENT;
-            throw EVelAppServer{Format("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(file), SystemErrorLines())};
-        }
-        return files_.Open(file);
+        return files_.Open(hub_.tempFiles.RequireOwn(clientId_, hub_.settings.TempFile(fileName)));
     });
 }
 

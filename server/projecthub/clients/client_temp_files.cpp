@@ -2,6 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
+#include "platform/base/format.h"
+#include "platform/os/cp1251.h"
+#include "server/projecthub/clients/client_files.h"
+#include "server/projecthub/setup/server_log.h"
+#include "server/projecthub/setup/settings.h"
+
 namespace velmora {
 
 void ClientTempFiles::Adopt(std::int32_t clientId, const std::filesystem::path& file) {
@@ -38,6 +46,12 @@ bool ClientTempFiles::Owns(std::int32_t clientId, const std::filesystem::path& f
     const std::lock_guard lock{mutex_};
     const auto found = owners_.find(file);
     return found != owners_.end() && found->second.clientId == clientId;
+}
+
+std::filesystem::path ClientTempFiles::RequireOwn(std::int32_t clientId, const std::filesystem::path& file) const {
+    if (Owns(clientId, file)) return file;
+    errno = ENOENT;
+    throw EVelAppServer{Format("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(file), SystemErrorLines())};
 }
 
 bool ClientTempFiles::Grow(const std::filesystem::path& file, std::int64_t size, std::int64_t limit) {

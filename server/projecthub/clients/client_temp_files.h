@@ -21,6 +21,8 @@ public:
     void ClientGone(std::int32_t clientId);
 
     bool Owns(std::int32_t clientId, const std::filesystem::path& file) const;
+    // The file, when the client owns it; else the failure of opening a file that is not there.
+    std::filesystem::path RequireOwn(std::int32_t clientId, const std::filesystem::path& file) const;
     // The client's upload is to grow to `size` bytes. False, and nothing counted, when the uploads of all clients
     // would then hold more than `limit`.
     bool Grow(const std::filesystem::path& file, std::int64_t size, std::int64_t limit);

@@ -350,7 +350,9 @@ std::int32_t TVelDatabase::Backup(const std::string& comment, Out<std::string> z
 std::int32_t TVelDatabase::Restore(const std::string& comment, const std::string& options, const std::string& zipFile,
                                    Out<std::string> logFile) {
     return StartReplacing("Restore", [&](TVelConnectionIB& connection) {
-        const StartedJob job = StartRestore(connection, comment, hub_.settings.TempFile(zipFile));
+        // Another client's upload or package is not there for this one.
+        const std::filesystem::path package = hub_.tempFiles.RequireOwn(ClientID(), hub_.settings.TempFile(zipFile));
+        const StartedJob job = StartRestore(connection, comment, package);
         connection.Trace(
             "TVelConnectionIB.Restore( [in]ZipFile=\"%s\", [in]Options=\"%s\", [out]LogFile=\"%s\", [out]CancelID=%d )",
             zipFile, options, job.logFile, job.cancelId);
@@ -595,7 +597,8 @@ std::int32_t TVelDatabase::EndLoad(std::int32_t flags) {
 std::int32_t TVelDatabase::LoadFile(const std::string& fileName, std::int32_t fileType, std::int32_t fileVersion,
                                     std::string& fileError, std::int32_t& errCount) {
     const LoadResult result = Call("LoadFile", [&] {
-        const LoadRequest request{hub_.settings.TempFile(fileName), fileType, fileVersion, loadBegun_};
+        const std::filesystem::path file = hub_.tempFiles.RequireOwn(ClientID(), hub_.settings.TempFile(fileName));
+        const LoadRequest request{file, fileType, fileVersion, loadBegun_};
         return LoadArchiveFile(OpenCurrent(), request);
     });
     fileError = result.refusal;

@@ -186,5 +186,20 @@ TEST_F(ArchiveLoad, ADayTableLeftEmptyStillStartsWithTheCurrentValues) {
     EXPECT_EQ(RunSql(file, "SELECT N_VALUE FROM POINT_2021_12_15 ORDER BY IDNO"), (std::vector<SqlRow>{{2.0}, {1.5}}));
 }
 
+// The data files in the server's temporary folder are their uploaders' own: another client loads none of them.
+TEST_F(ArchiveLoad, TakesOnlyAFileOfItsOwnClient) {
+    const std::string name = "data" + std::to_string(client->server->ClientID());
+    client->Upload(name, PointLine(7, kDay + 0.5, "1"));
+    HubClient other;
+    other.CreateArchive(folder / "other.fdb");
+    other.database->Connect();
+    other.database->BeginLoad(0);
+    std::string refusal;
+    std::int32_t skipped = 0;
+    EXPECT_THAT(Refusal([&] { other.database->LoadFile(name, FILE_TYPE_POINTS, kPointRecord, refusal, skipped); }),
+                HasSubstr("Ошибка открытия файла"_cp));
+    EXPECT_EQ(Load(*client, PointLine(7, kDay + 0.5, "1")).records, 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -109,6 +109,20 @@ TEST_F(Backup, RestoredAsANewProjectTakesThatProjectsGuid) {
     EXPECT_EQ(Database().GetVersion("DATABASE_GUID"), twin);
 }
 
+// A package in the server's temporary folder is its client's own: another client restores nothing from it, even into
+// a project of its own.
+TEST_F(Backup, IsRestoredOnlyByItsOwnClient) {
+    MakeProject();
+    StartBackup();
+    ASSERT_EQ(client->FinishJob().state, DB_PROGRESS_COMPLETE);
+    HubClient other;
+    other.CreateProject("Other", folder / "other.fdb");
+    other.LogIn();
+    EXPECT_THAT(Refusal([&] { other.database->Restore("", "", zipName, log); }), HasSubstr("Ошибка открытия файла"_cp));
+    EXPECT_EQ(other.database->InProgress(), 0);
+    EXPECT_NE(client->Download(zipName), "");
+}
+
 TEST_F(Backup, ADamagedOrHostilePackageOrAnAttachedUserChangesNothing) {
     MakeProject();
     const std::string package = MakePackage();
