@@ -208,6 +208,7 @@ void TConfClient::SendResult(const ConfRequest& request, const Encoder& encode) 
     const ConfTable table = OrRefuse("Ошибка выполнения запроса. %s."_cp, [&] {
         const bool isNode = PeerIsNode();
         if (!isNode) RefuseSecretQuery(request.text);
+        if (TakesNumbers(request.text)) throw EInvalidOperation{"Запрос не может выдавать номера"_cp};
         SqlStatement query{Server().Database().Snapshot(), request.text};
         if (query.Columns().empty()) throw EInvalidOperation{"Запрос не возвращает записей"_cp};
         query.Execute();

@@ -14,7 +14,30 @@ constexpr std::string_view kSecretColumn = "PASSWD";
 // procedure that selects a column named by its caller.
 constexpr std::string_view kRefusedWords[] = {kSecretColumn, "EXECUTE", "FREE_NUMBERS"};
 
+// In a text without blanks and comments, so that none can be put between the words.
+constexpr std::string_view kNumberingWords[] = {"GEN_ID", "NEXTVALUEFOR", "PROC_NEW_"};
+
+std::string WithoutBlanksAndComments(std::string_view sql) {
+    std::string text;
+    for (std::size_t at = 0; at < sql.size(); ++at) {
+        if (sql.substr(at, 2) == "/*") {
+            at = std::min(sql.find("*/", at + 2), sql.size()) + 1;
+        } else if (sql.substr(at, 2) == "--") {
+            at = std::min(sql.find('\n', at), sql.size());
+        } else if (static_cast<unsigned char>(sql[at]) > ' ') {
+            text += sql[at];
+        }
+    }
+    return ToUpperAscii(text);
+}
+
 }  // namespace
+
+bool TakesNumbers(std::string_view sql) {
+    const std::string text = WithoutBlanksAndComments(sql);
+    return std::ranges::any_of(kNumberingWords,
+                               [&](std::string_view word) { return text.find(word) != std::string::npos; });
+}
 
 bool IsSecretColumn(const SqlColumn& column) {
     return EqualsNoCase(column.name, kSecretColumn) || EqualsNoCase(column.field, kSecretColumn);

@@ -13,4 +13,8 @@ bool IsSecretColumn(const SqlColumn& column);
 // Throws ENoLogException.
 void RefuseSecretQuery(std::string_view sql);
 
+// Whether a client's query takes numbers from a generator, which never gives them back: through a generator itself or
+// a procedure that hands out identifiers. A read-only transaction does not keep it from doing so.
+bool TakesNumbers(std::string_view sql);
+
 }  // namespace velmora

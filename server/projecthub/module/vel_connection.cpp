@@ -189,11 +189,9 @@ void TVelConnection::AddSqlCommand() {
     const auto source = std::make_shared<QuerySource>(readOnly_, "");
     source->SetTransactionMode(TransactionMode::ReadOnly);
     HubProvider& provider = Add("SQL_COMMAND", source, {.readOnly = true, .allowCommandText = true});
-    provider.BeforeGetRecords = [this](const RecordRequest& request) {
-        if (!MaySeeSecrets()) RefuseSecretQuery(request.commandText);
-    };
+    provider.BeforeGetRecords = [this](const RecordRequest& request) { RefuseClientsSql(request.commandText); };
     provider.BeforeExecute = [this](const RecordRequest& request) {
-        if (!MaySeeSecrets()) RefuseSecretQuery(request.commandText);
+        RefuseClientsSql(request.commandText);
         if (SqlStatement{readOnly_, request.commandText}.Columns().empty()) throw EDataSetError{kNoRowsText};
     };
 }
@@ -224,6 +222,13 @@ void TVelConnection::AddNewIdentifiers() {
 }
 
 // Whoever manages the users; the server's own reads of them go past the providers.
+// Numbers are handed out through the identifier procedures, to those who may add what they number.
+void TVelConnection::RefuseClientsSql(std::string_view sql) const {
+    if (MaySeeSecrets()) return;
+    RefuseSecretQuery(sql);
+    if (TakesNumbers(sql)) RefuseGrants(connection_.Session());
+}
+
 bool TVelConnection::MaySeeSecrets() const {
     return (connection_.Session().rights.mask1 & kGrantAdministrator) != 0;
 }

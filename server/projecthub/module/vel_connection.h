@@ -37,6 +37,7 @@ private:
     void AddArchive();
     void AddHistory(std::string_view name, const HistoryKind& kind);
     bool MaySeeSecrets() const;
+    void RefuseClientsSql(std::string_view sql) const;
 
     TVelConnectionIB& connection_;
     SqlTransaction readOnly_;  // of SQL_COMMAND, whose text comes from anybody

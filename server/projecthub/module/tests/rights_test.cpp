@@ -340,6 +340,25 @@ TEST_F(Rights, PasswordHashesReachOnlyWhoManagesTheUsers) {
     }
 }
 
+// A number that a generator has handed out is gone for good, even from a transaction that cannot write.
+TEST_F(Rights, ClientsOwnSqlHandsOutNoNumbers) {
+    AddUser("junior", kEdit);
+    const std::string current = "SELECT GEN_ID(GEN_POINTS, 0) FROM RDB$DATABASE";
+    project.Login(kAdministratorName);
+    const std::vector<std::string> before = Lines(project, current);
+    project.Login("junior");
+    for (const char* sql :
+         {"SELECT GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE",
+          "SELECT next /* */ value\n for GEN_POINTS FROM RDB$DATABASE", "SELECT * FROM PROC_NEW_POINT_ID(1, 5)"}) {
+        EXPECT_THAT(RefusalOf([&] { project.Query(sql); }), HasSubstr(kNoRight)) << sql;
+        EXPECT_THAT(RefusalOf([&] { project.Database().AS_Execute("SQL_COMMAND", {.commandText = sql}); }),
+                    HasSubstr(kNoRight))
+            << sql;
+    }
+    project.Login(kAdministratorName);
+    EXPECT_EQ(Lines(project, current), before);
+}
+
 TEST_F(Rights, ClientsOwnSqlCannotWrite) {
     const std::vector<std::string> before = State();
     const std::string statements[] = {
