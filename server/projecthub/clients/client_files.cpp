@@ -1,9 +1,11 @@
 #include "server/projecthub/clients/client_files.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/os/files.h"
@@ -15,8 +17,20 @@ namespace velmora {
 namespace {
 
 constexpr std::int32_t kInvalidFileId = -1;
+constexpr std::size_t kFilesOfAConnection = 16;
+constexpr rlim_t kShareOfTheProcess = 4;  // one in so many descriptors of the process
+constexpr std::string_view kCreateFailed = "Ошибка создания файла \"%s\".\r\n%s"_cp;
+constexpr std::string_view kOpenFailed = "Ошибка открытия файла \"%s\".\r\n%s"_cp;
 constexpr std::string_view kReadFailed = "Ошибка чтения файла.\r\n%s"_cp;
 constexpr std::string_view kWriteFailed = "Ошибка записи файла.\r\n%s"_cp;
+
+std::atomic<std::size_t> openOfAllConnections{0};
+
+std::size_t FilesOfAllConnections() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kFilesOfAConnection;
+    return std::max<std::size_t>(kFilesOfAConnection, limit.rlim_cur / kShareOfTheProcess);
+}
 
 template <class... Args>
 [[noreturn]] void ThrowFileError(std::string_view pattern, const Args&... args) {
@@ -31,20 +45,28 @@ void CheckCount(std::int32_t count, std::size_t limit, std::string_view failure)
 
 }  // namespace
 
+ClientFiles::~ClientFiles() {
+    openOfAllConnections -= files_.size();
+}
+
 std::int32_t ClientFiles::Create(const std::filesystem::path& path) {
+    CheckRoom(kCreateFailed, path);
     Descriptor file = OpenLockedFile(path, FileAccess::Keep);
-    if (!file || ftruncate(file.Fd(), 0) != 0) ThrowFileError("Ошибка создания файла \"%s\".\r\n%s"_cp, PathText(path));
+    if (!file || ftruncate(file.Fd(), 0) != 0) ThrowFileError(kCreateFailed, PathText(path));
     return Keep(std::move(file), path);
 }
 
 std::int32_t ClientFiles::Open(const std::filesystem::path& path) {
+    CheckRoom(kOpenFailed, path);
     Descriptor file = OpenLockedFile(path, FileAccess::Read, FileLock::Shared);
-    if (!file) ThrowFileError("Ошибка открытия файла \"%s\".\r\n%s"_cp, PathText(path));
+    if (!file) ThrowFileError(kOpenFailed, PathText(path));
     return Keep(std::move(file), path);
 }
 
 void ClientFiles::Close(std::int32_t fileId) {
-    if (Fd(fileId) != kNoDescriptor) files_.erase(fileId);
+    if (Fd(fileId) == kNoDescriptor) return;
+    files_.erase(fileId);
+    --openOfAllConnections;
 }
 
 std::int32_t ClientFiles::Read(std::int32_t fileId, Bytes& buffer, std::int32_t count) const {
@@ -84,8 +106,16 @@ const std::filesystem::path& ClientFiles::Path(std::int32_t fileId) const {
     return fileId == kInvalidFileId ? none : Find(fileId).path;
 }
 
+void ClientFiles::CheckRoom(std::string_view failure, const std::filesystem::path& path) const {
+    static const std::size_t ofAll = FilesOfAllConnections();
+    if (files_.size() < kFilesOfAConnection && openOfAllConnections < ofAll) return;
+    errno = EMFILE;
+    ThrowFileError(failure, PathText(path));
+}
+
 std::int32_t ClientFiles::Keep(Descriptor file, const std::filesystem::path& path) {
     files_.emplace(++lastId_, OpenFile{std::move(file), path});
+    ++openOfAllConnections;
     return lastId_;
 }
 

@@ -17,8 +17,15 @@ public:
     using Exception::Exception;
 };
 
+// A connection keeps a few files open at a time, and all of them together a part of what the process may open, so that
+// no client can leave the server without descriptors for its databases and connections.
 class ClientFiles {
 public:
+    ClientFiles() = default;
+    ClientFiles(const ClientFiles&) = delete;
+    ClientFiles& operator=(const ClientFiles&) = delete;
+    ~ClientFiles();
+
     // Both give the file's number. A file that is being written is open to nobody else.
     std::int32_t Create(const std::filesystem::path& path);
     std::int32_t Open(const std::filesystem::path& path);
@@ -40,6 +47,8 @@ private:
         std::filesystem::path path;
     };
 
+    // Fails, with `failure` and the path, when another file would be too many.
+    void CheckRoom(std::string_view failure, const std::filesystem::path& path) const;
     std::int32_t Keep(Descriptor file, const std::filesystem::path& path);
     const OpenFile& Find(std::int32_t fileId) const;
     int Fd(std::int32_t fileId) const;

@@ -125,6 +125,25 @@ TEST_F(Projects, FilesStayInTheTemporaryFolderAndCountsAreChecked) {
     EXPECT_EQ(Refusal([&] { HubClient{}.server->FileClose(id); }), "Файл не открыт."_cp);
 }
 
+// However many files a client leaves open, the server keeps descriptors for the others and their databases.
+TEST_F(Projects, AClientKeepsOnlyAFewFilesOpen) {
+    IVelAppServer& server = *client->server;
+    client->OpenArchive(folder / "a.fdb");
+    std::vector<std::int32_t> open;
+    std::string refusal;
+    std::string name;
+    while (open.size() < 100 && refusal.empty()) {
+        refusal = Refusal([&] { open.push_back(server.FileCreateTmp("f", name)); });
+    }
+    EXPECT_THAT(refusal, HasSubstr("Ошибка создания файла"_cp));
+    server.FileClose(open.front());
+    EXPECT_EQ(Refusal([&] { server.FileClose(server.FileCreateTmp("f", name)); }), "");
+    HubClient other;
+    other.OpenArchive(folder / "b.fdb");
+    other.Upload("x", "abc");
+    EXPECT_EQ(other.Download("x"), "abc");
+}
+
 // A client reaches only the files that it has made, may make them only with a login or an archive open, and all
 // clients' uploads together have a limit.
 class ClientFileLimits : public HubTest {
