@@ -195,7 +195,10 @@ void TAppServer::Broadcast(std::int32_t clientId, std::int32_t msg, std::int32_t
     ServerTrace("<%d> IVelAppServer.Broadcast( [in]ClientID=%d, [in]Msg=%d )", clientId_, clientId, msg);
     LoggedCall(clientId_, "IVelAppServer.Broadcast", [&] {
         // The notice on which the service lets the server go: only the server itself and its service may give it.
-        if (msg == CM_SHUTDOWN_REQUEST && (database_.Session().remote || !clientName_.starts_with(kServiceName))) {
+        // How a job goes only the server tells the client that runs it: another's word could show it ended.
+        const bool fromServer = msg == CM_PROGRESS_STATE;
+        if (fromServer ||
+            (msg == CM_SHUTDOWN_REQUEST && (database_.Session().remote || !clientName_.starts_with(kServiceName)))) {
             throw ENoLogException{Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp,
                                          database_.Session().ShortUserName())};
         }

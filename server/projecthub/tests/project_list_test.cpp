@@ -125,6 +125,18 @@ TEST_F(Projects, FilesStayInTheTemporaryFolderAndCountsAreChecked) {
     EXPECT_EQ(Refusal([&] { HubClient{}.server->FileClose(id); }), "Файл не открыт."_cp);
 }
 
+TEST_F(Projects, OnlyTheServerTellsAClientHowItsJobGoes) {
+    MakeProject();
+    HubClient other;
+    for (HubClient* sender : {&other, &*client}) {
+        EXPECT_THAT(Refusal([&] {
+                        sender->server->Broadcast(client->server->ClientID(), CM_PROGRESS_STATE, DB_PROGRESS_COMPLETE,
+                                                  100, "");
+                    }),
+                    HasSubstr("недостаточно прав"_cp));
+    }
+}
+
 // However many files a client leaves open, the server keeps descriptors for the others and their databases.
 TEST_F(Projects, AClientKeepsOnlyAFewFilesOpen) {
     IVelAppServer& server = *client->server;
