@@ -15,10 +15,12 @@
 
 namespace velmora {
 
+inline constexpr std::chrono::minutes kDefaultCallTimeout{2};
+
 struct RemoteOptions {
     std::chrono::milliseconds connectTimeout = std::chrono::seconds{30};
     // A call that passes its deadline ends the connection, since nobody knows what became of it.
-    std::chrono::milliseconds callTimeout = std::chrono::minutes{2};
+    std::chrono::milliseconds callTimeout = kDefaultCallTimeout;
     std::chrono::milliseconds longCallTimeout = std::chrono::minutes{30};
     // A server that does not answer its probe within this is taken for gone. A call that waits for an answer that
     // is lost on the way learns it only from its own deadline: keep-alive stays silent while data is unacknowledged.

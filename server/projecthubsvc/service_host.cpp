@@ -94,8 +94,11 @@ void TServiceHost::CheckServer() {
     bool reached = connected_;
     try {
         if (!connected_) {
-            connection_ =
-                RemoteConnection::OpenLocal(kAppServerClassId, {.stop = options_.stop, .callbacks = callbacks_});
+            // A server that is slow to answer under a loaded machine is not a failed one: the check waits for its
+            // state as long as for any other call, and the short bound of a client's probe is not for it.
+            connection_ = RemoteConnection::OpenLocal(
+                kAppServerClassId,
+                {.probeTimeout = kDefaultCallTimeout, .stop = options_.stop, .callbacks = callbacks_});
             server_ = connection_.Create<IVelAppServer>(kAppServerClassId);
             reached = true;
             AfterConnect();

@@ -5,6 +5,7 @@
 
 #include "platform/os/cp1251.h"
 #include "server/projecthubsvc/tests/hub_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/virtual_network.h"
 
 namespace velmora {
@@ -51,6 +52,21 @@ TEST_F(Service, LastingFailureIsReportedOnce) {
     host->Check();
     EXPECT_THAT(events, ElementsAre(Started, RemoteAccess, ServerFailed));
     EXPECT_THAT(lastText, testing::StartsWith("Сбой сервера проектов Велмора-САУ.\rServer execution failed"_cp));
+}
+
+// A loaded machine can keep a live server from answering for a while; its check waits past the short bound of a
+// client's probe, and neither a failure nor a restart is written.
+TEST_F(Service, ServerThatIsSlowToAnswerItsCheckIsWaitedForAsLongAsAnyCall) {
+    Start().Check();
+    HeldProcess held{HubClient{Route::Local}.ServerProcess().Id()};
+    ASSERT_TRUE(held);
+    std::future<void> check = std::async(std::launch::async, [this] { host->Check(); });
+    EXPECT_EQ(check.wait_for(RemoteOptions{}.probeTimeout + 1s), std::future_status::timeout);
+    ASSERT_TRUE(held.Continue());
+    ASSERT_EQ(check.wait_for(kPatience), std::future_status::ready);
+    EXPECT_TRUE(host->Status().serverRunning);
+    EXPECT_EQ(host->Status().restarts, 0);
+    EXPECT_THAT(events, ElementsAre(Started, RemoteAccess));
 }
 
 TEST_F(Service, ServerThatAsksToEndIsLetGoWithoutAnEvent) {
