@@ -17,6 +17,7 @@
 #include "platform/os/folders.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/virtual_network.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -267,15 +268,18 @@ TEST(Client, AHostThatDoesNotAnswerIsDialledOnce) {
 TEST(Client, AServerThatStopsAnsweringFailsItsStateCheckAtTheProbesBoundAndIsNotDialledAgain) {
     SKIP_UNLESS_ISOLATED();  // alone on its network, so that every connection counted is the client's
     const RunningService service;
-    TVelClientDataModule client{RemoteOptions{.probeTimeout = 100ms}};  // the other calls keep their deadline
+    // The other calls keep a deadline far past the machine's worst, which the probe must not wait for.
+    TVelClientDataModule client{RemoteOptions{.callTimeout = 2 * kPatience, .probeTimeout = 100ms}};
     client.SetServerHost("127.0.0.1");
     client.GetAppServer();  // connected without a probe, so that only the one below meets the short bound
     const HeldProcess stopped{service.Id()};
     ASSERT_TRUE(stopped);
     const int before = ActiveOpens();
+    const Deadline withinPatience{kPatience};
     EXPECT_THAT(
         RefusalOf([&] { client.Connect(); }),
         AllOf(HasSubstr("Ошибка соединения с сервером проектов \"127.0.0.1\".\r"_cp), HasSubstr(kTimedOutText)));
+    EXPECT_FALSE(withinPatience.Passed()) << "the probe waited as long as any call";
     EXPECT_FALSE(client.IsConnected());
     EXPECT_EQ(ActiveOpens() - before, 0);
 }
