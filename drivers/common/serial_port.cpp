@@ -65,7 +65,7 @@ bool SerialPort::Open() {
     // What came while nobody listened is out of date, and may be a command.
     device_.PurgeInput();
     log_.ForgetFailures();
-    log_.Print(kLogRuntime, "Port opened");
+    if (profile_.announcesOpen) log_.Print(kLogRuntime, "Port opened");
     open_ = true;
     return true;
 }
@@ -86,7 +86,7 @@ void SerialPort::SetOptions(const SerialLineOptions& options) {
     }
     const auto describe = profile_.describeUpdate != nullptr ? profile_.describeUpdate : profile_.describe;
     if (profile_.announcesUpdate) log_.Print(kLogRuntime, "Updating port options, %s", describe(options_));
-    if (!Configure()) Abandon("Unable to update port options");
+    if (!Configure()) Abandon(profile_.updateError);
 }
 
 IoStatus SerialPort::Write(ByteView frame) {

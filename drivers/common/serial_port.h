@@ -36,8 +36,10 @@ enum class SerialRole { Asks, Answers };
 struct SerialProfile {
     std::string (*describe)(const SerialLineOptions&) = DescribeMasterPort;
     std::string (*describeUpdate)(const SerialLineOptions&) = nullptr;  // for "Updating port options"; else describe
+    bool announcesOpen = true;                                          // "Port opened"
     bool announcesUpdate = true;  // false: the line tells of an update itself, with settings that the port lacks
     std::string_view readError = "Unable to read data";
+    std::string_view updateError = "Unable to update port options";
     DumpForm dump = DumpAsHex;
     bool raiseModemLines = true;  // DTR and RTS, which power many RS-485 converters
     SerialRole role = SerialRole::Asks;

@@ -3,6 +3,14 @@
 #include <utility>
 
 namespace velmora::ft3 {
+namespace {
+
+constexpr SerialProfile kProfile{.describe = DescribeSlavePort,
+                                 .announcesOpen = false,
+                                 .updateError = "Unable to set port options",
+                                 .role = SerialRole::Answers};
+
+}  // namespace
 
 SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& options, std::unique_ptr<Image> image,
                      const SlaveProcedures& procedures)
@@ -12,7 +20,7 @@ SlaveLine::SlaveLine(int index, std::string_view name, const SerialLineOptions& 
       options_{options},
       image_{std::move(image)},
       responder_{*image_, index, procedures},
-      port_{log_, worker_.StopFd(), options, {.describe = DescribeSlavePort, .role = SerialRole::Answers}} {
+      port_{log_, worker_.StopFd(), options, kProfile} {
     worker_.Start(
         log_, {"frameslave.com", "4.0.27.10"},
         [this] { RunRespondLoop(worker_, port_, received_, *this, OptionsInFrame::CutIt); }, [this] { port_.Close(); });

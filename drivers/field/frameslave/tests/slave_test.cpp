@@ -15,6 +15,8 @@ using testing::EndsWith;
 using testing::StartsWith;
 
 constexpr int kCapacity = 4000;
+constexpr std::string_view kNoMarker = "FT3 Marker not found";
+constexpr std::chrono::milliseconds kProbePeriod{50};
 constexpr double kSecondDay = 36527;  // 80 97 06 00
 
 // Of a reply with entries, without the time of the request.
@@ -32,12 +34,21 @@ protected:
         line = FrameslaveCreateLine(1, kFrameslaveSerialLine, pty.Path(), options);
         std::iota(parameters.begin(), parameters.end(), 0x100);
         Configure({1, 2, 3, 4}, 2, 1, 1);
-        EXPECT_TRUE(log.WaitFor("Port opened"));
+        EXPECT_TRUE(WaitUntilTheLineReads());
     }
     ~FrameSlave() override { FrameslaveDeleteLine(line); }
 
     void Configure(const std::vector<int>& points, int class1, int class2, int class3) {
         ASSERT_EQ(FrameslaveConfigDevice(line, 1, points, parameters, class1, class2, class3), 0);
+    }
+
+    // The port tells nothing when it opens, and drops what came before. A byte that begins no frame is told once
+    // the line has read it, so it is written until that is seen.
+    bool WaitUntilTheLineReads() {
+        return WaitUntil([&] {
+            pty.Write(Hex("FF"));
+            return WaitUntil([&] { return log.Text().find(kNoMarker) != std::string::npos; }, kProbePeriod);
+        });
     }
 
     int Update(int pointNo, std::int8_t dataClass, double value, PointStatusWord status = {}) const {
@@ -164,6 +175,18 @@ TEST_F(FrameSlave, LongReplyComesInPacketsAndLeavesWhatDoesNotFit) {
     Ask(kResetData);
     EXPECT_THAT(Untimed(Next(kDataClass1 + 1)), StartsWith("08 02 03 00 03 01 80 97 06 00 00 00 10 3A 45"));
     EXPECT_EQ(Ft3Time(36526 + 10000), 10000LL * 432000 - (1LL << 32));
+}
+
+TEST_F(FrameSlave, OptionsThatThePortRefusesCloseItAsUnset) {
+    FrameslaveLineOptions options{{.parity = 'n', .lastByteTimeout = 20}, {3, kCapacity, 0}, kCapacity};
+    FrameslaveCheckLineOptions({}, options);
+    ASSERT_EQ(FrameslaveSetLineOptions(line, options), 0);
+    ASSERT_TRUE(log.WaitFor("Port closed"));
+    const std::string text = log.Text();
+    const std::size_t update = text.find("Updating port options, 1200/8-n-1, LBT 20");
+    EXPECT_LT(update, text.find("Unable to set port options", update));
+    EXPECT_LT(text.find("Unable to set port options", update), text.find("Port closed", update));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Port opened")));
 }
 
 // The line is held in a command while the start of a frame waits for it, and new options come in that frame.
