@@ -1,5 +1,6 @@
 #include "drivers/common/serial_port.h"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,12 @@ milliseconds TimeoutOf(std::int32_t option, int baudRate) {
     constexpr milliseconds kShortestCounted{2};
     if (option >= 0) return milliseconds{option};
     return std::max(CharacterTimes(-static_cast<double>(option), baudRate), kShortestCounted);
+}
+
+// A terminal whose far end has gone ends its input. A pseudo-terminal whose other side closes fails the read with
+// EIO instead until its hang-up is complete.
+bool HungUp(IoStatus status) {
+    return status == IoStatus::Closed || (status == IoStatus::Error && errno == EIO);
 }
 
 milliseconds Times(milliseconds each, std::size_t count) {
@@ -128,7 +135,7 @@ IoResult SerialPort::Read(std::span<std::byte> buffer, ReadLimits limits) {
         const IoResult part = ReadSome(buffer.subspan(count), std::min(next, limits.whole), limits.interrupt);
         if (part.status == IoStatus::Timeout) break;
         if (part.status == IoStatus::Stopped) return {.status = part.status};
-        if (part.status == IoStatus::Closed && profile_.role == SerialRole::Answers) return {.status = HangUp()};
+        if (profile_.role == SerialRole::Answers && HungUp(part.status)) return {.status = HangUp()};
         if (!part.Ok()) return {.status = Abandon(profile_.readError)};
         count += part.count;
         next = limits.gap;
