@@ -5,6 +5,7 @@
 #include "drivers/field/frameslave/framing.h"
 #include "tests/support/hex_bytes.h"
 #include "tests/support/scripted_pty.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora::ft3 {
 
@@ -34,6 +35,17 @@ struct TestMaster {
         return Repeat(command, data);
     }
     std::string Repeat(int command, std::string_view data = {}) const { return Ask(command | fcb, data); }
+
+    // The slave's port tells nothing when it opens, and drops what came before. A byte that begins no frame is told
+    // (`Told` finds "FT3 Marker not found") once the line has read it, so it is written until that is seen.
+    template <typename Told>
+    [[nodiscard]] bool WaitUntilTheLineReads(Told&& told) const {
+        constexpr std::chrono::milliseconds kProbePeriod{50};
+        return WaitUntil([&] {
+            pty.Write(Hex("FF"));
+            return WaitUntil(told, kProbePeriod);
+        });
+    }
 
     Pty pty;
     int fcb = 0;

@@ -15,8 +15,6 @@ using testing::EndsWith;
 using testing::StartsWith;
 
 constexpr int kCapacity = 4000;
-constexpr std::string_view kNoMarker = "FT3 Marker not found";
-constexpr std::chrono::milliseconds kProbePeriod{50};
 constexpr double kSecondDay = 36527;  // 80 97 06 00
 
 // Of a reply with entries, without the time of the request.
@@ -34,21 +32,13 @@ protected:
         line = FrameslaveCreateLine(1, kFrameslaveSerialLine, pty.Path(), options);
         std::iota(parameters.begin(), parameters.end(), 0x100);
         Configure({1, 2, 3, 4}, 2, 1, 1);
-        EXPECT_TRUE(WaitUntilTheLineReads());
+        EXPECT_TRUE(
+            WaitUntilTheLineReads([&] { return log.Text().find("FT3 Marker not found") != std::string::npos; }));
     }
     ~FrameSlave() override { FrameslaveDeleteLine(line); }
 
     void Configure(const std::vector<int>& points, int class1, int class2, int class3) {
         ASSERT_EQ(FrameslaveConfigDevice(line, 1, points, parameters, class1, class2, class3), 0);
-    }
-
-    // The port tells nothing when it opens, and drops what came before. A byte that begins no frame is told once
-    // the line has read it, so it is written until that is seen.
-    bool WaitUntilTheLineReads() {
-        return WaitUntil([&] {
-            pty.Write(Hex("FF"));
-            return WaitUntil([&] { return log.Text().find(kNoMarker) != std::string::npos; }, kProbePeriod);
-        });
     }
 
     int Update(int pointNo, std::int8_t dataClass, double value, PointStatusWord status = {}) const {

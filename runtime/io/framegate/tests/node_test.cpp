@@ -18,12 +18,16 @@ constexpr int kQueueBroker = 2;
 constexpr int kFrameGate = 3;
 constexpr int kControlManager = 57;
 
+auto SeesTheLineRead(TestNode& node) {
+    return [&node] { return node.Journal().find("FT3 Marker not found") != std::string::npos; };
+}
+
 // A station that serves one point, Level, at 1.5, to a master that has been told of it; the node's environment given.
 struct LevelStation {
     LevelStation(std::string_view environment, bool takesCommands) : config{Tasks(environment, takesCommands)} {}
 
     void Start() {
-        ASSERT_TRUE(node.WaitForJournal("Port opened"));
+        ASSERT_TRUE(master.WaitUntilTheLineReads(SeesTheLineRead(node)));
         node.Write(level, 1.5);
         node.WaitCycles(2);
         EXPECT_THAT(master.Next(kDataClass1), testing::MatchesRegex("08 01 .* 42 00 .* 00 00 C0 3F")) << node.Journal();
@@ -71,7 +75,7 @@ TEST(FrameGate, ServesAndCommandsOnlyPublishedPoints) {
         NodeConfig::Publish(level, config.AddChain(chain, DeviceGroup::DataServer));
     }
     TestNode node{config};
-    ASSERT_TRUE(node.WaitForJournal("Port opened"));
+    ASSERT_TRUE(master.WaitUntilTheLineReads(SeesTheLineRead(node)));
     EXPECT_TRUE(node.WaitForJournal("Unable to open line " + master.pty.Path()));
 
     EXPECT_EQ(master.Next(kSetData, "06 01 00 00 00 C0 3F"), "00");
@@ -98,7 +102,7 @@ TEST(FrameGate, ACommandWaitingForItsOutcomeHoldsUpNotTheTask) {
     NodeConfig::Publish(
         level, config.AddChain({{2, master.pty.Path()}, {18, 1}, {1200}, {1001, 0x42}}, DeviceGroup::DataServer));
     TestNode node{config};
-    ASSERT_TRUE(node.WaitForJournal("Port opened"));
+    ASSERT_TRUE(master.WaitUntilTheLineReads(SeesTheLineRead(node)));
     const int manager = ProgramOfHome("controlmgr", node.Home());
     ASSERT_NE(manager, 0);
     HeldProcess held{manager};
