@@ -87,8 +87,9 @@ JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+
 UNANSWERED_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) \S+\s+\d+ Command for point (\d+) is not "
                              r"carried out\. Not confirmed:")
 UNANSWERED_TEXT = "Not confirmed:"  # what the console tools print for it
-# The plant's control manager journals each value that it takes to carry out, once it has been told to go ahead.
-POSTED_VALUE = re.compile(r"control command SET VALUE, point (\d+), value (\S+), type")
+# The plant's control manager journals each value that it takes to carry out, once it has been told to go ahead, as a
+# line of its own; a command that it refuses is journaled with the reason after the same words.
+POSTED_VALUE = re.compile(r"control command SET VALUE, point (\d+), value (\S+), type [A-Z]+\r?$", re.MULTILINE)
 
 
 class Viewer:
