@@ -14,29 +14,107 @@ constexpr std::string_view kSecretColumn = "PASSWD";
 // procedure that selects a column named by its caller.
 constexpr std::string_view kRefusedWords[] = {kSecretColumn, "EXECUTE", "FREE_NUMBERS"};
 
-// In a text without blanks and comments, so that none can be put between the words.
-constexpr std::string_view kNumberingWords[] = {"GEN_ID", "NEXTVALUEFOR", "PROC_NEW_"};
+// The words of a statement as the engine reads them. Comments, blanks and string literals (also q'{...}') are no
+// words; a double-quoted text, a name or a string by the database's dialect, is one word. A literal or comment left
+// open is read on as words, so that no mark the engine does not take as one can hide what follows it.
+class SqlWords {
+public:
+    explicit SqlWords(std::string_view sql) : sql_{sql} {}
 
-std::string WithoutBlanksAndComments(std::string_view sql) {
-    std::string text;
-    for (std::size_t at = 0; at < sql.size(); ++at) {
-        if (sql.substr(at, 2) == "/*") {
-            at = std::min(sql.find("*/", at + 2), sql.size()) + 1;
-        } else if (sql.substr(at, 2) == "--") {
-            at = std::min(sql.find('\n', at), sql.size());
-        } else if (static_cast<unsigned char>(sql[at]) > ' ') {
-            text += sql[at];
+    // The next word in upper case; false at the end of the text.
+    bool Next(std::string& word, bool& quoted) {
+        while (at_ < sql_.size()) {
+            const char c = sql_[at_];
+            if (Starts("--")) {
+                at_ = std::min(sql_.find('\n', at_), sql_.size());
+            } else if (Starts("/*")) {
+                SkipTo(at_ + 2, "*/");
+            } else if (c == '\'') {
+                SkipQuoted('\'');
+            } else if ((c == 'q' || c == 'Q') && Starts("'", at_ + 1) && at_ + 2 < sql_.size()) {
+                const char open = sql_[at_ + 2];
+                SkipTo(at_ + 3, std::string{ClosingOf(open), '\''});
+            } else if (c == '"') {
+                const std::size_t from = at_;
+                if (SkipQuoted('"')) {
+                    word = ToUpperAscii(sql_.substr(from + 1, at_ - from - 2));
+                    quoted = true;
+                    return true;
+                }
+            } else if (IsAsciiLetter(c)) {
+                const std::size_t from = at_;
+                while (at_ < sql_.size() && IsNameChar(sql_[at_])) ++at_;
+                word = ToUpperAscii(sql_.substr(from, at_ - from));
+                quoted = false;
+                return true;
+            } else {
+                ++at_;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+    static bool IsNameChar(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$'; }
+    static char ClosingOf(char open) {
+        switch (open) {
+            case '(': return ')';
+            case '[': return ']';
+            case '{': return '}';
+            case '<': return '>';
+            default: return open;
         }
     }
-    return ToUpperAscii(text);
-}
+
+    bool Starts(std::string_view mark, std::size_t at) const { return sql_.substr(at, mark.size()) == mark; }
+    bool Starts(std::string_view mark) const { return Starts(mark, at_); }
+
+    // Past the end mark, found from `from` on; an open one is passed over by its first character alone.
+    void SkipTo(std::size_t from, std::string_view end) {
+        const std::size_t found = sql_.find(end, from);
+        at_ = found == std::string_view::npos ? at_ + 1 : found + end.size();
+    }
+
+    // Past a text in `quote`s, in which a doubled one stands for itself; false, and past the opening one only, when
+    // the text is left open.
+    bool SkipQuoted(char quote) {
+        for (std::size_t at = at_ + 1; at < sql_.size(); ++at) {
+            if (sql_[at] != quote) continue;
+            if (at + 1 < sql_.size() && sql_[at + 1] == quote) {
+                ++at;
+                continue;
+            }
+            at_ = at + 1;
+            return true;
+        }
+        ++at_;
+        return false;
+    }
+
+    std::string_view sql_;
+    std::size_t at_ = 0;
+};
 
 }  // namespace
 
 bool TakesNumbers(std::string_view sql) {
-    const std::string text = WithoutBlanksAndComments(sql);
-    return std::ranges::any_of(kNumberingWords,
-                               [&](std::string_view word) { return text.find(word) != std::string::npos; });
+    SqlWords words{sql};
+    std::string word;
+    bool quoted = false;
+    int sequenceWords = 0;  // of NEXT VALUE FOR, read so far in a row
+    while (words.Next(word, quoted)) {
+        if (word.starts_with("PROC_NEW_")) return true;  // a quoted name of the procedure is the procedure too
+        if (quoted) {
+            sequenceWords = 0;
+            continue;
+        }
+        if (word == "GEN_ID") return true;
+        constexpr std::string_view kSequence[] = {"NEXT", "VALUE", "FOR"};
+        sequenceWords = word == kSequence[sequenceWords] ? sequenceWords + 1 : word == kSequence[0] ? 1 : 0;
+        if (sequenceWords == 3) return true;
+    }
+    return false;
 }
 
 bool IsSecretColumn(const SqlColumn& column) {

@@ -347,14 +347,25 @@ TEST_F(Rights, ClientsOwnSqlHandsOutNoNumbers) {
     project.Login(kAdministratorName);
     const std::vector<std::string> before = Lines(project, current);
     project.Login("junior");
+    // A comment's or a literal's mark inside a literal hides nothing that comes after it.
     for (const char* sql :
          {"SELECT GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE",
-          "SELECT next /* */ value\n for GEN_POINTS FROM RDB$DATABASE", "SELECT * FROM PROC_NEW_POINT_ID(1, 5)"}) {
+          "SELECT next /* */ value\n for GEN_POINTS FROM RDB$DATABASE", "SELECT * FROM PROC_NEW_POINT_ID(1, 5)",
+          "SELECT * FROM \"PROC_NEW_POINT_ID\"(1, 5)", "SELECT '--', GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE",
+          "SELECT '/*', GEN_ID(GEN_POINTS, 1000000), '*/' FROM RDB$DATABASE",
+          "SELECT 'it''s --', gen_id(GEN_POINTS, 1000000) FROM RDB$DATABASE",
+          "SELECT q'{'}', GEN_ID(GEN_POINTS, 1000000), '-' FROM RDB$DATABASE",
+          "SELECT \"--\", GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE"}) {
         EXPECT_THAT(RefusalOf([&] { project.Query(sql); }), HasSubstr(kNoRight)) << sql;
         EXPECT_THAT(RefusalOf([&] { project.Database().AS_Execute("SQL_COMMAND", {.commandText = sql}); }),
                     HasSubstr(kNoRight))
             << sql;
     }
+    // The words in a literal, a quoted name or a comment take nothing: such a read is anybody's.
+    EXPECT_EQ(Lines(project,
+                    "SELECT 'GEN_ID(GEN_POINTS, 1)', q'[PROC_NEW_]', \"next value for\" FROM RDB$DATABASE "
+                    "/* PROC_NEW_POINT_ID */ -- next value for GEN_POINTS"),
+              (std::vector<std::string>{"GEN_ID(GEN_POINTS, 1) PROC_NEW_ next value for"}));
     project.Login(kAdministratorName);
     EXPECT_EQ(Lines(project, current), before);
 }
