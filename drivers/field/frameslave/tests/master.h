@@ -37,10 +37,12 @@ struct TestMaster {
     std::string Repeat(int command, std::string_view data = {}) const { return Ask(command | fcb, data); }
 
     // The slave's port tells nothing when it opens, and drops what came before. A byte that begins no frame is told
-    // (`Told` finds "FT3 Marker not found") once the line has read it, so it is written until that is seen.
+    // (`Told` finds "FT3 Marker not found") once the line has read it, so it is written until that is seen. The bytes
+    // are further apart than the silence that ends a frame (100 ms at 1200 baud), or they would run into one frame
+    // that only a full buffer ends.
     template <typename Told>
     [[nodiscard]] bool WaitUntilTheLineReads(Told&& told) const {
-        constexpr std::chrono::milliseconds kProbePeriod{50};
+        constexpr std::chrono::milliseconds kProbePeriod{250};
         return WaitUntil([&] {
             pty.Write(Hex("FF"));
             return WaitUntil(told, kProbePeriod);
