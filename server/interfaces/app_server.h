@@ -26,7 +26,12 @@ public:
 
     virtual std::string GetLocation() = 0;
     virtual std::string GetLogFileName() = 0;
+    // Has the short deadline of a check whether the connection still works, after which the server counts as not
+    // answering.
     virtual VELSERVERSTATE GetState() = 0;
+    // The same question from a caller to whom a late answer is no lost server, such as the watch of a running job:
+    // it waits as long as any call.
+    virtual VELSERVERSTATE AwaitState() { return GetState(); }
     virtual std::string GetVersionStr(const std::string& key) = 0;
     // In place of any earlier one.
     virtual void RegisterCallback(std::int32_t callbackId, const std::shared_ptr<IVelServerCallback>& callback) = 0;

@@ -95,8 +95,10 @@ void ReportUnattendedFailure(const std::string& text) {
     std::fflush(stderr);
 }
 
+// A server that answers late, as a loaded one may, still runs the job: the watch waits as long as for any call, since
+// a job shown as failed is no longer followed, nor is its result fetched. A lost connection still ends it at once.
 void IServiceJob::CheckAlive() {
-    if (TVelServerModule* const module = Module()) module->GetAppServer()->GetState();
+    if (TVelServerModule* const module = Module()) module->GetAppServer()->AwaitState();
 }
 
 std::int32_t IServiceJob::InProgress() {

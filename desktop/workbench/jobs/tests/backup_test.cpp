@@ -4,9 +4,11 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <set>
 
 #include "core/install/folders.h"
+#include "desktop/common/client/tests/running_service.h"
 #include "desktop/workbench/jobs/command_line_backup.h"
 #include "desktop/workbench/jobs/project_backup.h"
 #include "desktop/workbench/jobs/project_restore.h"
@@ -16,6 +18,7 @@
 #include "platform/os/cp1251.h"
 #include "platform/os/files.h"
 #include "platform/os/random.h"
+#include "tests/support/child_process.h"
 #include "tests/support/project/test_project.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/wait_until.h"
@@ -339,6 +342,24 @@ TEST_F(ProjectBackupTest, ARestoreBringsBackTheBackedUpStateAndAnotherProjectsBa
 
     TProjectRestoreJob notABackup{{.backupFile = "/etc/hostname"}};
     EXPECT_FALSE(notABackup.CheckBackupFile(about));
+}
+
+// A loaded machine can keep a live server from answering for a while. The watch of a running job waits for it past the
+// short bound of a state check, so that the job is not shown as failed while it runs on.
+TEST(JobWatch, AServerThatAnswersLateIsWaitedForAsLongAsAnyCall) {
+    const RunningService service;
+    TVelServerModule module;
+    module.SetServerName("127.0.0.1");
+    module.GetAppServer();
+    TProjectBackupJob job{{.serverName = "127.0.0.1"}, &module};
+    HeldProcess held{service.Id()};
+    ASSERT_TRUE(held);
+    std::future<void> watch = std::async(std::launch::async, [&] { job.CheckAlive(); });
+    EXPECT_EQ(watch.wait_for(RemoteOptions{}.probeTimeout + std::chrono::seconds{1}), std::future_status::timeout);
+    ASSERT_TRUE(held.Continue());
+    ASSERT_EQ(watch.wait_for(kPatience), std::future_status::ready);
+    EXPECT_NO_THROW(watch.get());
+    EXPECT_TRUE(module.IsConnected());
 }
 
 }  // namespace
