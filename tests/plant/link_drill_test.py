@@ -258,7 +258,7 @@ class CommandJudgement(unittest.TestCase):
         cases = [
             ("", False),
             (taken(SETPOINT_NO, 77), False),
-            (taken(SETPOINT_NO, 77) + "\n" + taken(SETPOINT_NO, 77), True),
+            (taken(SETPOINT_NO, 77) + "\r\n" + taken(SETPOINT_NO, 77) + "\r\n", True),  # as the journal stores its lines
             (taken(SETPOINT_NO, 77) + "\n" + taken(SETPOINT_NO, 77.25), True),  # a value that nobody gave
             # refused while the plant's cycle stood, then taken once when the link gave it again
             (taken(SETPOINT_NO, 77) + ": Ignored, the work cycle does not run\n" + taken(SETPOINT_NO, 77), False),

@@ -158,8 +158,11 @@ class Node(Plant):
         return folders[0]
 
     def journal(self):
-        text = ""
-        for path in sorted(glob.glob(os.path.join(self.data_folder(), "velmora.log*"))):
+        """The node's journal, oldest first: it rolls over into velmora.1 to velmora.9."""
+        folder, text = self.data_folder(), ""
+        for path in sorted(glob.glob(os.path.join(folder, "velmora.[1-9]"))) + [os.path.join(folder, "velmora.log")]:
+            if not os.path.exists(path):
+                continue
             with open(path, "rb") as file:
                 text += file.read().decode("cp1251", "replace")
         return text
