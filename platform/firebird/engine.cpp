@@ -59,26 +59,39 @@ int CollectModule(dl_phdr_info* info, std::size_t /*size*/, void* names) {
     return 0;
 }
 
-// The engine ends an attachment that another one ended in a thread of its own, which its shutdown does not wait for:
-// on a busy machine that thread can still be running when the shutdown unloads the engine's modules, and then it
-// crashes the process in code that is no longer there. Kept loaded, they stay in place until the process ends: its
-// providers, plugins and character sets, and the collation library. Says whether the engine has loaded any of its
-// own, which attachments to servers alone do not.
-bool KeepEngineModulesLoaded() {
+// The modules of the process that lie in the engine's own folders, and the collation library that they load.
+struct EngineModules {
+    std::vector<std::string> names;
+    bool engineLoaded = false;  // one of the engine's own, which attachments to servers alone do not load
+};
+
+EngineModules FindEngineModules() {
     std::vector<std::string> loaded;
     dl_iterate_phdr(CollectModule, &loaded);  // no loading inside: the iteration holds the loader's lock
     const std::vector<std::filesystem::path> folders = EngineModuleFolders();
-    bool engineLoaded = false;
-    for (const std::string& name : loaded) {
+    EngineModules modules;
+    for (std::string& name : loaded) {
         std::error_code failed;
         const std::filesystem::path file = std::filesystem::canonical(name, failed);
         if (failed) continue;
         const bool own = std::ranges::find(folders, file.parent_path()) != folders.end();
         if (!own && !file.filename().native().starts_with("libicu")) continue;
-        engineLoaded |= own;
+        modules.engineLoaded |= own;
+        modules.names.push_back(std::move(name));
+    }
+    return modules;
+}
+
+// The engine ends an attachment that another one ended in a thread of its own, which its shutdown does not wait for:
+// on a busy machine that thread can still be running when the shutdown unloads the engine's modules, and then it
+// crashes the process in code that is no longer there. Kept loaded, they stay in place until the process ends: its
+// providers, plugins and character sets, and the collation library. Only once the engine is being ended: the client
+// library unloads an engine that has been idle for a while and loads it afresh for the next attachment, and a module
+// kept in place then would come back with the state its unloading left, refusing every attachment as shut down.
+void KeepEngineModulesLoaded() {
+    for (const std::string& name : FindEngineModules().names) {
         if (void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(module);
     }
-    return engineLoaded;
 }
 
 std::atomic<bool> engineEnded{false};
@@ -118,7 +131,7 @@ void EndEngineAtExit() {
     static std::mutex mutex;
     static bool registered = false;
     const std::scoped_lock lock{mutex};
-    if (registered || !KeepEngineModulesLoaded()) return;
+    if (registered || !FindEngineModules().engineLoaded) return;
     std::atexit(ShutDownEngineAtExit);
     registered = true;
 }

@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "platform/firebird/statement.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/wait_until.h"
 
 namespace velmora {
 namespace {
@@ -222,6 +224,23 @@ TEST(FirebirdEngine, AProgramWhoseAttachmentWasEndedEndsCleanly) {
         };
         EXPECT_EXIT(endAfterLoss(), testing::ExitedWithCode(EXIT_SUCCESS), "engine loaded, attach: .*shutdown");
     }
+}
+
+int FindEngine(dl_phdr_info* info, std::size_t /*size*/, void* /*unused*/) {
+    return std::string_view{info->dlpi_name}.ends_with("/libEngine12.so") ? 1 : 0;
+}
+
+// The client library unloads an engine that nothing has used for a while, and loads it afresh for the next database.
+TEST(FirebirdEngine, OpensDatabasesAgainAfterTheIdleEngineWasUnloaded) {
+    const ScratchFolder folder;
+    const ConnectionOptions options{.database = folder.Path().native() + "/idle.fdb"};
+    SqlConnection{}.Create(options);
+    constexpr std::chrono::minutes kUnloadedAfterIdle{3};
+    ASSERT_TRUE(WaitUntil([] { return dl_iterate_phdr(FindEngine, nullptr) == 0; }, kUnloadedAfterIdle));
+    SqlConnection again{options};
+    SqlTransaction transaction{again};
+    transaction.Start();
+    EXPECT_EQ(QueryRows(transaction, "SELECT 1 FROM RDB$DATABASE").size(), 1U);
 }
 
 TEST_F(Firebird, BackupIsRestoredUnderANewName) {
