@@ -193,6 +193,12 @@ protected:
         constexpr detail::Member member = Methods::Find(detail::MethodTag<Pointer>{});
         return detail::Signature<decltype(Pointer)>::Forward(*this, member.id, member.style, arguments...);
     }
+    // The same member with the deadline of another style, for a caller that waits for it differently.
+    template <auto Pointer>
+    auto CallAs(CallStyle style, auto&... arguments) {
+        constexpr detail::Member member = Methods::Find(detail::MethodTag<Pointer>{});
+        return detail::Signature<decltype(Pointer)>::Forward(*this, member.id, style, arguments...);
+    }
 };
 
 }  // namespace velmora

@@ -16,7 +16,6 @@ using Methods = MethodList<
     Method<305, &I::GetLocation>,
     Method<306, &I::GetLogFileName>,
     Method<307, &I::GetState, CallStyle::Probe>,
-    Method<307, &I::AwaitState>,  // the same member; a server runs GetState
     Method<308, &I::GetVersionStr>,
     Method<309, &I::RegisterCallback>,
     Method<310, &I::UnregisterCallback>,
@@ -54,7 +53,7 @@ class VelAppServerProxy final : public AppServerProxy<I, Methods> {
     std::string GetLocation() override { return Call<&I::GetLocation>(); }
     std::string GetLogFileName() override { return Call<&I::GetLogFileName>(); }
     VELSERVERSTATE GetState() override { return Call<&I::GetState>(); }
-    VELSERVERSTATE AwaitState() override { return Call<&I::AwaitState>(); }
+    VELSERVERSTATE AwaitState() override { return CallAs<&I::GetState>(CallStyle::Normal); }
     std::string GetVersionStr(const std::string& key) override { return Call<&I::GetVersionStr>(key); }
     void RegisterCallback(std::int32_t callbackId, const std::shared_ptr<IVelServerCallback>& callback) override {
         Call<&I::RegisterCallback>(callbackId, callback);
