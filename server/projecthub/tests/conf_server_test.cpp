@@ -109,6 +109,23 @@ TEST_F(ConfService, GivesPasswordHashesToTheProjectsNodesAlone) {
     EXPECT_THAT(AsText(node.Query("SELECT FIRST 1 PASSWD FROM CFG_USERS").records), StartsWith("$2$"));
 }
 
+// Not even the project's own nodes take numbers from a generator, also not through a statement put together at run
+// time.
+TEST_F(ConfService, GivesNumbersToNobody) {
+    RunSql(file,
+           "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID, TCP_A1) "
+           "VALUES (0, 1, 1, 1, 1, 'plc', 'plc', 'localhost')");
+    node.Ask(Open, guid);
+    const auto current = [&] {
+        return RunSql(file, "SELECT GEN_ID(GEN_POINTS, 0) FROM RDB$DATABASE")[0][0].AsInteger();
+    };
+    const auto before = current();
+    EXPECT_THAT(ErrorOf("EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN EXECUTE STATEMENT 'SELECT GEN' || "
+                        "'_ID(GEN_POINTS, 1000) FROM RDB$DATABASE' INTO N; SUSPEND; END"),
+                HasSubstr("не может выдавать номера"_cp));
+    EXPECT_EQ(current(), before);
+}
+
 TEST_F(ConfService, TellsWatchersOfAForcedUpdateThoughOneHasStalled) {
     EXPECT_EQ(Database().Forceupdate(), "");
     const BareNode stalled;

@@ -347,7 +347,8 @@ TEST_F(Rights, ClientsOwnSqlHandsOutNoNumbers) {
     project.Login(kAdministratorName);
     const std::vector<std::string> before = Lines(project, current);
     project.Login("junior");
-    // A comment's or a literal's mark inside a literal hides nothing that comes after it.
+    // A comment's or a literal's mark inside a literal hides nothing that comes after it, a line comment ends at a
+    // carriage return too, and a literal left open hides nothing either.
     for (const char* sql :
          {"SELECT GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE",
           "SELECT next /* */ value\n for GEN_POINTS FROM RDB$DATABASE", "SELECT * FROM PROC_NEW_POINT_ID(1, 5)",
@@ -355,7 +356,9 @@ TEST_F(Rights, ClientsOwnSqlHandsOutNoNumbers) {
           "SELECT '/*', GEN_ID(GEN_POINTS, 1000000), '*/' FROM RDB$DATABASE",
           "SELECT 'it''s --', gen_id(GEN_POINTS, 1000000) FROM RDB$DATABASE",
           "SELECT q'{'}', GEN_ID(GEN_POINTS, 1000000), '-' FROM RDB$DATABASE",
-          "SELECT \"--\", GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE"}) {
+          "SELECT \"--\", GEN_ID(GEN_POINTS, 1000000) FROM RDB$DATABASE",
+          "SELECT 1 FROM RDB$DATABASE -- a note\r WHERE GEN_ID(GEN_POINTS, 1000000) > 0",
+          "SELECT q'{ ', gen_id(GEN_POINTS, 1000000), ' FROM RDB$DATABASE"}) {
         EXPECT_THAT(RefusalOf([&] { project.Query(sql); }), HasSubstr(kNoRight)) << sql;
         EXPECT_THAT(RefusalOf([&] { project.Database().AS_Execute("SQL_COMMAND", {.commandText = sql}); }),
                     HasSubstr(kNoRight))
