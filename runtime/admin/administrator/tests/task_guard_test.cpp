@@ -35,6 +35,16 @@ struct FailingTask {
                                   .failedRestarts = 4}};
 };
 
+// A task whose process lives until it is ended, and the main loop's one wait over the processes its guard holds.
+struct SleepingTask : FailingTask {
+    SleepingTask() { command = {.words = {"sleep", "30"}, .text = "sleep 30"}; }
+    int Wait(Deadline deadline) {
+        std::vector<WaitItem> items;
+        guard.AddWaitItems(items);
+        return WaitAny(items, deadline);
+    }
+};
+
 TEST(TaskGuard, FailedRestartsWaitLongerEachTimeAndTooManyLeaveTheTaskFailedUntilItIsStartedAnew) {
     const LogCapture log;
     FailingTask failing;
@@ -72,14 +82,9 @@ TEST(TaskGuard, FailedRestartsWaitLongerEachTimeAndTooManyLeaveTheTaskFailedUnti
 // The main loop learns of the end of every process held, a restart's too, through its one wait, and of no other end.
 TEST(TaskGuard, TheMainLoopsWaitSeesTheEndOfEveryProcessHeldAndOfNoOther) {
     const LogCapture log;
-    FailingTask sleeping;
-    sleeping.command = {.words = {"sleep", "30"}, .text = "sleep 30"};
+    SleepingTask sleeping;
     const ManagedTask task = sleeping.Task();
-    const auto wait = [&](Deadline deadline) {
-        std::vector<WaitItem> items;
-        sleeping.guard.AddWaitItems(items);
-        return WaitAny(items, deadline);
-    };
+    const auto wait = [&](Deadline deadline) { return sleeping.Wait(deadline); };
     Process first = RunCommand(sleeping.command);
     const int firstId = first.Id();
     sleeping.guard.Adopt(task, std::move(first), sleeping.command);
@@ -104,14 +109,9 @@ TEST(TaskGuard, TheMainLoopsWaitSeesTheEndOfEveryProcessHeldAndOfNoOther) {
 // that wait is still seen: the main loop's next wait shows it, and any other turn looks for itself.
 TEST(TaskGuard, AnEndRightAfterAWaitThatShowedNoneIsStillSeen) {
     const LogCapture log;
-    FailingTask sleeping;
-    sleeping.command = {.words = {"sleep", "30"}, .text = "sleep 30"};
+    SleepingTask sleeping;
     const ManagedTask task = sleeping.Task();
-    const auto wait = [&](Deadline deadline) {
-        std::vector<WaitItem> items;
-        sleeping.guard.AddWaitItems(items);
-        return WaitAny(items, deadline);
-    };
+    const auto wait = [&](Deadline deadline) { return sleeping.Wait(deadline); };
     Process process = RunCommand(sleeping.command);
     const int processId = process.Id();
     sleeping.guard.Adopt(task, std::move(process), sleeping.command);
