@@ -57,9 +57,10 @@ private:
     locale_t previous_;
 };
 
-// Called after each attachment of a database or a service. After the first that loaded the engine, it has the engine
-// shut down at exit before the handlers that the client library and the engine's modules registered meanwhile, which
-// unload the engine. Attachments to servers alone load none of it.
+// Called after each attachment of a database or a service. After the first that loaded the engine, and the first that
+// loaded it afresh after it was unloaded while idle, it has the engine shut down at exit before the handlers that the
+// client library and the engine's modules registered meanwhile, which unload the engine. Attachments to servers alone
+// load none of it.
 void EndEngineAtExit();
 
 }  // namespace velmora

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,18 @@ void ShutDownEngineAtExit() {
     if (!engineEnded.load()) ShutDownEngine();
 }
 
+int CountModulesUnloaded(dl_phdr_info* info, std::size_t /*size*/, void* count) {
+    *static_cast<unsigned long long*>(count) = info->dlpi_subs;
+    return 1;
+}
+
+// How many modules the process has unloaded so far.
+unsigned long long ModulesUnloaded() {
+    unsigned long long count = 0;
+    dl_iterate_phdr(CountModulesUnloaded, &count);
+    return count;
+}
+
 }  // namespace
 
 std::filesystem::path EngineRootFolder() {
@@ -126,14 +139,17 @@ void LeaveStopSignalsToProgram() {
 
 // Without the engine in the process there is nothing to end but attachments to servers, and their shutdown would hold
 // the exit up for 50 ms. The engine's modules register their own handlers at exit when they are loaded, which may be
-// at a later attachment than the first: the handler that ends the engine is registered after them, to run before them.
+// at a later attachment than the first, and again when the client library loads afresh an engine that it unloaded
+// while idle: the handler that ends the engine is registered after them, once more after modules went away, to run
+// before them. It ends the engine only once.
 void EndEngineAtExit() {
     static std::mutex mutex;
-    static bool registered = false;
+    static std::optional<unsigned long long> registeredAfter;  // the count of unloaded modules then
     const std::scoped_lock lock{mutex};
-    if (registered || !FindEngineModules().engineLoaded) return;
+    const unsigned long long unloaded = ModulesUnloaded();
+    if (registeredAfter == unloaded || !FindEngineModules().engineLoaded) return;
     std::atexit(ShutDownEngineAtExit);
-    registered = true;
+    registeredAfter = unloaded;
 }
 
 void ShutDownEngine() {

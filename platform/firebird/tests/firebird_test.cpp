@@ -230,17 +230,26 @@ int FindEngine(dl_phdr_info* info, std::size_t /*size*/, void* /*unused*/) {
     return std::string_view{info->dlpi_name}.ends_with("/libEngine12.so") ? 1 : 0;
 }
 
-// The client library unloads an engine that nothing has used for a while, and loads it afresh for the next database.
+// The client library unloads an engine that nothing has used for a while, and loads it afresh for the next database;
+// the engine loaded again is still ended at exit before its own handlers unload it.
 TEST(FirebirdEngine, OpensDatabasesAgainAfterTheIdleEngineWasUnloaded) {
-    const ScratchFolder folder;
-    const ConnectionOptions options{.database = folder.Path().native() + "/idle.fdb"};
-    SqlConnection{}.Create(options);
-    constexpr std::chrono::minutes kUnloadedAfterIdle{3};
-    ASSERT_TRUE(WaitUntil([] { return dl_iterate_phdr(FindEngine, nullptr) == 0; }, kUnloadedAfterIdle));
-    SqlConnection again{options};
-    SqlTransaction transaction{again};
-    transaction.Start();
-    EXPECT_EQ(QueryRows(transaction, "SELECT 1 FROM RDB$DATABASE").size(), 1U);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto openAfterIdle = [] {
+        std::atexit(ReportEngineAtExit);
+        const ScratchFolder folder;
+        endingDatabase = folder.Path().native() + "/idle.fdb";
+        const ConnectionOptions options{.database = endingDatabase};
+        SqlConnection{}.Create(options);
+        constexpr std::chrono::minutes kUnloadedAfterIdle{3};
+        if (!WaitUntil([] { return dl_iterate_phdr(FindEngine, nullptr) == 0; }, kUnloadedAfterIdle)) {
+            std::exit(EXIT_FAILURE);
+        }
+        SqlConnection again{options};
+        SqlTransaction transaction{again};
+        transaction.Start();
+        std::exit(QueryRows(transaction, "SELECT 1 FROM RDB$DATABASE").size() == 1 ? EXIT_SUCCESS : EXIT_FAILURE);
+    };
+    EXPECT_EXIT(openAfterIdle(), testing::ExitedWithCode(EXIT_SUCCESS), "engine loaded, attach: .*shutdown");
 }
 
 TEST_F(Firebird, BackupIsRestoredUnderANewName) {
