@@ -157,15 +157,13 @@ TAppServer& TConfClient::Server() {
     return *server_;
 }
 
-// A node by the addresses that the applied configuration gives the project's nodes, of which one on this computer
-// stands for all of its addresses.
+// A node by the addresses that the applied configuration gives the project's nodes, exactly: another address of the
+// same computer is not the node's, and a loopback address stands for none of the computer's others.
 bool TConfClient::PeerIsNode() {
     if (isNode_) return *isNode_;
     constexpr char kQuery[] = "SELECT TCP_A1, TCP_B1, TCP_A2, TCP_B2 FROM CFG_NODES WHERE CONFIG_ID = 0";
     const std::optional<IpAddress> peer = IpAddress::Parse(link_.Address());
-    const auto isLocal = [](IpAddress address) { return address.IsLoopback() || IsOwnAddress(address); };
-    const bool peerIsLocal = peer && isLocal(*peer);
-    const auto isPeer = [&](IpAddress address) { return address == *peer || (peerIsLocal && isLocal(address)); };
+    const auto isPeer = [&](IpAddress address) { return address == *peer; };
     const auto isNodeAddress = [&](const SqlValue& configured) {
         const std::string host{Trim(configured.AsText())};
         return !host.empty() &&

@@ -16,7 +16,10 @@ public:
         Bytes records{};
     };
 
-    BareNode() { Check(socket_.Connect({kLoopbackAddress, kConfServerPort}, {kPatience})); }
+    // `from` is the address that the server sees the node at.
+    explicit BareNode(IpAddress from = kAnyAddress) {
+        Check(socket_.Connect({kLoopbackAddress, kConfServerPort}, {kPatience}, from));
+    }
 
     void Send(ByteView request) const { Check(socket_.WriteAll(request, {kPatience}).status); }
 

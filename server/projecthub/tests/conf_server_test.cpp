@@ -86,8 +86,8 @@ TEST_F(ConfService, ServesBlobsListsAndTheTime) {
 TEST_F(ConfService, GivesPasswordHashesToTheProjectsNodesAlone) {
     constexpr char kUsers[] = "SELECT * FROM CFG_USERS_A";
     constexpr char kAll[] = "SELECT * FROM PROC_USERS_A(1)";
-    const auto hashes = [&](std::string_view sql) {
-        const std::string records{AsText(node.Query(sql).records)};
+    const auto hashes = [&](std::string_view sql, const BareNode& from) {
+        const std::string records{AsText(from.Query(sql).records)};
         int count = 0;
         for (std::size_t at = records.find("$2$"); at != std::string::npos; at = records.find("$2$", at + 1)) ++count;
         return count;
@@ -96,17 +96,25 @@ TEST_F(ConfService, GivesPasswordHashesToTheProjectsNodesAlone) {
            "INSERT INTO CFG_NODES (CONFIG_ID, NODE_ID, NODE_NO, NODE_TYPE, NODE_OS, NODE_NAME, GUID, TCP_A1) "
            "VALUES (0, 1, 1, 1, 1, 'plc', 'plc', '10.255.0.1')");
     node.Ask(Open, guid);
-    EXPECT_EQ(hashes(kUsers), 0);
-    EXPECT_EQ(hashes(kAll), 0);
+    EXPECT_EQ(hashes(kUsers, node), 0);
+    EXPECT_EQ(hashes(kAll, node), 0);
     EXPECT_THAT(ErrorOf("SELECT USER_NAME || PASSWD FROM CFG_USERS"), HasSubstr("паролей"_cp));
     EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
                 HasSubstr("Пароли пользователей не переданы: адрес 127.0.0.1"_cp));
 
     RunSql(file, "UPDATE CFG_NODES SET TCP_B1 = 'localhost' WHERE CONFIG_ID = 0");
     node.Ask(Open, guid);
-    EXPECT_EQ(hashes(kUsers), 2);
-    EXPECT_EQ(hashes(kAll), 2);
+    EXPECT_EQ(hashes(kUsers, node), 2);
+    EXPECT_EQ(hashes(kAll, node), 2);
     EXPECT_THAT(AsText(node.Query("SELECT FIRST 1 PASSWD FROM CFG_USERS").records), StartsWith("$2$"));
+
+    // Another address of the same computer is not the node's.
+    const BareNode neighbour{IpAddress{0x7F000002}};
+    neighbour.Ask(Open, guid);
+    EXPECT_EQ(hashes(kUsers, neighbour), 0);
+    EXPECT_EQ(hashes(kAll, neighbour), 0);
+    EXPECT_THAT(ReadWholeFile(client->server->GetLogFileName()).value_or(""),
+                HasSubstr("Пароли пользователей не переданы: адрес 127.0.0.2"_cp));
 }
 
 // Not even the project's own nodes take numbers from a generator, also not through a statement put together at run
