@@ -1,6 +1,8 @@
 #include "runtime/admin/autostartcli/server_lookup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 
 #include "core/errors/errors.h"
 #include "core/records/conf_frame.h"
@@ -15,6 +17,7 @@ namespace velmora {
 namespace {
 
 constexpr int kMaxListSize = 16 << 20;
+constexpr std::chrono::milliseconds kRefusedRetryPause{250};
 
 // A line of a list: a project's GUID or a node's ID, and the name.
 struct ListLine {
@@ -35,10 +38,24 @@ public:
         if (socket_) socket_.ShutdownWriting();
     }
 
+    // A server that refuses is tried again until the connect time-out has passed: one that is starting, as the
+    // project service's does some 10 s after the service itself, opens its port within that time.
     bool Connect() {
         const HostAddresses host = ResolveHost(host_, Limit(limits_.connectMs));
         if (host.status != IoStatus::Ok) return !Interrupted(host.status) && Complain("host not found (%s)", host_);
-        const IoStatus status = socket_.Connect({host.addresses.front(), kConfServerPort}, Limit(limits_.connectMs));
+        const WaitLimit limit = Limit(limits_.connectMs);
+        const Endpoint server{host.addresses.front(), kConfServerPort};
+        IoStatus status = socket_.Connect(server, limit);
+        while (status == IoStatus::Error && errno == ECONNREFUSED) {
+            if (!Pause({std::min(limit.deadline, Deadline{kRefusedRetryPause}), limit.stop})) {
+                status = IoStatus::Stopped;
+            } else if (limit.deadline.Passed()) {
+                errno = ECONNREFUSED;
+                break;
+            } else {
+                status = socket_.Connect(server, limit);
+            }
+        }
         if (status == IoStatus::Ok) return true;
         return !Interrupted(status) && Complain("error connecting to '%s': %s", host_, FailureText(status));
     }

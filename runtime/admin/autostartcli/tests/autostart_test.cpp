@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+
+#include <fstream>
 
 #include "core/text/options.h"
 #include "platform/os/files.h"
@@ -19,6 +22,14 @@ Bytes Reply(std::int32_t command, std::string_view text, std::optional<int> leng
 Bytes AnswerWithLists(ConfCommand command, std::string_view /*sql*/) {
     const bool projects = command == ConfCommand::Projects;
     return Reply(Underlying(command), projects ? "{B}=Plant2\r\n{A}=Plant\r\n" : "2=1st\r\n1=Boiler\r\n3=Bay\r\n");
+}
+
+// Whether the process's main thread waits in the kernel for time or descriptors to pass, where the program sleeps
+// between two tries.
+bool IsWaiting(int process) {
+    std::ifstream file{"/proc/" + std::to_string(process) + "/syscall"};
+    long call = -1;
+    return file >> call && call == SYS_ppoll;
 }
 
 // What the command prints, which is nothing exactly when it has succeeded.
@@ -79,6 +90,22 @@ TEST(Autostart, ABadOrSilentServerIsReported) {
         const RowServer server{"127.0.0.1", [answer = reply](ConfCommand, std::string_view) { return answer; }};
         EXPECT_EQ(Complaint(options + " add 127.0.0.1 Plant 1"), "autostartcli: " + text + "\n");
     }
+}
+
+// A server refuses until it listens, as the project service's does for some 10 s after the service has started.
+TEST(Autostart, WaitsForAServerThatIsStartingUpToTheConnectTimeout) {
+    const ScopedHome home;
+    const Deadline::Clock::time_point begun = Deadline::Clock::now();
+    EXPECT_EQ(Complaint("-c 300 set 127.0.0.1 Plant 1"),
+              "autostartcli: error connecting to '127.0.0.1': Connection refused\n");
+    EXPECT_GE(Deadline::Clock::now() - begun, std::chrono::milliseconds{300});
+
+    const ChildProcess waiting{OptGetArgv("autostartcli -c 60000 set 127.0.0.1 Plant Boiler")};
+    ASSERT_TRUE(WaitUntil([&] { return IsWaiting(waiting.Id()) || !waiting.IsRunning(); }));
+    ASSERT_TRUE(waiting.IsRunning()) << waiting.Output();
+    const RowServer server{"127.0.0.1", AnswerWithLists};
+    EXPECT_EQ(waiting.Wait(), 0) << waiting.Output();
+    EXPECT_NE(ReadWholeFile(StartupListPath()).value_or("").find("NodeName=Boiler"), std::string::npos);
 }
 
 }  // namespace
