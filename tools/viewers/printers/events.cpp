@@ -56,9 +56,14 @@ std::string StateText(FlagSet<EventState> state, const Style& style) {
     return text;
 }
 
+// What this node shows of another node's event while it cannot vouch that it is the present state.
+std::string CutOffMark(const EventRuntime& event) {
+    return event.pointStatus.Has(PointStatus::NetError) ? "NET " : "";
+}
+
 std::string ShortChangeText(const EventRuntime& event, const Style& style) {
     const std::uint16_t state = static_cast<std::uint16_t>(event.state.Bits());
-    if (style.raw) return HexText(state, HexWidth::Short) + ' ';
+    if (style.raw) return HexText(state, HexWidth::Short) + ' ' + CutOffMark(event);
     const FlagSet<EventChangeMask> change = event.changeMask;
     std::string text;
     if (change.Has(EventChangeMask::Enabled)) text += event.state.Has(EventState::Enabled) ? "ENA " : "DIS ";
@@ -69,7 +74,13 @@ std::string ShortChangeText(const EventRuntime& event, const Style& style) {
     if (change.Has(EventChangeMask::Identity)) text += "INI ";
     const std::uint32_t rest = change.Bits() & kUnnamedChanges;
     if (rest != 0) text += HexText(rest, HexWidth::Short);
-    return text;
+    return text + CutOffMark(event);
+}
+
+// A time that no record has given: another node's event brings its activation and its change alone.
+std::string KnownTimeText(double utc, const Style& style) {
+    constexpr double kNoTime = 1.0;
+    return utc > kNoTime ? TimeText(utc, style) : "(Unknown)";
 }
 
 }  // namespace
@@ -97,7 +108,7 @@ void PrintEvent(int number, const EventRecord& event, const Style& style) {
 }
 
 void PrintEventState(const EventRuntime& state, const Style& style) {
-    Print("Time Stamp:       %s\n", TimeText(state.time, style));
+    Print("Time Stamp:       %s\n", KnownTimeText(state.time, style));
     Print("Change Mask:      %s\n",
           FlagsText(static_cast<std::uint16_t>(state.changeMask.Bits()), kChangeNames, style, HexWidth::Short));
     Print("Current State:    %s\n", StateText(state.state, style));
@@ -112,10 +123,10 @@ void PrintEventState(const EventRuntime& state, const Style& style) {
     Print("Point Status:     %s\n", StatusText(state.pointStatus, style));
     Print("Ack Cookie:       %d\n", state.ackCookie);
     Print("Ack User No:      %d\n", state.ackUserNo);
-    Print("Last Active:      %s\n", TimeText(state.activeTime, style));
-    Print("Last Inactive:    %s\n", TimeText(state.inactiveTime, style));
-    Print("Last Cond. Time:  %s\n", TimeText(state.conditionTime, style));
-    Print("Last Ack Time:    %s\n", TimeText(state.ackTime, style));
+    Print("Last Active:      %s\n", KnownTimeText(state.activeTime, style));
+    Print("Last Inactive:    %s\n", KnownTimeText(state.inactiveTime, style));
+    Print("Last Cond. Time:  %s\n", KnownTimeText(state.conditionTime, style));
+    Print("Last Ack Time:    %s\n", KnownTimeText(state.ackTime, style));
 }
 
 void PrintCondition(int number, const ConditionRecord& condition, const Style& style) {

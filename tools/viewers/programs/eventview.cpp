@@ -76,7 +76,8 @@ void PrintEvents(const Viewer& viewer, const Selection& events) {
 }
 
 bool Differs(const EventRuntime& a, const EventRuntime& b) {
-    return DtCompareDateTime(a.time, b.time) != 0 || a.state != b.state || a.conditionNo != b.conditionNo;
+    const bool cutOff = a.pointStatus.Has(PointStatus::NetError) != b.pointStatus.Has(PointStatus::NetError);
+    return DtCompareDateTime(a.time, b.time) != 0 || a.state != b.state || a.conditionNo != b.conditionNo || cutOff;
 }
 
 void WatchEvents(const Viewer& viewer, const Selection& events, WatchInterval interval) {
