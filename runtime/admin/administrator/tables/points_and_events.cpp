@@ -87,10 +87,20 @@ void UpdatePoint(PointRecord& point, PointRuntime& runtime, const PointRecord& l
     }
 }
 
+// Another node's event is shown as its owner sends it, and nothing has been sent yet of one that is new here, or that
+// has just been given to that node: it is marked as cut off from its node until its owner's record comes.
+void MarkEventOfOtherNode(const EventRecord& event, EventRuntime& runtime, bool ownerChanged,
+                          const SegmentHeader& header) {
+    const bool otherNode = event.nodeNo != 0 && event.nodeNo != header.nodeNo;
+    if (otherNode && (runtime.time == 0 || ownerChanged)) runtime.pointStatus.Set(PointStatus::NetError);
+}
+
 void UpdateEvent(const TablePointers& work, int no, EventRecord& event, const EventRecord& loaded) {
     if (!IsPresent(loaded)) return CopyRecord(event, loaded);
     if (event.eventId != loaded.eventId) work.eventRuntime[no] = {};
+    const bool ownerChanged = event.nodeNo != loaded.nodeNo;
     event = loaded;
+    MarkEventOfOtherNode(event, work.eventRuntime[no], ownerChanged, *work.header);
     if (event.sourcePointNo > 0 && event.sourcePointNo < std::ssize(work.points)) {
         const RangeShare deadband = ShareOfRange(event.deadband, work.points[event.sourcePointNo]);
         event.deadband = deadband.percent;
