@@ -74,6 +74,9 @@ struct Subscription {
     // and waits for it however long it takes: a peer that has nothing new sends nothing, and silence cannot tell that
     // from a peer whose cycle stands.
     bool stateOnReturn = false;
+    // A peer that owns none of the records has no present state to send: the line then goes on with the history
+    // after a few seconds, and the task tells a peer whose cycle stands by what it knows of the peer's records.
+    bool stateMayLack = false;
 };
 
 struct DataClientLineOptions {

@@ -77,8 +77,9 @@ void StreamLine::GoOnAfter(PacketChannel& channel, double lastPacketNo) {
 void StreamLine::OnPass(PacketChannel& channel) {
     const Subscription task = subscription_->Get();
     SettleIfDue(channel, task);
-    if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || task.stateOnReturn) return;
-    Log().Print(kLogWarning, "No present state in %d s, going on with the history", kStateWait.count());
+    if (phase_ != Phase::AwaitingState || !stateDue_.Passed() || (task.stateOnReturn && !task.stateMayLack)) return;
+    Log().Print(task.stateMayLack ? kLogDebug : kLogWarning, "No present state in %d s, going on with the history",
+                kStateWait.count());
     wantsState_ = false;
     GoAhead(channel);
 }

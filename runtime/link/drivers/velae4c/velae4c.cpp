@@ -56,6 +56,13 @@ void Velae4cSetStartedProc(StartedProc procedure) {
     ChangeSubscription([&](Subscription& changed) { changed.startedProc = procedure; });
 }
 
+void Velae4cSetStateOnReturn(bool on) {
+    ChangeSubscription([&](Subscription& changed) {
+        changed.stateOnReturn = on;
+        changed.stateMayLack = true;
+    });
+}
+
 void Velae4cSetArchiveMode(int mode) {
     ChangeSubscription([&](Subscription& changed) { changed.archives = mode != 0; });
     LogPrintf(kLogStart, "Velae4cSetArchiveMode!!! nMode %d PacketNo %f \n", mode,

@@ -20,6 +20,9 @@ VELMORA_API PacketProc Velae4cSetPacketProc(PacketProc procedure, void* user);
 VELMORA_API void Velae4cSetResumeMarks(ResumeMarks* marks, PacketProc stateProc);
 // Who is told that a line has started with a peer, and whether it is the peer's run of before (see Subscription).
 VELMORA_API void Velae4cSetStartedProc(StartedProc procedure);
+// Whether a line that comes back to the same run of its peer asks for the present state first; a peer that owns no
+// events sends none, and the line goes on with the history without it (see Subscription).
+VELMORA_API void Velae4cSetStateOnReturn(bool on);
 VELMORA_API void Velae4cSetProjectGuid(std::string_view guid);
 VELMORA_API void Velae4cSetArchiveMode(int mode);
 
