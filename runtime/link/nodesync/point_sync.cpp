@@ -122,7 +122,8 @@ void PointSync::Refresh(std::span<const int> points, bool current) const {
 // One step for the work cycle. Were the table to get a value ahead of HISTORY or behind it, the queue manager would
 // take that for a change made on this node, and the archive would have it twice. A value is kept only from the owner
 // that the last configuration gave its point: a packet sifted before that configuration came may be stored after it.
-void PointSync::Publish(int line, int senderNo, ByteView packet, const std::function<void()>& putIntoHistory) {
+void PointSync::Publish(int line, int senderNo, std::span<std::byte> packet,
+                        const std::function<void()>& putIntoHistory) {
     const std::scoped_lock lock{receivedMutex_};
     ForEachPackedPoint(packet, [&](int pointNo, const PointRuntime& point) {
         ReceivedPoint* received = RecordAt(std::span{received_}, pointNo);

@@ -29,7 +29,8 @@ private:
     void Prepare(const Subscription& subscription) override;
     void Summarize(int peerCount) const override;
     void AfterPollingPeers() override;
-    void Publish(int line, int senderNo, ByteView packet, const std::function<void()>& putIntoHistory) override;
+    void Publish(int line, int senderNo, std::span<std::byte> packet,
+                 const std::function<void()>& putIntoHistory) override;
     void Started(int line, bool sameRun) override;
     void DumpOwnRecord(int pointNo) const override;
     std::string PeerDetails(const Peer& peer) const override;

@@ -246,7 +246,7 @@ bool SyncTask::Receive(const Sender& sender, int line, ByteView packet, Received
     }
     // Publish holds what the work step takes, so the wait for room in HISTORY comes before it.
     if (shown > 0) history_.AwaitRoom(current.size());
-    Publish(line, sender.nodeNo, current.empty() ? admitted : current, [&] {
+    Publish(line, sender.nodeNo, current.empty() ? std::span{admitted} : std::span{current}, [&] {
         if (shown > 0) history_.Put(current, prefix);
     });
     return true;

@@ -82,12 +82,14 @@ protected:
     virtual void AfterPollingPeers() {}
 
     // On a line's thread: the client line it came on, the number of the node that sent it (0 where the driver does not
-    // tell), the peer's records of the packet that are newer than those shown, and the call that puts them into
-    // HISTORY.
-    virtual void Publish(int /*line*/, int /*senderNo*/, ByteView /*packet*/,
+    // tell), the peer's records of the packet that are newer than those shown, which the call puts into HISTORY as
+    // they then stand, and the call.
+    virtual void Publish(int /*line*/, int /*senderNo*/, std::span<std::byte> /*packet*/,
                          const std::function<void()>& putIntoHistory) {
         putIntoHistory();
     }
+    // For records that this task makes of its own; the packet keeps its node field.
+    void PutIntoHistory(std::span<std::byte> packet) { history_.Put(packet); }
     // On a line's thread, before it asks for packets: a connection to a peer has started.
     virtual void Started(int /*line*/, bool /*sameRun*/) {}
 
