@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "desktop/common/browse/network_client_loop.h"
 #include "desktop/common/forms/control_message_box.h"
 #include "desktop/common/forms/form_placement.h"
 #include "platform/base/exception_handler.h"
@@ -291,7 +292,7 @@ TCustomProjectDialog::TCustomProjectDialog(QWidget* parent)
         const bool chosen = AskServer ? AskServer(name) : BrowseNetworkServer(name, this);
         if (chosen && !name.empty()) AddServer(name);
     });
-    NetworkClient().Open();
+    OpenNetworkClient();
     // Beside the workbench's own window under its key, not over it: the choosers open at their own size, and closing
     // one leaves the workbench where it was.
     Placement().SetPrefix("BrowseDialog");

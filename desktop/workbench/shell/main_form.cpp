@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "desktop/common/browse/network_client_loop.h"
 #include "desktop/common/browse/project_tree.h"
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/list_view.h"
@@ -1629,7 +1630,7 @@ void TMainForm::AfterShown() {
         --applyingProfile_;
         if (restored) ApplyStartProfile();
     }
-    NetworkClient().Open();
+    OpenNetworkClient();
     QTimer::singleShot(0, this, [this] { Guarded([this] { OpenStartProject(); }); });
 }
 
