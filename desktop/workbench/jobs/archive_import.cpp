@@ -243,7 +243,9 @@ void TArchiveImportJob::WriteHeader() const {
 
 void TArchiveImportJob::Run(const std::stop_token& stop) {
     const ImportLog log{ToUtf8(logFile_), [this](int level, std::string_view text) {
-                            if (level == kLogFatal || level == kLogError) {
+                            // From the errors' level on, since a file that cannot be opened is told of at the
+                            // debugging one: the last line kept is always the failure's own.
+                            if (level >= kLogError) {
                                 const std::lock_guard lock{mutex_};
                                 lastError_ = TrimmedMessage(text);
                             }
@@ -269,6 +271,7 @@ void TArchiveImportJob::Run(const std::stop_token& stop) {
             if (stop.stop_requested()) break;
             LogPrintf(kLogStart, "Загрузка данных из папки %s\n"_cp, FromUtf8(folder.string()));
             DataFileLoader loader{archive, folder};
+            loader.CountStoppedBatch = false;
             for (const KindStep& step : kKindSteps) {
                 loader.AfterFile = [&, step](std::size_t done, std::size_t total) {
                     const int percent = static_cast<int>(done * 100 / total) * step.span / 100 + step.base;

@@ -57,8 +57,11 @@ bool DataFileLoader::LoadArchiveFiles(const DataFileKind& kind) {
     try {
         const std::vector<std::string> names = ListFiles(kind);
         const std::size_t count = names.empty() ? 0 : LoadBatch(names, FileTypeOf(kind));
-        LogPrintf(kLogDebug, "Загружено %d из %d файлов %s\n"_cp, count, names.size(), title);
-        return count == names.size();
+        const bool whole = count == names.size();
+        if (whole || CountStoppedBatch) {
+            LogPrintf(kLogDebug, "Загружено %d из %d файлов %s\n"_cp, count, names.size(), title);
+        }
+        return whole;
     } catch (const std::exception& error) {
         LogPrintf(kLogError, "Ошибка загрузки файлов %s. %s\n"_cp, title, ReplaceLineBreaks(error.what()));
         return false;

@@ -29,6 +29,8 @@ public:
     // After each file the server took, with the files done and listed in the batch: whether to delete it. A file
     // set aside as refused or partly loaded is never deleted, whatever the answer. Absent, DeleteLoaded decides.
     std::function<bool(std::size_t done, std::size_t total)> AfterFile;
+    // Whether a batch that stops at a file still logs its count. Without it the stop's own line is the batch's last.
+    bool CountStoppedBatch = true;
 
     // Stops at the first file that is still being written or cannot be sent. True when none is left untried.
     bool LoadArchiveFiles(const DataFileKind& kind);

@@ -22,6 +22,7 @@
 #include "platform/base/string_list.h"
 #include "platform/controls/services/event_loop.h"
 #include "platform/os/cp1251.h"
+#include "platform/os/files.h"
 #include "platform/os/folders.h"
 #include "runtime/link/archive/archive_records.h"
 #include "tests/support/project/test_project.h"
@@ -365,6 +366,39 @@ TEST_F(ArchiveJobs, AnImportLoadsGoodFilesDeletesThemAndSetsRefusedOnesAside) {
     EXPECT_EQ(job.ScanFolder(about), 0) << "nothing left to load";
     job.Close();
     EXPECT_EQ(LogSetLevel(level), kLogRuntime) << "the run puts the level back";
+}
+
+// A file still being written stops the run after an earlier one was refused: the box tells of the file that stopped
+// it, not of the refusal.
+TEST_F(ArchiveJobs, AFailedImportGivesTheReasonOfItsOwnFailure) {
+    const BuiltArchive built = project.AddArchive(node, "history");
+    ScratchFolder medium;
+    const fs::path data = medium.Path() / ToUtf8(project.Guid()) / "node.1" / "data" / "archive";
+    fs::create_directories(data);
+    std::ofstream{data / "00000001.pnt", std::ios::binary} << "damaged\r\nfile";
+    std::ofstream{data / "00000002.pnt", std::ios::binary} << PointFile(1);
+    const Descriptor writer = OpenLockedFile(data / "00000002.pnt", FileAccess::Update);
+    ASSERT_TRUE(writer);
+
+    TArchiveImportJob job{{.serverName = kServer,
+                           .projectGuid = project.Guid(),
+                           .projectName = project.Name(),
+                           .archive = Target(built, "history"),
+                           .dataFolder = FromUtf8(medium.Path().string())}};
+    std::string about;
+    ASSERT_EQ(job.ScanFolder(about), 2);
+    TJobController controller{job};
+    Run(controller);
+    ASSERT_EQ(controller.Page(), WizardPage::Failed);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_THAT(messages.back(), testing::StartsWith("Не удается загрузить данные в архив:\r\rОшибка открытия файла "
+                                                     "\"00000002.pnt\". Код ошибки"_cp));
+    EXPECT_TRUE(fs::exists(data / "00000002.pnt")) << "it waits for the next run";
+    std::ifstream logFile{ToUtf8(job.LogFileName())};
+    std::string line, last;
+    while (std::getline(logFile, line)) last = line;
+    EXPECT_THAT(last, testing::StartsWith("Ошибка открытия файла \"00000002.pnt\""_cp)) << "the stop ends the log";
+    job.Close();
 }
 
 TEST(ArchiveImportSearch, TheProjectFolderIsFoundUpToTenLevelsDownAndAnyLevelUp) {
