@@ -28,6 +28,8 @@ constexpr int kCommitOutcomeUnknown = 2;
 // A client's connection has taken the server's STATE and asks for packets; `sameRun` says that the server has not
 // restarted since the last connection of the line.
 using StartedProc = void (*)(int line, bool sameRun, void* user);
+// The server vouches that it had sent, by `vouchedAt` (UTC, its clock), all that its queue then held.
+using VouchedProc = void (*)(int line, double vouchedAt, void* user);
 
 struct NodeServerLineOptions {
     int port = 0;
@@ -77,6 +79,7 @@ struct Subscription {
     // A peer that owns none of the records has no present state to send: the line then goes on with the history
     // after a few seconds, and the task tells a peer whose cycle stands by what it knows of the peer's records.
     bool stateMayLack = false;
+    VouchedProc vouchedProc = nullptr;  // on the line's thread, for every TEST of a server that vouches
 };
 
 struct DataClientLineOptions {

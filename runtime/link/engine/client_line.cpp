@@ -56,7 +56,11 @@ void ClientLine::Greet(PacketChannel& channel) const {
 void ClientLine::Take(PacketChannel& channel, ByteView packet) {
     switch (TypeOf(packet)) {
         case NodePacketType::State: return TakeState(channel, PacketAs<NodeStatePacket>(packet));
-        case NodePacketType::Test: return channel.NoteTest();
+        case NodePacketType::Test:
+            channel.NoteTest();
+            if (packet.size() >= sizeof(NodeVouchingTestPacket))
+                OnVouched(PacketAs<NodeVouchingTestPacket>(packet).vouchedAt);
+            return;
         default: return OnData(channel, packet);
     }
 }

@@ -49,6 +49,7 @@ private:
     virtual ProjectGuid ExpectedProject() const = 0;
     virtual void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) = 0;
     virtual void OnData(PacketChannel& /*channel*/, ByteView /*packet*/) {}
+    virtual void OnVouched(double /*vouchedAt*/) {}  // a TEST that vouches for what the server had sent
     virtual void OnPass(PacketChannel& /*channel*/) {}
     virtual void OnEnded(bool byError) = 0;
 

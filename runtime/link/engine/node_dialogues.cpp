@@ -47,8 +47,14 @@ void StreamDialogue::OnRequest(ByteView packet) {
 
 // One packet in a pass, so that a long replay does not keep the client's TEST from being read.
 void StreamDialogue::OnNewData() {
+    if (!lastPacketNo_) return;
     const auto stamp = [this](std::span<std::byte> packet) { Stamp(packet); };
-    if (lastPacketNo_ && source_.Push(Connection(), *lastPacketNo_, false, stamp)) Connection().worker.Wake();
+    const double asked = DtGetUtcTime();
+    if (source_.Push(Connection(), *lastPacketNo_, false, stamp)) {
+        Connection().worker.Wake();
+    } else if (Connection().channel.IsAlive()) {
+        caughtUpAt_ = asked;
+    }
 }
 
 void StreamDialogue::Stamp(std::span<std::byte> packet) const {

@@ -25,7 +25,7 @@ private:
 class NodeDialogue : public ServerDialogue {
 public:
     void OnPacket(ByteView packet) final;
-    void EndPass() final { connection_.channel.SendTestIfDue(); }
+    void EndPass() final { connection_.channel.SendTestIfDue(VouchedAt()); }
 
 protected:
     // `startWords` come before the start time in the log.
@@ -40,6 +40,8 @@ private:
     virtual void OnRequest(ByteView packet) = 0;
     // The protocol that STATE names, for a client that has named its own in INIT.
     virtual int ProtocolFor(int /*clientProtocol*/) { return protocol_; }
+    // What the TEST vouches for, if anything.
+    virtual std::optional<double> VouchedAt() const { return std::nullopt; }
     void Introduce(const NodeInitPacket& init);
 
     const ServerConnection connection_;
@@ -58,11 +60,14 @@ public:
 
 private:
     void OnRequest(ByteView packet) override;
+    std::optional<double> VouchedAt() const override { return caughtUpAt_; }
     void Stamp(std::span<std::byte> packet) const;
 
     const NodeStream& stream_;
     const PacketSource& source_;
     std::optional<double> lastPacketNo_;  // none before the start packet
+    // When the task last had nothing further for the client: all that its queue held then has been sent.
+    std::optional<double> caughtUpAt_;
 };
 
 class ControlDialogue : public NodeDialogue {

@@ -85,9 +85,10 @@ bool PacketChannel::TakeKeepAliveTurn() {
     return true;
 }
 
-void PacketChannel::SendTestIfDue() {
+void PacketChannel::SendTestIfDue(std::optional<double> vouchedAt) {
     if (!IsAlive() || !TakeKeepAliveTurn()) return;
     log_.Debug("Sending packet %d - TEST", NodePacketType::Test);
+    if (vouchedAt) return Send(BytesOf(NodeVouchingTestPacket{.vouchedAt = *vouchedAt}));
     Send(BytesOf(NodeTestPacket{}));
 }
 

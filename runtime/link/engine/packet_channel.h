@@ -49,7 +49,8 @@ public:
 
     // True once in half the keep-alive time-out.
     bool TakeKeepAliveTurn();
-    void SendTestIfDue();
+    // With a time, the TEST vouches for what was sent up to it (NodeVouchingTestPacket).
+    void SendTestIfDue(std::optional<double> vouchedAt = std::nullopt);
     void NoteTest() const;
 
     // Ends the conversation for a packet that the task has refused.

@@ -113,6 +113,11 @@ void StreamLine::OnData(PacketChannel& channel, ByteView packet) {
     if (phase_ == Phase::AfterPlace || packetNo == resumePoint_.Place() + 1) MovePlace(task, packetNo);
 }
 
+void StreamLine::OnVouched(double vouchedAt) {
+    const Subscription task = subscription_->Get();
+    if (task.vouchedProc && vouchedAt > 0) task.vouchedProc(index_, vouchedAt, task.user);
+}
+
 // Nothing that the line awaited on the connection that ended comes on the next: a server that had not turned yet leaves
 // what the line took ahead of the replay where it was, and one that had not sent the present state is asked again. The
 // next connection's STATE sets the phase anew; until then nothing settles the place, nor sends a start packet.

@@ -60,6 +60,7 @@ private:
     ProjectGuid ExpectedProject() const override { return subscription_->Get().projectGuid; }
     void OnStarted(PacketChannel& channel, int peerProtocol, bool sameRun) override;
     void OnData(PacketChannel& channel, ByteView packet) override;
+    void OnVouched(double vouchedAt) override;
     void OnPass(PacketChannel& channel) override;
     void OnEnded(bool byError) override;
 

@@ -61,6 +61,15 @@ struct [[gnu::packed]] NodeTestPacket {
 };
 static_assert(sizeof(NodeTestPacket) == 8);
 
+// The TEST of a data or event server, whose clients read a TEST to its end. It vouches for the connection: by then the
+// server had sent every packet that its queue held at `vouchedAt` (UTC, the server's clock), so a client can tell a
+// link that only delivers late from one that keeps up, whether or not the records change. 0 vouches for nothing.
+struct [[gnu::packed]] NodeVouchingTestPacket {
+    NodePacketHeader header{NodePacketType::Test, sizeof(NodeVouchingTestPacket)};
+    double vouchedAt = 0;
+};
+static_assert(sizeof(NodeVouchingTestPacket) == 16);
+
 struct [[gnu::packed]] NodeDirectPacket {
     NodePacketHeader header{NodePacketType::Direct, sizeof(NodeDirectPacket)};
     DirectCommand command = {};
