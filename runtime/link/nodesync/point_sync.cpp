@@ -1,5 +1,7 @@
 #include "runtime/link/nodesync/point_sync.h"
 
+#include <cstring>
+
 #include "core/points/point_io.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
 #include "runtime/link/drivers/velda4s/velda4s.h"
@@ -8,6 +10,22 @@ namespace velmora {
 namespace {
 
 constexpr int kDriversKeepAlive = -1;
+
+void MarkCutOff(std::span<std::byte> packet) {
+    std::span<std::byte> items = packet.subspan(std::min(packet.size(), sizeof(LinkPacketHeader)));
+    while (const int length = LinkUnpackPoint(items, nullptr, nullptr)) {
+        auto& item = *reinterpret_cast<LinkPointItem*>(items.data());
+        item.status = item.status | PointStatus::NetError;
+        items = items.subspan(static_cast<std::size_t>(length));
+    }
+}
+
+double MadeAt(ByteView packet) {
+    LinkPacketHeader header;
+    if (packet.size() < sizeof header) return 0;
+    std::memcpy(&header, packet.data(), sizeof header);
+    return header.time;
+}
 
 const SyncSetup kSetup{
     .records = kPointRecords,
@@ -98,10 +116,30 @@ void PointSync::AfterPollingPeers() {
 
 // Only what the peer has sent on the connection that is up tells what stands now: what changed since the break, the
 // present state that a returning line asks for first, or with a restarted peer its new run's values.
-bool PointSync::IsCurrent(const Peer& peer) const {
+bool PointSync::IsCurrent(const Peer& peer) {
     if (!peer.online || !peer.line) return false;
-    const Connection* connection = ConnectionOf(peer.line->Handle());
-    return connection && connection->serial != 0 && connection->sentOn == connection->serial;
+    Connection* connection = ConnectionOf(peer.line->Handle());
+    return connection && connection->serial != 0 && connection->sentOn == connection->serial &&
+           KeepsUp(peer, *connection);
+}
+
+// TCP delivers over a link that loses most packets, or whose delay grows, a late packet every few seconds, and each
+// keeps the connection alive: what the peer had longer ago than the keep-alive is shown as cut off, as after a silent
+// break, until the link has caught up. The peer's time is read against this node's clock, which must be within a second
+// of it for commands as well; a clock that is off errs towards the mark when it is behind the peer's by more.
+bool PointSync::KeepsUp(const Peer& peer, Connection& connection) const {
+    connection.keepAliveTimeout = peer.options.link.keepAliveTimeout;
+    const bool late = connection.IsLate();
+    if (late != connection.late) {
+        connection.late = late;
+        if (late) {
+            LogPrintf(kLogRuntime, "Node \"%s\" is %.1f s behind, its points are marked until it catches up\n",
+                      peer.name, connection.LagMs(0) / kMsPerSecond);
+        } else {
+            LogPrintf(kLogRuntime, "Node \"%s\" has caught up\n", peer.name);
+        }
+    }
+    return !late;
 }
 
 void PointSync::Refresh(std::span<const int> points, bool current) const {
@@ -122,6 +160,7 @@ void PointSync::Refresh(std::span<const int> points, bool current) const {
 // One step for the work cycle. Were the table to get a value ahead of HISTORY or behind it, the queue manager would
 // take that for a change made on this node, and the archive would have it twice. A value is kept only from the owner
 // that the last configuration gave its point: a packet sifted before that configuration came may be stored after it.
+// What comes too late goes on marked, so that the queue manager's relay does not show it good between two cycles.
 void PointSync::Publish(int line, int senderNo, std::span<std::byte> packet,
                         const std::function<void()>& putIntoHistory) {
     const std::scoped_lock lock{receivedMutex_};
@@ -129,14 +168,32 @@ void PointSync::Publish(int line, int senderNo, std::span<std::byte> packet,
         ReceivedPoint* received = RecordAt(std::span{received_}, pointNo);
         if (received && origins_[pointNo] && origins_[pointNo]->nodeNo == senderNo) *received = point;
     });
-    if (Connection* connection = ConnectionOf(line)) connection->sentOn = connection->serial;
+    if (Connection* connection = ConnectionOf(line)) {
+        connection->sentOn = connection->serial;
+        const double madeAt = MadeAt(packet);
+        if (connection->IsLate(madeAt)) MarkCutOff(packet);
+        connection->vouchedAt = std::max(connection->vouchedAt, madeAt);
+    }
     putIntoHistory();
 }
 
 // A line's index is given again only after the line has gone.
-void PointSync::Started(int line, bool /*sameRun*/) {
+void PointSync::Started(int line, bool sameRun) {
     const std::scoped_lock lock{receivedMutex_};
-    if (Connection* connection = ConnectionOf(line)) ++connection->serial;
+    Connection* connection = ConnectionOf(line);
+    if (!connection) return;
+    ++connection->serial;
+    connection->vouchedAt = 0;
+    // Another run of the peer may be of a version that does not vouch; until it does, its silence counts as before.
+    if (!sameRun) connection->vouches = false;
+}
+
+void PointSync::Vouched(int line, double vouchedAt) {
+    const std::scoped_lock lock{receivedMutex_};
+    if (Connection* connection = ConnectionOf(line)) {
+        connection->vouchedAt = std::max(connection->vouchedAt, vouchedAt);
+        connection->vouches = true;
+    }
 }
 
 void PointSync::DumpOwnRecord(int pointNo) const {

@@ -1,10 +1,12 @@
 // The exchange of points. Beside what every synchronisation task does, it keeps the last value of each peer's point,
 // and in every cycle either copies that into the table or marks the point as cut off from its node. What it kept
-// stands for the present only once the peer has sent on the connection that is up.
+// stands for the present only once the peer has sent on the connection that is up, and only while what the peer
+// vouches for is no older than the keep-alive: a link that delivers late is cut off as much as one that is silent.
 #pragma once
 
 #include <array>
 
+#include "core/time/date_time.h"
 #include "drivers/common/line_table.h"
 #include "runtime/link/sync/sync_task.h"
 
@@ -32,6 +34,7 @@ private:
     void Publish(int line, int senderNo, std::span<std::byte> packet,
                  const std::function<void()>& putIntoHistory) override;
     void Started(int line, bool sameRun) override;
+    void Vouched(int line, double vouchedAt) override;
     void DumpOwnRecord(int pointNo) const override;
     std::string PeerDetails(const Peer& peer) const override;
     void DumpPeerRecords(const Peer& peer) const override;
@@ -40,6 +43,17 @@ private:
     struct Connection {
         int serial = 0;  // of the connections that have started
         int sentOn = 0;  // the serial of the connection on which the last packet came
+        // By the peer's clock, the latest moment up to which the connection that is up has brought all that the peer
+        // had: from its TEST, or the time of a packet, which follows all that the peer had put before it.
+        double vouchedAt = 0;
+        bool vouches = false;      // the peer's server vouches in its TEST; one of an older version does not
+        bool late = false;         // as journaled
+        int keepAliveTimeout = 0;  // of the peer's line, as of the last cycle
+
+        double LagMs(double madeAt) const { return DtDiffDateTime(DtGetUtcTime(), std::max(vouchedAt, madeAt)); }
+        bool IsLate(double madeAt = 0) const {
+            return keepAliveTimeout > 0 && vouches && LagMs(madeAt) > keepAliveTimeout;
+        }
     };
 
     const Connection* ConnectionOf(int line) const {
@@ -48,7 +62,8 @@ private:
     Connection* ConnectionOf(int line) {
         return std::as_const(*this).ConnectionOf(line) ? &connections_[line] : nullptr;
     }
-    bool IsCurrent(const Peer& peer) const;
+    bool IsCurrent(const Peer& peer);
+    bool KeepsUp(const Peer& peer, Connection& connection) const;
     void Refresh(std::span<const int> points, bool current) const;
 
     std::vector<std::vector<int>> inputs_;           // the points of every other node, by its number

@@ -95,7 +95,8 @@ void SyncTask::Configure(const Reload& /*reload*/) {
                                     .marks = &*resumeMarks_,
                                     .stateProc = OnState,
                                     .startedProc = OnStarted,
-                                    .stateOnReturn = setup_.stateOnReturn};
+                                    .stateOnReturn = setup_.stateOnReturn,
+                                    .vouchedProc = OnVouched};
     Prepare(subscription);
     ConfigureServer();
     Summarize(ConfigurePeers(subscription));
@@ -205,6 +206,10 @@ void SyncTask::OnStarted(int line, bool sameRun, void* sender) {
         self.replay_.Started(line, sameRun);
         self.Started(line, sameRun);
     });
+}
+
+void SyncTask::OnVouched(int line, double vouchedAt, void* sender) {
+    FailOnException([&] { static_cast<const Sender*>(sender)->task->Vouched(line, vouchedAt); });
 }
 
 // The present state that a restarted archiving node asks for first is no history: it was archived as it came, and

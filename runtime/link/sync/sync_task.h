@@ -92,6 +92,8 @@ protected:
     void PutIntoHistory(std::span<std::byte> packet) { history_.Put(packet); }
     // On a line's thread, before it asks for packets: a connection to a peer has started.
     virtual void Started(int /*line*/, bool /*sameRun*/) {}
+    // On a line's thread: the peer vouches that it had sent, by its own time `vouchedAt`, all that its queue held.
+    virtual void Vouched(int /*line*/, double /*vouchedAt*/) {}
 
     virtual void DumpOwnRecord(int number) const = 0;
     virtual std::string PeerDetails(const Peer& /*peer*/) const { return {}; }  // in its line of the dump
@@ -109,6 +111,7 @@ private:
     static int OnPacket(int line, int client, ByteView packet, void* sender);
     static int OnState(int line, int client, ByteView packet, void* sender);
     static void OnStarted(int line, bool sameRun, void* sender);
+    static void OnVouched(int line, double vouchedAt, void* sender);
 
     bool StartArchive();
     void ReadArchiveOptions();
