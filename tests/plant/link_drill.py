@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The drill of the node link: the linked plant of examples/linked-plant, each node on a host of its own, under random
 faults of the link between them (nftables drops both ways and one way, the plant's link down, a delay by vde2's
-wirefilter; in a long run also a loss of 30 % each way and the plant's link flapping), kills of either node's
+wirefilter, and links that deliver late: 50 % and 70 % lost each way and a delay that grows to 20 s, by wirefilter too;
+in a long run also a loss of 30 % each way and the plant's link flapping), kills of either node's
 administrator and holds of the plant's (SIGSTOP, then SIGCONT), with commands given from the control room during each.
 The control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP)
 against what the plant itself shows.
@@ -14,7 +15,7 @@ failed or more often than it was given, an event state that differs from its own
 printed, completed from history likewise) more than 5 s after the link is up, and a duplicate or missing history
 record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and the
 commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried them
-out)."""
+out), and for every kind of fault and port the values shown good older than the keep-alive and the oldest good one."""
 import bisect
 import collections
 import logging
@@ -59,6 +60,12 @@ HOLD = [(HELD_BOUND + 2, HELD_BOUND + 10), (HELD_BOUND + 2, HELD_BOUND + 5)]
 FLAPS = (60, 120)  # of a long run only, with the link down and up again every FLAP s
 FLAP = (3.0, 7.0)
 LOSS = 30  # % of the packets each way, dropped at random
+# Links that deliver, but late: TCP keeps their connections alive, so only the age of what comes tells. Losses each way
+# by wirefilter, and its delay grown in steps of GROWTH ms every GROWTH_EVERY s up to GROWN ms, then held.
+LATE_LOSSES = (50, 70)
+GROWTH, GROWTH_EVERY, GROWN, GROWN_HELD = 1000, 2.0, 20000, 5.0
+# and they hold up the event link as much as the points
+CUTS |= {f"lose {percent}% both ways on the wire" for percent in LATE_LOSSES} | {f"delay growing to {GROWN / 1000:g} s"}
 SHORT = 5  # minutes
 SKIPPED = 77  # the exit code of a run that cannot be made here, which ctest counts as skipped
 STEP = 0.25  # s between the moments at which what each port shows is judged
@@ -548,6 +555,25 @@ class LinkDrill:
         finally:
             self.owner.host.unslow()
 
+    def lose_on_the_wire(self, percent, seconds):
+        self.owner.host.slow(0, 0, self.folder, loss=percent)
+        try:
+            self.commands_during(seconds)
+        finally:
+            self.owner.host.unslow()
+
+    def grow_delay(self, _seconds):
+        """The plant's link later and later, a step at a time, so that something comes all the while."""
+        host = self.owner.host
+        host.slow(0, 0, self.folder)
+        try:
+            for delay in range(GROWTH, GROWN + 1, GROWTH):
+                host.set_delay(delay)
+                time.sleep(GROWTH_EVERY)
+            self.commands_during(GROWN_HELD)
+        finally:
+            host.unslow()
+
     def kill(self, node, seconds):
         start = time.time()
         node.kill_admin()
@@ -587,6 +613,9 @@ class LinkDrill:
             kinds["flap the link"] = self.flap
         if self.plant.can_delay:
             kinds["delay 200+-50 ms"] = self.delay
+            for percent in LATE_LOSSES:
+                kinds[f"lose {percent}% both ways on the wire"] = lambda s, p=percent: self.lose_on_the_wire(p, s)
+            kinds[f"delay growing to {GROWN / 1000:g} s"] = self.grow_delay
         return kinds
 
     def take_history(self):
@@ -734,10 +763,35 @@ class LinkDrill:
                 if good:
                     goods.setdefault((fault["kind"], port.name), []).append(good - fault["heal"])
             print("drill: " + " ".join(told), flush=True)
+        self.late_figures(owner, ports)
         for title, table in [("to the mark", marks), ("to good after the heal", goods)]:
             for (kind, port), spans in sorted(table.items()):
                 self.summary.append(f"{kind}, {port} {title}: {len(spans)} times, {min(spans):.2f} s to "
                                     f"{max(spans):.2f} s, median {statistics.median(spans):.2f} s")
+
+    def late_figures(self, owner, ports):
+        """For every kind of fault and port: how old the oldest value was that the port showed good while the fault
+        lasted, and how many values it showed good that the plant had stopped sending more than the keep-alive before.
+        """
+        oldest, over = {}, {}
+        for fault in self.faults:
+            if "heal" not in fault:
+                continue
+            for port in ports:
+                key, moment, stale = (fault["kind"], port.name), fault["start"], set()
+                while moment <= fault["heal"]:
+                    state = port.state(moment)
+                    if state and state[1] is not None and state[2]:
+                        age = owner.age(state[1], moment, port.close)
+                        if age is not None:
+                            oldest[key] = max(oldest.get(key, 0.0), age)
+                            if age > KEEP_ALIVE + SHOWN_GRACE:
+                                stale.add(state[1])
+                    moment += STEP
+                over[key] = over.get(key, 0) + len(stale)
+        for kind, port in sorted(over):
+            self.summary.append(f"{kind}, {port}: {over[kind, port]} values shown good older than the keep-alive, "
+                                f"the oldest good one {oldest.get((kind, port), 0.0):.1f} s old")
 
     def command_summary(self):
         total = dict.fromkeys(COMMAND_FIGURES, 0)

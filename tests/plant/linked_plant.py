@@ -81,9 +81,10 @@ class Host:
     def set_link(self, up):
         run(["ip", "link", "set", self.port, "up" if up else "down"])
 
-    def slow(self, milliseconds, jitter, folder):
-        """Every packet to and from the host waits in a wirefilter: the host's bridge port moves to a bridge of its
-        own with a tap of a vde hub, and the wirefilter joins that hub to a tap on the network's bridge."""
+    def slow(self, milliseconds, jitter, folder, loss=0):
+        """Every packet to and from the host waits in a wirefilter, which loses `loss` % of them each way: the host's
+        bridge port moves to a bridge of its own with a tap of a vde hub, and the wirefilter joins that hub to a tap on
+        the network's bridge."""
         near, far, bridge = f"tapn{self.index}", f"tapf{self.index}", f"slow{self.index}"
         sock = os.path.join(folder, f"hub{self.index}")
         log = os.path.join(folder, f"vde{self.index}.log")
@@ -99,9 +100,16 @@ class Host:
             subprocess.run(["vde_switch", "--daemon", "--hub", "--tap", near, "--sock", sock, "--pidfile",
                             sock + ".pid"], stdin=nothing, stdout=out, stderr=out, check=True, timeout=60)
             # The filter reads commands on its standard input and ends at its end: it is given one that never ends.
-            filter_ = subprocess.Popen(["wirefilter", "-v", f"{sock}:tap://{far}", "-d", f"{milliseconds}+{jitter}"],
-                                       stdin=subprocess.PIPE, stdout=out, stderr=out, start_new_session=True)
+            filter_ = subprocess.Popen(["wirefilter", "-v", f"{sock}:tap://{far}", "-d", f"{milliseconds}+{jitter}",
+                                        "-l", str(loss)], stdin=subprocess.PIPE, stdout=out, stderr=out,
+                                       start_new_session=True)
         self.delay = (near, far, bridge, sock, filter_)
+
+    def set_delay(self, milliseconds):
+        """The delay of the wirefilter that slows the host, from now on, each way."""
+        filter_ = self.delay[4]
+        filter_.stdin.write(f"delay {milliseconds}\n".encode())
+        filter_.stdin.flush()
 
     def unslow(self):
         if not self.delay:
