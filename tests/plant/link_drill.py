@@ -671,6 +671,8 @@ class LinkDrill:
             kind = deck.pop()
             span = DELAY if kind.startswith(("delay", "lose")) else HOLD if kind.startswith("hold") else BREAK
             seconds = self.noise.uniform(*FLAPS) if kind.startswith("flap") else self.noise.uniform(*span[short])
+            if kind.startswith("delay growing"):
+                seconds = GROWN / GROWTH * GROWTH_EVERY + GROWN_HELD
             fault = {"kind": kind, "start": time.time(), "seconds": seconds}
             self.faults.append(fault)
             print(f"drill: {clock_text(fault['start'])} {kind} for {seconds:.1f} s", flush=True)
