@@ -18,18 +18,24 @@ TNetworkClientLoop::TNetworkClientLoop(TNetworkClient& client, QObject* parent) 
 }
 
 void TNetworkClientLoop::Open() {
+    Unwatch();  // the socket is made anew, maybe under the same number
     client_.Open();
     Follow();
 }
 
+void TNetworkClientLoop::Unwatch() {
+    if (readable_ != nullptr) {
+        // It may be the notifier whose signal is being handled.
+        readable_->setEnabled(false);
+        readable_->deleteLater();
+        readable_ = nullptr;
+    }
+    watched_ = kNoDescriptor;
+}
+
 void TNetworkClientLoop::Follow() {
     if (client_.Fd() != watched_) {
-        if (readable_ != nullptr) {
-            // It may be the notifier whose signal is being handled.
-            readable_->setEnabled(false);
-            readable_->deleteLater();
-            readable_ = nullptr;
-        }
+        Unwatch();
         watched_ = client_.Fd();
         if (watched_ != kNoDescriptor) {
             readable_ = new QSocketNotifier{watched_, QSocketNotifier::Read, this};

@@ -24,6 +24,7 @@ public:
 private:
     // After anything that may have opened or closed the socket, or moved the next tick.
     void Follow();
+    void Unwatch();
 
     TNetworkClient& client_;
     QSocketNotifier* readable_ = nullptr;

@@ -49,13 +49,18 @@ TEST_F(Discovery, AChooserListsUnderTheNetworkAServerThatAnnouncesItselfFromAnot
     EXPECT_EQ(settings.ReadString("RecentComputers", heard.address), MachineName()) << "kept for the next start";
 }
 
-// A datagram too short for a code closes the socket; the next tick opens a new one, and the loop watches that.
-TEST_F(Discovery, AfterTheSocketFailedTheLoopHearsThroughTheOneThatTheNextTickOpens) {
+// A datagram too short for a code closes the socket and the next tick opens a new one; each chooser opens the socket
+// anew as well. The loop hears through whichever socket there is.
+TEST_F(Discovery, TheLoopHearsThroughEverySocketThatTheClientOpens) {
     SKIP_UNLESS_ISOLATED();
     TNetworkClient client{50ms};
     client.Port = "18717";  // apart from the program's client, which stays open
     int errors = 0;
     client.OnError = [&](int, const std::string&) { ++errors; };
+    int heard = 0;
+    TNetworkClientLink link;
+    link.OnServerFound = [&](const std::string&, const std::string&) { ++heard; };
+    client.AddLink(link);
     TNetworkClientLoop loop{client};
     loop.Open();
     ASSERT_TRUE(client.SendTo(AsBytes("abc"), kLoopbackAddress));
@@ -65,9 +70,15 @@ TEST_F(Discovery, AfterTheSocketFailedTheLoopHearsThroughTheOneThatTheNextTickOp
     announcer.Port = client.Port;
     ASSERT_TRUE(announcer.Open());
     announcer.Announce();
-    const FoundServer heard{"127.0.0.1", MachineName(), true};
-    EXPECT_TRUE(ProcessEventsUntil([&] { return client.Servers() == std::vector{heard}; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return heard == 1; }));
+    const FoundServer loopback{"127.0.0.1", MachineName(), true};
+    EXPECT_EQ(client.Servers(), std::vector{loopback});
+
+    loop.Open();
+    announcer.Announce();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return heard == 2; })) << "not heard after opening again";
     EXPECT_EQ(errors, 1);
+    client.RemoveLink(link);
 }
 
 }  // namespace
