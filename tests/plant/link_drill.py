@@ -2,8 +2,9 @@
 """The drill of the node link: the linked plant of examples/linked-plant, each node on a host of its own, under random
 faults of the link between them (nftables drops both ways and one way, the plant's link down, a delay by vde2's
 wirefilter, and links that deliver late: 50 % and 70 % lost each way and a delay that grows to 20 s, by wirefilter too;
-in a long run also a loss of 30 % each way and the plant's link flapping), kills of either node's
-administrator and holds of the plant's (SIGSTOP, then SIGCONT), with commands given from the control room during each.
+in a long run also a loss of 30 % each way and the plant's link flapping), kills of either node's administrator, a stop
+and start of the control room while the plant's alarm is active, and holds of the plant's administrator (SIGSTOP, then
+SIGCONT), with commands given from the control room during each.
 The control room's ports are followed throughout (pointview, IEC 104 with a strict master of our own, Modbus TCP)
 against what the plant itself shows.
 
@@ -12,8 +13,8 @@ plant's administrator is held for longer than its cycle can stand still on a hea
 had (what the plant's pointview printed completed from history, once every program has stopped), a
 command neither carried out nor reported failed where it was given, a command carried out after it was reported
 failed or more often than it was given, an event state that differs from its owner's (what the plant's eventview
-printed, completed from history likewise) more than 5 s after the link is up, and a duplicate or missing history
-record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and the
+printed, completed from history likewise) more than 5 s after the link is up, the alarm shown on the control room
+without NET while the plant's state cannot reach it, and a duplicate or missing history record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and the
 commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried them
 out), and for every kind of fault and port the values shown good older than the keep-alive and the oldest good one."""
 import bisect
@@ -57,6 +58,7 @@ QUIET = (3.0, 8.0)  # s between faults
 BREAK = [(2, 25), (2, 14)]
 DELAY = [(20, 40), (15, 20)]
 HOLD = [(HELD_BOUND + 2, HELD_BOUND + 10), (HELD_BOUND + 2, HELD_BOUND + 5)]
+RESTART = [(5, 20), (5, 10)]  # s that the control room runs again before the alarm is let go
 FLAPS = (60, 120)  # of a long run only, with the link down and up again every FLAP s
 FLAP = (3.0, 7.0)
 LOSS = 30  # % of the packets each way, dropped at random
@@ -86,7 +88,19 @@ HISTORY_LAG = 30.0
 SHOWN_SLACK = 2.0
 NUMBER = re.compile(r"-?[0-9]+(\.[0-9]*)?([eE][+-]?[0-9]+)?")
 EVENT = "LEVEL_ALARM"
-EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+)")
+# eventview's line of a state: the time, the event, the state word and NET while it is not vouched for as live
+EVENT_LINE = re.compile(r"(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3})\s+\[\s*(\d+)\]\s+(0x[0-9A-Fa-f]+) (NET )?")
+ACTIVE = 0x2  # the event state's bit
+# The faults after which the plant's event state cannot reach the control room, and from when into each: a silent cut is
+# seen by the keep-alive, a kill at once, a hold once the plant's cycle has stood longer than a healthy one can.
+NOT_LIVE = {"drop both ways": KEEP_ALIVE, "drop inbound": KEEP_ALIVE, "drop outbound": KEEP_ALIVE,
+            "link down": KEEP_ALIVE, "kill the plant's administrator": 0.0, "hold the plant's administrator": HELD_BOUND}
+# The faults that start the control room's runtime anew, whose records of the plant's event are not live until the
+# event link is up again: until then they show the plant's state, or are marked.
+ROOM_RESTARTS = {"kill the control room's administrator", "restart the control room with the alarm active"}
+ALARMING_SETPOINT = 90.0  # of the plant's level, which then stays above its H limit of 85
+ALARM_RISE = 120.0  # s for the level to get there
+LAG = 2.0  # s that the control room may show an earlier state of the plant's, while live
 RESTART_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) runtimeadmin\s+\d+ Task runtimeadmin started")
 JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+ Node \"([^\"]+)\" is (online|offline)")
 # A server's word for a command that its owner was told to carry out but whose answer did not come: it may have been
@@ -178,7 +192,7 @@ class EventViewer(Viewer):
         super().__init__(node, "eventview", [EVENT], EVENT_LINE)
 
     def take(self, match):
-        self.add(EVENT, utc_seconds(match.group(1)), int(match.group(3), 16), 0)
+        self.add(EVENT, utc_seconds(match.group(1)), int(match.group(3), 16), 1 if match.group(4) else 0)
 
 
 def project_ids(node, plant):
@@ -584,6 +598,26 @@ class LinkDrill:
         if node is self.owner:
             self.down.append((start, time.time()))
 
+    def restart_room(self, seconds):
+        """The control room stopped and started again while the plant's alarm is active: the plant's level held high
+        by its set-point for as long."""
+        with self.pointing["SETPOINT"]:
+            set_point = lambda value: self.owner.run("pointview", "-A", self.owner.admin(), "-L", f"{value:g}",
+                                                     "SETPOINT")
+            set_point(ALARMING_SETPOINT)
+            try:
+                try:
+                    wait_until(lambda: (self.owner_events.copy(EVENT) or [(0, 0, 0)])[-1][1] & ACTIVE,
+                               EVENT + " active on the plant", ALARM_RISE)
+                except AssertionError:
+                    self.findings.append(("NOTE", f"{EVENT} did not become active before the control room's restart"))
+                self.room.stop_runtime()
+                wait_until(lambda: self.room.start("velmora", "-S", "-q") == 0, "the control room to start again")
+                wait_until(self.room.admin, "the administrator of " + self.room.name)
+                time.sleep(seconds)
+            finally:
+                set_point(START_VALUES["SETPOINT"])
+
     def hold(self, seconds):
         """The plant's administrator stopped for the seconds, while its tasks and their connections live on."""
         pids = self.owner.processes("runtimeadmin")
@@ -607,6 +641,7 @@ class LinkDrill:
             "kill the plant's administrator": lambda s: self.kill(self.owner, s),
             "kill the control room's administrator": lambda s: self.kill(self.room, s),
             "hold the plant's administrator": self.hold,
+            "restart the control room with the alarm active": self.restart_room,
         }
         if not short:  # the long ones, for which a short run has no room
             kinds[f"lose {LOSS}% both ways"] = self.lose
@@ -670,6 +705,7 @@ class LinkDrill:
                 self.noise.shuffle(deck)
             kind = deck.pop()
             span = DELAY if kind.startswith(("delay", "lose")) else HOLD if kind.startswith("hold") else BREAK
+            span = RESTART if kind.startswith("restart") else span
             seconds = self.noise.uniform(*FLAPS) if kind.startswith("flap") else self.noise.uniform(*span[short])
             if kind.startswith("delay growing"):
                 seconds = GROWN / GROWTH * GROWTH_EVERY + GROWN_HELD
@@ -877,6 +913,42 @@ class LinkDrill:
         number = self.point_numbers[entry["point"]]
         return any(entry["given"] - 0.1 <= at <= answered + 0.1 for at in unanswered.get(number, []))
 
+    def judge_alarm_marks(self):
+        """The plant's alarm is shown marked on the control room whenever its state cannot have reached it: after a
+        fault that stops it is seen, until the heal; and after the control room starts anew, it shows either the plant's
+        state or the mark until its event link is up again. Counts the runs that showed it unmarked."""
+        shown = self.room_events.copy(EVENT)
+        own = self.owner_events.copy(EVENT)
+        if self.archived_events is not None:
+            own = completed(own, self.archived_events)
+        theirs = Port("plant", [(a, v, True) for a, v, _ in own], exact)
+        online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
+        runs, seconds = [], 0.0
+        for fault in self.faults:
+            start, heal = fault["start"], fault.get("heal", time.time())
+            if fault["kind"] in NOT_LIVE:
+                found = unmarked_runs(shown, start + NOT_LIVE[fault["kind"]] + SHOWN_GRACE, heal,
+                                      lambda state, at: True)
+            elif fault["kind"] in ROOM_RESTARTS:
+                up = next((since for since, _ in online if since >= start), heal)
+                owners = lambda at: (theirs.state(at) or (0, None))[1]
+                # Live, the control room shows what the plant showed a moment before.
+                found = unmarked_runs(shown, start, max(up, heal) + EVENT_GRACE,
+                                      lambda state, at: state not in (owners(at), owners(at - LAG)))
+                found = [(a, b) for a, b in found if b - a > LAG]
+            else:
+                continue
+            marked = next((at for at, state, mark in shown if start <= at <= heal and mark), None)
+            print(f"drill: {clock_text(start)} {fault['kind']}: {EVENT} marked on {self.room.name} "
+                  + (f"{marked - start:.2f} s in" if marked else "never") + f", {len(found)} unmarked runs",
+                  flush=True)
+            for a, b in found:
+                self.findings.append(("FAIL", f"{EVENT} shown unmarked on {self.room.name} from {clock_text(a)} to "
+                                              f"{clock_text(b)}, {fault['kind']} at {clock_text(start)}"))
+            runs += found
+            seconds += sum(b - a for a, b in found)
+        self.summary.append(f"{EVENT} shown unmarked while not live: {len(runs)} times, {seconds:.1f} s")
+
     def judge_events(self):
         online = link_up_spans(self.room.journal(), "tasksignal", self.owner.name)
         cuts = [(fault["start"], fault.get("heal", time.time())) for fault in self.faults
@@ -910,6 +982,24 @@ class LinkDrill:
             else:
                 differs = None
             moment += STEP
+
+
+def unmarked_runs(samples, start, end, wrong):
+    """(from, to) of the runs in which the samples showed a state unmarked between start and end, and wrong(state, at)
+    held: at each STEP, the sample in force."""
+    runs, since, moment, port = [], None, start, Port("shown", samples, exact)
+    while moment <= end:
+        shown = port.state(moment)
+        bad = shown is not None and shown[1] is not None and not shown[2] and wrong(shown[1], moment)
+        if bad and since is None:
+            since = moment
+        elif not bad and since is not None:
+            runs.append((since, moment))
+            since = None
+        moment += STEP
+    if since is not None:
+        runs.append((since, end))
+    return runs
 
 
 def hand_over(plant, findings):
@@ -1062,6 +1152,7 @@ def main():
         drill.judge_ports()
         drill.judge_commands()
         drill.judge_events()
+        drill.judge_alarm_marks()
         for at, text in drill.iec.faults:
             drill.findings.append(("FAIL", f"IEC 104 at {clock_text(at)}: {text}"))
         judge_history(drill, started, ended)

@@ -188,6 +188,45 @@ class EventJudgement(unittest.TestCase):
                 self.assertEqual(bool(failures), fails, failures)
 
 
+def marks_judged(kind, room, start=1000.0, heal=1030.0):
+    """The failures of the alarm shown on the control room as `room`, [(time, state, marked)], through a fault of
+    the kind from `start` to `heal`, against the plant that stayed active throughout."""
+    clock = time.strftime("%d/%m/%Y %H:%M:%S.000", time.gmtime(heal + 2))
+    plant = type("Plant", (), {"owner": Node(""), "server_node": Node(f'{clock} tasksignal     6 Node "Plant" is '
+                                                                         f'online')})()
+    plant.owner.name, plant.server_node.name = "Plant", "Control room"
+    drill = LinkDrill(plant, None)
+    drill.owner_events = Series({link_drill.EVENT: [(900.0, ACTIVE, 0), (CLOSED + 100, None, None)]})
+    drill.room_events = Series({link_drill.EVENT: room + [(CLOSED + 100, None, None)]})
+    drill.faults = [{"kind": kind, "start": start, "heal": heal}]
+    drill.judge_alarm_marks()
+    return [text for kind, text in drill.findings if kind == "FAIL"], drill.summary
+
+
+class AlarmMarkJudgement(unittest.TestCase):
+    def test_the_alarm_is_marked_once_the_plant_state_cannot_reach_the_control_room(self):
+        cut = "drop both ways"
+        seen = 1000.0 + link_drill.KEEP_ALIVE  # by the keep-alive
+        restart = "restart the control room with the alarm active"
+        # the fault, what the control room showed, how many runs it showed unmarked while not live
+        cases = [
+            (cut, [(990.0, ACTIVE, 0), (seen, ACTIVE, 1), (1031.0, ACTIVE, 0)], 0),
+            (cut, [(990.0, ACTIVE, 0), (seen + link_drill.SHOWN_GRACE + 1, ACTIVE, 1), (1031.0, ACTIVE, 0)], 1),
+            (cut, [(990.0, ACTIVE, 0), (1031.0, ACTIVE, 0)], 1),  # never marked
+            ("kill the plant's administrator", [(990.0, ACTIVE, 0), (1000.5, ACTIVE, 1), (1031.0, ACTIVE, 0)], 0),
+            ("delay 200+-50 ms", [(990.0, ACTIVE, 0)], 0),  # live throughout
+            # the restarted control room's first record, before the plant's state has come: marked, or the plant's
+            (restart, [(1005.0, 0, 1), (1033.0, ACTIVE, 0)], 0),
+            (restart, [(1005.0, ACTIVE, 0)], 0),
+            (restart, [(1005.0, 0, 0), (1033.0, ACTIVE, 0)], 1),  # disabled and inactive, unmarked
+        ]
+        for kind, room, runs in cases:
+            with self.subTest(kind=kind, room=room):
+                failures, summary = marks_judged(kind, room)
+                self.assertEqual(len(failures), runs, failures)
+                self.assertIn(f"shown unmarked while not live: {runs} times", summary[-1])
+
+
 class MissedCount(unittest.TestCase):
     def test_a_record_counts_as_missed_only_when_nothing_printed_it(self):
         records = [(1000.0, 5.0, 0), (1001.0, 6.0, 0), (1002.0, 7.0, 0)]
