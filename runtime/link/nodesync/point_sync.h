@@ -8,6 +8,7 @@
 
 #include "core/time/date_time.h"
 #include "drivers/common/line_table.h"
+#include "runtime/link/sync/peer_connection.h"
 #include "runtime/link/sync/sync_task.h"
 
 namespace velmora {
@@ -39,22 +40,7 @@ private:
     std::string PeerDetails(const Peer& peer) const override;
     void DumpPeerRecords(const Peer& peer) const override;
 
-    // What the line to a peer has had since its connection started.
-    struct Connection {
-        int serial = 0;  // of the connections that have started
-        int sentOn = 0;  // the serial of the connection on which the last packet came
-        // By the peer's clock, the latest moment up to which the connection that is up has brought all that the peer
-        // had: from its TEST, or the time of a packet, which follows all that the peer had put before it.
-        double vouchedAt = 0;
-        bool vouches = false;      // the peer's server vouches in its TEST; one of an older version does not
-        bool late = false;         // as journaled
-        int keepAliveTimeout = 0;  // of the peer's line, as of the last cycle
-
-        double LagMs(double madeAt) const { return DtDiffDateTime(DtGetUtcTime(), std::max(vouchedAt, madeAt)); }
-        bool IsLate(double madeAt = 0) const {
-            return keepAliveTimeout > 0 && vouches && LagMs(madeAt) > keepAliveTimeout;
-        }
-    };
+    using Connection = PeerConnection;
 
     const Connection* ConnectionOf(int line) const {
         return line >= 0 && line < std::ssize(connections_) ? &connections_[line] : nullptr;

@@ -73,6 +73,7 @@ EventSync::~EventSync() {
     Velae4cSetPacketProc(nullptr, nullptr);
     Velae4cSetResumeMarks(nullptr, nullptr);
     Velae4cSetStartedProc(nullptr);
+    Velae4cSetVouchedProc(nullptr);
     const std::scoped_lock lock{shownMutex_};
     for (int nodeNo = 1; nodeNo < std::ssize(inputs_); ++nodeNo) Mark(nodeNo, inputs_[nodeNo], false);
 }
@@ -93,6 +94,7 @@ void EventSync::Prepare(const Subscription& subscription) {
     // A line that comes back asks for the present state first: a peer whose events stood still meanwhile sends
     // nothing else, and the mark would stay.
     Velae4cSetStateOnReturn(true);
+    Velae4cSetVouchedProc(subscription.vouchedProc);
     Velae4cSetArchiveMode(subscription.archives ? 1 : 0);
     Velae4cSetProjectGuid(subscription.projectGuid);
 
@@ -131,13 +133,14 @@ void EventSync::AfterPollingPeers() {
     }
 }
 
-// As for the peer's points: only what it has sent on the connection that is up tells what stands now.
-bool EventSync::IsCurrent(const Peer& peer) const {
+// As for the peer's points: only what it has sent on the connection that is up tells what stands now, and only while
+// the connection keeps up with the peer. The journal tells of a lag once, by the points.
+bool EventSync::IsCurrent(const Peer& peer) {
     if (!peer.online || !peer.line) return false;
-    const int line = peer.line->Handle();
-    if (line < 0 || line >= std::ssize(connections_)) return false;
-    const Connection& connection = connections_[line];
-    return connection.serial != 0 && connection.sentOn == connection.serial;
+    PeerConnection* connection = ConnectionOf(peer.line->Handle());
+    if (!connection) return false;
+    connection->keepAliveTimeout = peer.options.link.keepAliveTimeout;
+    return connection->serial != 0 && connection->sentOn == connection->serial && !connection->IsLate();
 }
 
 // A peer's event whose source point is cut off here is evaluated on values that this node cannot vouch for either.
@@ -166,16 +169,23 @@ void EventSync::Mark(int nodeNo, std::span<const int> events, bool current) {
     PutIntoHistory(packet.Bytes());
 }
 
-// The line has just brought the packet, so only the source points can keep its events from being current.
+// The line has just brought the packet: what keeps its events from being current is a packet that comes late, and the
+// source points.
 void EventSync::Publish(int line, int /*senderNo*/, std::span<std::byte> packet,
                         const std::function<void()>& putIntoHistory) {
     const std::scoped_lock lock{shownMutex_};
-    if (line >= 0 && line < std::ssize(connections_)) connections_[line].sentOn = connections_[line].serial;
+    bool late = false;
+    if (PeerConnection* connection = ConnectionOf(line)) {
+        const double madeAt = ByteReader{packet}.Read<LinkPacketHeader>().time;
+        connection->sentOn = connection->serial;
+        late = connection->IsLate(madeAt);
+        connection->vouchedAt = std::max(connection->vouchedAt, madeAt);
+    }
     ForEachItem(packet, [&](int eventNo, const EventRuntime& record, std::span<std::byte> item) {
         if (eventNo <= 0 || eventNo >= std::ssize(shown_)) return;
         const std::optional<Origin>& origin = origins_[eventNo];
         if (!origin || IsOwnNode(*Tables().header, origin->nodeNo)) return;
-        const bool marked = SourceIsCutOff(eventNo);
+        const bool marked = late || SourceIsCutOff(eventNo);
         SetPackedStatus(item, Marked(record.pointStatus, marked));
         shown_[eventNo] = {.record = record, .marked = marked};
     });
@@ -183,9 +193,22 @@ void EventSync::Publish(int line, int /*senderNo*/, std::span<std::byte> packet,
 }
 
 // A line's index is given again only after the line has gone.
-void EventSync::Started(int line, bool /*sameRun*/) {
+void EventSync::Started(int line, bool sameRun) {
     const std::scoped_lock lock{shownMutex_};
-    if (line >= 0 && line < std::ssize(connections_)) ++connections_[line].serial;
+    PeerConnection* connection = ConnectionOf(line);
+    if (!connection) return;
+    ++connection->serial;
+    connection->vouchedAt = 0;
+    // Another run of the peer may be of a version that does not vouch; until it does, its silence counts as before.
+    if (!sameRun) connection->vouches = false;
+}
+
+void EventSync::Vouched(int line, double vouchedAt) {
+    const std::scoped_lock lock{shownMutex_};
+    if (PeerConnection* connection = ConnectionOf(line)) {
+        connection->vouchedAt = std::max(connection->vouchedAt, vouchedAt);
+        connection->vouches = true;
+    }
 }
 
 void EventSync::DumpOwnRecord(int eventNo) const {

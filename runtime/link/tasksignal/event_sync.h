@@ -1,6 +1,7 @@
 // The exchange of events. Beside what every synchronisation task does, it marks a peer's events as cut off from their
 // node while what this node shows of them may not be their present state: while the line to the peer has not brought
-// anything since it came up, and while the event's source point is cut off here. The mark is the NET_ERROR bit of the
+// anything since it came up or lags behind the peer, as for the peer's points, and while the event's source point is
+// cut off here. The mark is the NET_ERROR bit of the
 // record's point status, put into HISTORY with the record as it came, so that the queue manager shows it in the table
 // and in the EVENTS queue; it is cleared by the owner's first packet, which is its present state.
 #pragma once
@@ -9,6 +10,7 @@
 #include <mutex>
 
 #include "drivers/common/line_table.h"
+#include "runtime/link/sync/peer_connection.h"
 #include "runtime/link/sync/sync_task.h"
 
 namespace velmora {
@@ -32,11 +34,6 @@ private:
         std::int32_t eventId = 0;
         bool operator==(const Origin&) const = default;
     };
-    // What the line to a peer has had since its connection started.
-    struct Connection {
-        int serial = 0;  // of the connections that have started
-        int sentOn = 0;  // the serial of the connection on which the last packet came
-    };
 
     void Prepare(const Subscription& subscription) override;
     void Summarize(int peerCount) const override;
@@ -44,18 +41,22 @@ private:
     void Publish(int line, int senderNo, std::span<std::byte> packet,
                  const std::function<void()>& putIntoHistory) override;
     void Started(int line, bool sameRun) override;
+    void Vouched(int line, double vouchedAt) override;
     void DumpOwnRecord(int eventNo) const override;
 
-    bool IsCurrent(const Peer& peer) const;
+    PeerConnection* ConnectionOf(int line) {
+        return line >= 0 && line < std::ssize(connections_) ? &connections_[line] : nullptr;
+    }
+    bool IsCurrent(const Peer& peer);
     bool SourceIsCutOff(int eventNo) const;
     // Puts the records of the events whose mark is to change, in one packet of the peer's.
     void Mark(int nodeNo, std::span<const int> events, bool current);
 
-    std::vector<std::vector<int>> inputs_;           // the events of every other node, by its number
-    mutable std::mutex shownMutex_;                  // of the three below
-    std::vector<Shown> shown_;                       // by event number
-    std::vector<std::optional<Origin>> origins_;     // by event number, as of the last configuration
-    std::array<Connection, kMaxLines> connections_;  // by line of the event client
+    std::vector<std::vector<int>> inputs_;               // the events of every other node, by its number
+    mutable std::mutex shownMutex_;                      // of the three below
+    std::vector<Shown> shown_;                           // by event number
+    std::vector<std::optional<Origin>> origins_;         // by event number, as of the last configuration
+    std::array<PeerConnection, kMaxLines> connections_;  // by line of the event client
 };
 
 }  // namespace velmora

@@ -195,5 +195,45 @@ TEST(LateLink, APeersValuesThatComeLaterThanTheKeepAliveAreNotShownLive) {
     EXPECT_GT(station.Value(level), sinceEpoch() - kKeepAliveMs);
 }
 
+// Over an event link that lags while the data link keeps up, the source point stays live and the event is marked all
+// the same, until the link has caught up.
+TEST(LateLink, APeersEventsThatComeLaterThanTheKeepAliveAreMarked) {
+    SKIP_UNLESS_ISOLATED();
+    // Long enough that the server's TEST, every half of it and up to a second later, outlasts the growing delay.
+    constexpr int kKeepAliveMs = 6000;
+    VirtualNetwork network;
+    const VirtualHost& plcHost = network.AddHost();
+    const VirtualHost& stationHost = network.AddHost();
+    NodeConfig project;
+    const std::string environment = "KeepAliveTimeout=" + std::to_string(kKeepAliveMs) + "\nConnectTimeout=500";
+    project.OwnNode().tcpA1 = plcHost.Address().Text();
+    project.OwnNode().environment = environment;
+    NodeRecord& stationNode = project.AddNode(2);
+    stationNode.tcpA1 = stationHost.Address().Text();
+    stationNode.environment = environment;
+    const PointRecord& level = project.AddPoint("Level");
+    const EventRecord& high = project.AddEvent("High", EventType::Analog, level);
+    project.AddCondition(high, ConditionType::GE, 50);
+    LateLink link{stationHost, plcHost.Address(), 8711};
+    TestNode plc{WithLinkTasks(project, 1), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &plcHost}};
+    TestNode station{WithLinkTasks(project, 2), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &stationHost}};
+    const auto marked = [&] { return station.Shm().eventRuntime[high.eventNo].pointStatus.Has(PointStatus::NetError); };
+    plc.Write(level, 60);
+    ASSERT_TRUE(WaitUntil([&] {
+        return station.Shm().eventRuntime[high.eventNo].state.Has(EventState::Active) && !marked();
+    })) << station.Journal();
+
+    // A quarter of a second more each second: the server's TEST keeps coming, a little further apart.
+    for (auto delay = 0ms; delay <= 3 * std::chrono::milliseconds{kKeepAliveMs} / 2; delay += 125ms) {
+        link.SetDelay(delay);
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_TRUE(marked()) << station.Journal();
+    EXPECT_THAT(station.Journal(), testing::Not(testing::HasSubstr("tasksignal: Node \"Node1\" is offline")));
+    EXPECT_TRUE(station.IsGood(level));
+    link.SetDelay(0ms);
+    EXPECT_TRUE(WaitUntil([&] { return !marked(); }, std::chrono::seconds{60})) << station.Journal();
+}
+
 }  // namespace
 }  // namespace velmora

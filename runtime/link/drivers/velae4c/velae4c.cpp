@@ -63,6 +63,10 @@ void Velae4cSetStateOnReturn(bool on) {
     });
 }
 
+void Velae4cSetVouchedProc(VouchedProc procedure) {
+    ChangeSubscription([&](Subscription& changed) { changed.vouchedProc = procedure; });
+}
+
 void Velae4cSetArchiveMode(int mode) {
     ChangeSubscription([&](Subscription& changed) { changed.archives = mode != 0; });
     LogPrintf(kLogStart, "Velae4cSetArchiveMode!!! nMode %d PacketNo %f \n", mode,

@@ -23,6 +23,8 @@ VELMORA_API void Velae4cSetStartedProc(StartedProc procedure);
 // Whether a line that comes back to the same run of its peer asks for the present state first; a peer that owns no
 // events sends none, and the line goes on with the history without it (see Subscription).
 VELMORA_API void Velae4cSetStateOnReturn(bool on);
+// Who is told what a peer's server vouches for in its TEST (see Subscription).
+VELMORA_API void Velae4cSetVouchedProc(VouchedProc procedure);
 VELMORA_API void Velae4cSetProjectGuid(std::string_view guid);
 VELMORA_API void Velae4cSetArchiveMode(int mode);
 
