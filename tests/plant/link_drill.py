@@ -947,6 +947,17 @@ class LinkDrill:
                                               f"{clock_text(b)}, {fault['kind']} at {clock_text(start)}"))
             runs += found
             seconds += sum(b - a for a, b in found)
+        # Through any fault, a late link's too: a state shown unmarked that the plant had left more than the keep-alive
+        # and its grace before.
+        stale = [(a, b) for a, b in unmarked_runs(shown, shown[0][0] if shown else 0, own[-1][0] if own else 0,
+                                                 lambda state, at: left_long_ago(own, state, at))
+                 if not any(a < d and c < b for c, d in runs)]
+        for a, b in stale:
+            self.findings.append(("FAIL", f"{EVENT} shown unmarked on {self.room.name} from {clock_text(a)} to "
+                                          f"{clock_text(b)} as 0x{Port('room', shown, exact).state(a)[1]:04X}, which "
+                                          f"the plant had left more than {KEEP_ALIVE + SHOWN_GRACE:g} s before"))
+        runs += stale
+        seconds += sum(b - a for a, b in stale)
         self.summary.append(f"{EVENT} shown unmarked while not live: {len(runs)} times, {seconds:.1f} s")
 
     def judge_events(self):
@@ -962,15 +973,16 @@ class LinkDrill:
         if not own or not shown:
             self.findings.append(("FAIL", f"{EVENT} was not followed on both nodes"))
             return
+        # A state shown marked is not shown as live, whatever it is.
         theirs, ours = Port("plant", [(a, v, True) for a, v, _ in own], exact), Port(
-            "room", [(a, v, True) for a, v, _ in shown], exact)
+            "room", [(a, v, not marked) for a, v, marked in shown], exact)
         print(f"drill: {EVENT}: {len(own)} states on {self.owner.name}, {len(shown)} on {self.room.name}, the event link "
               f"up {len(online)} times", flush=True)
         moment, differs, reported = max(own[0][0], shown[0][0]), None, set()
         end = min(own[-1][0], shown[-1][0], time.time())
         while moment <= end:
             a, b = theirs.state(moment), ours.state(moment)
-            if a and b and a[1] is not None and b[1] is not None and a[1] != b[1]:
+            if a and b and a[1] is not None and b[1] is not None and a[1] != b[1] and b[2]:
                 differs = differs or moment
                 up = carrying_since(online, cuts, moment)
                 if (moment - differs > EVENT_GRACE and up is not None and moment - up > EVENT_GRACE and
@@ -982,6 +994,18 @@ class LinkDrill:
             else:
                 differs = None
             moment += STEP
+
+
+def left_long_ago(own, state, at):
+    """True when the plant showed none of its states `state` from KEEP_ALIVE and SHOWN_GRACE before the moment on, and
+    showed something all that time."""
+    since = at - KEEP_ALIVE - SHOWN_GRACE
+    plant = Port("plant", own, exact)
+    first = plant.state(since)
+    if first is None:
+        return False
+    had = {first[1]} | {value for moment, value, _ in own if since < moment <= at}
+    return state not in had
 
 
 def unmarked_runs(samples, start, end, wrong):

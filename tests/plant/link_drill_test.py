@@ -188,15 +188,16 @@ class EventJudgement(unittest.TestCase):
                 self.assertEqual(bool(failures), fails, failures)
 
 
-def marks_judged(kind, room, start=1000.0, heal=1030.0):
+def marks_judged(kind, room, start=1000.0, heal=1030.0, own=((900.0, ACTIVE),)):
     """The failures of the alarm shown on the control room as `room`, [(time, state, marked)], through a fault of
-    the kind from `start` to `heal`, against the plant that stayed active throughout."""
+    the kind from `start` to `heal`, against the plant's states `own`, by default active throughout."""
     clock = time.strftime("%d/%m/%Y %H:%M:%S.000", time.gmtime(heal + 2))
     plant = type("Plant", (), {"owner": Node(""), "server_node": Node(f'{clock} tasksignal     6 Node "Plant" is '
                                                                          f'online')})()
     plant.owner.name, plant.server_node.name = "Plant", "Control room"
     drill = LinkDrill(plant, None)
-    drill.owner_events = Series({link_drill.EVENT: [(900.0, ACTIVE, 0), (CLOSED + 100, None, None)]})
+    drill.owner_events = Series({link_drill.EVENT: [(at, state, 0) for at, state in own] + [(CLOSED + 100, None,
+                                                                                              None)]})
     drill.room_events = Series({link_drill.EVENT: room + [(CLOSED + 100, None, None)]})
     drill.faults = [{"kind": kind, "start": start, "heal": heal}]
     drill.judge_alarm_marks()
@@ -223,6 +224,20 @@ class AlarmMarkJudgement(unittest.TestCase):
         for kind, room, runs in cases:
             with self.subTest(kind=kind, room=room):
                 failures, summary = marks_judged(kind, room)
+                self.assertEqual(len(failures), runs, failures)
+                self.assertIn(f"shown unmarked while not live: {runs} times", summary[-1])
+
+    def test_a_state_that_the_plant_had_left_long_before_is_shown_marked_whatever_the_fault(self):
+        own = [(900.0, ACTIVE), (1002.0, ENABLED)]  # the alarm ended on the plant at 1002
+        late = "delay growing to 20 s"
+        cases = [
+            ([(901.0, ACTIVE, 0), (1003.0, ENABLED, 0)], 0),
+            ([(901.0, ACTIVE, 0), (1012.0, ACTIVE, 1), (1028.0, ENABLED, 0)], 0),  # marked within the keep-alive
+            ([(901.0, ACTIVE, 0), (1028.0, ENABLED, 0)], 1),  # shown as it was, unmarked, for 26 s
+        ]
+        for room, runs in cases:
+            with self.subTest(room=room):
+                failures, summary = marks_judged(late, room, own=own)
                 self.assertEqual(len(failures), runs, failures)
                 self.assertIn(f"shown unmarked while not live: {runs} times", summary[-1])
 
