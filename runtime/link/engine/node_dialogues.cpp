@@ -1,5 +1,8 @@
 #include "runtime/link/engine/node_dialogues.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "core/queues/direct_queue.h"
 #include "core/records/link_packet.h"
 #include "core/time/date_time.h"
@@ -69,12 +72,15 @@ void ControlDialogue::OnRequest(ByteView packet) {
     switch (TypeOf(packet)) {
         case NodePacketType::Order: return TakeOrder(PacketAs<NodeOrderPacket>(packet));
         case NodePacketType::Commit: return TakeCommit(PacketAs<NodeCommitPacket>(packet));
+        case NodePacketType::Query: return TakeQuery(PacketAs<NodeQueryPacket>(packet));
         default: DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Direct), packet);
     }
 }
 
-// An older client would take the packet that answers an order for an unknown one, and leave.
+// An older client would take the packet that answers an order for an unknown one, and leave; one of protocol 9 does
+// not ask what became of a command, and is told nothing of it.
 int ControlDialogue::ProtocolFor(int clientProtocol) {
+    if (clientProtocol >= kAskingControlProtocol) return kAskingControlProtocol;
     return clientProtocol >= kConfirmingControlProtocol ? kConfirmingControlProtocol : kControlProtocol;
 }
 
@@ -116,17 +122,37 @@ void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
         return Answer(order.ticket, NodeOrderResult::TooLate);
     }
     // The task gets the deadline too: one that passes the command on to its owner must not give it longer.
+    // The book has it before the task does: a client that lost this connection meanwhile may ask about it on another.
     NodeOrderPacket committed = order;
     committed.header.type = NodePacketType::Commit;
+    book_.Begin(order);
     const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(committed));
-    if (taken < 0) return;
     if (taken == kCommitOutcomeUnknown) {
+        book_.End(order, NodeOrderResult::Unknown);
         // Neither answer would be true: the client's wait runs out, and it says that the end is not known.
         channel.Log().Print(kLogWarning, "Command %u may or may not have been carried out, left unanswered",
                             order.ticket);
         return;
     }
+    book_.End(order, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
+    if (taken < 0) return;
     Answer(order.ticket, taken > 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored);
+}
+
+// A command still with the task is answered once the task has done with it, which is by its deadline.
+void ControlDialogue::TakeQuery(const NodeQueryPacket& query) {
+    PacketChannel& channel = Connection().channel;
+    channel.Log().Debug("Received packet %d - QUERY %u, DIRECT command 0x%04X, point/event %d", query.header.type,
+                        query.ticket, query.command.code, query.command.number);
+    const double left = std::max(0.0, DtDiffDateTime(query.deadline, DtGetUtcTime()));
+    const auto wait = std::chrono::milliseconds{static_cast<std::int64_t>(std::min(left, double{kDirectLifetimeMs}))} +
+                      std::chrono::milliseconds{kDirectGraceMs};
+    const NodeOrderResult result = book_.Find(query, wait);
+    channel.Log().Print(kLogInfo, "Asked about command %u: %s", query.ticket,
+                        result == NodeOrderResult::Taken     ? "carried out"
+                        : result == NodeOrderResult::Ignored ? "not carried out"
+                                                             : "not known");
+    Answer(query.ticket, result);
 }
 
 void ControlDialogue::Answer(std::uint32_t ticket, NodeOrderResult result) {

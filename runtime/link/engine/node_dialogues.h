@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "runtime/link/engine/link_server.h"
+#include "runtime/link/engine/outcome_book.h"
 #include "runtime/link/protocol/streams.h"
 
 namespace velmora {
@@ -73,17 +74,19 @@ private:
 class ControlDialogue : public NodeDialogue {
 public:
     ControlDialogue(const ServerConnection& connection, const NodeIdentity& identity,
-                    const Callback<PacketProc>& receiver)
-        : NodeDialogue{connection, identity, kControlProtocol, "start at"}, receiver_{receiver} {}
+                    const Callback<PacketProc>& receiver, OutcomeBook& book)
+        : NodeDialogue{connection, identity, kControlProtocol, "start at"}, receiver_{receiver}, book_{book} {}
 
 private:
     void OnRequest(ByteView packet) override;
     int ProtocolFor(int clientProtocol) override;
     void TakeOrder(const NodeOrderPacket& order);
     void TakeCommit(const NodeCommitPacket& commit);
+    void TakeQuery(const NodeQueryPacket& query);
     void Answer(std::uint32_t ticket, NodeOrderResult result);
 
     const Callback<PacketProc>& receiver_;
+    OutcomeBook& book_;  // of every connection of the line's library
     std::map<std::uint32_t, NodeOrderPacket> held_;  // READY, awaiting the COMMIT
 };
 

@@ -27,7 +27,8 @@ constexpr PacketRule kDataServerRules[] = {kInit, kTest, Exactly(NodePacketType:
 constexpr PacketRule kEventServerRules[] = {kInit, kTest, Exactly(NodePacketType::StartAe, sizeof(NodeStartPacket))};
 constexpr PacketRule kControlServerRules[] = {kInit, kTest, Exactly(NodePacketType::Direct, sizeof(NodeDirectPacket)),
                                               Exactly(NodePacketType::Order, sizeof(NodeOrderPacket)),
-                                              Exactly(NodePacketType::Commit, sizeof(NodeCommitPacket))};
+                                              Exactly(NodePacketType::Commit, sizeof(NodeCommitPacket)),
+                                              Exactly(NodePacketType::Query, sizeof(NodeQueryPacket))};
 
 constexpr PacketRule kDataClientRules[] = {kOpenEndedState, kOpenEndedTest,
                                            AtLeast(NodePacketType::Points, kShortestLinkPacket)};

@@ -21,6 +21,8 @@ enum class NodePacketType : std::int32_t {
     Outcome = 2016,
     Commit = 2017,
     Events = 2018,
+    Query = 2019,  // on the control port, to a server that keeps outcomes
+
 };
 
 // What a client may ask to resume after, in place of a packet's number.
@@ -83,6 +85,11 @@ static_assert(sizeof(NodeDirectPacket) == 28);
 // either side keep DIRECT, which is never answered.
 constexpr int kConfirmingControlProtocol = 9;
 
+// A client whose COMMIT has had no answer when its connection ended asks a server that announces this protocol, on its
+// next connection, what became of the command: QUERY repeats the ORDER, and the OUTCOME tells TAKEN when it was carried
+// out, IGNORED when it was not, UNKNOWN when the server cannot tell. Peers of protocol 9 never see a QUERY.
+constexpr int kAskingControlProtocol = 10;
+
 // DIRECT with a ticket, which the OUTCOME repeats, and the time (UTC) after which the server must not take it.
 struct [[gnu::packed]] NodeOrderPacket {
     NodePacketHeader header{NodePacketType::Order, sizeof(NodeOrderPacket)};
@@ -97,6 +104,7 @@ enum class NodeOrderResult : std::int32_t {
     Taken = 1,    // the answer to a COMMIT: the task has it, and carries it out in its next turn
     TooLate = 2,  // it came after its deadline, and was not handed to the task
     Ready = 3,    // the task would take it, and gets it with the COMMIT
+    Unknown = 4,  // the answer to a QUERY whose command the server cannot tell about
 };
 
 struct [[gnu::packed]] NodeOutcomePacket {
@@ -105,6 +113,15 @@ struct [[gnu::packed]] NodeOutcomePacket {
     NodeOrderResult result = {};
 };
 static_assert(sizeof(NodeOutcomePacket) == 16);
+
+// An ORDER again, with the type of QUERY: the ticket, the command and its deadline together name it.
+struct [[gnu::packed]] NodeQueryPacket {
+    NodePacketHeader header{NodePacketType::Query, sizeof(NodeQueryPacket)};
+    DirectCommand command = {};
+    std::uint32_t ticket = 0;
+    double deadline = 0;
+};
+static_assert(sizeof(NodeQueryPacket) == 40);
 
 struct [[gnu::packed]] NodeCommitPacket {
     NodePacketHeader header{NodePacketType::Commit, sizeof(NodeCommitPacket)};

@@ -46,17 +46,22 @@ DirectCommand AsUnderstoodBy(int protocol, DirectCommand command) {
 
 }  // namespace
 
+Callback<Steer4cLateOutcomeProc>& LateOutcomes() {
+    static Callback<Steer4cLateOutcomeProc> procedure;
+    return procedure;
+}
+
 const ClientProfile CommandLine::kProfile{
     .label = {"steer4c.tcp", "4.0.27.10"},
     .defaults = {kControlPort, kShortKeepAlive},
     .channel = {.framing = kControlClientFraming, .peer = "Server"},
-    .protocol = kConfirmingControlProtocol,
+    .protocol = kAskingControlProtocol,
     .resetOnClose = true,
 };
 
-CommandLine::CommandLine(int /*index*/, std::string_view host, const NodeClientLineOptions& options,
+CommandLine::CommandLine(int index, std::string_view host, const NodeClientLineOptions& options,
                          const ProjectGuid& project)
-    : ClientLine{kProfile, host, options}, project_{project} {
+    : ClientLine{kProfile, host, options}, index_{index}, project_{project} {
     Start();
 }
 
@@ -100,8 +105,9 @@ void CommandLine::Cancel(int id) {
     Trace("Canceled", id, command);
 }
 
-void CommandLine::OnStarted(PacketChannel& /*channel*/, int peerProtocol, bool /*sameRun*/) {
+void CommandLine::OnStarted(PacketChannel& channel, int peerProtocol, bool /*sameRun*/) {
     peerProtocol_ = peerProtocol;
+    AskAboutDoubts(channel);
     SetOpen(true);
 }
 
@@ -109,6 +115,7 @@ void CommandLine::OnData(PacketChannel& channel, ByteView packet) {
     const NodeOutcomePacket outcome = PacketAs<NodeOutcomePacket>(packet);
     channel.Log().Debug("Received packet %d - OUTCOME %u, result %d", outcome.header.type, outcome.ticket,
                         Underlying(outcome.result));
+    if (Resolve(outcome)) return;
     {
         const std::scoped_lock lock{mutex_};
         if (!awaited_ || static_cast<std::uint32_t>(awaited_->irp->Id()) != outcome.ticket) {
@@ -133,6 +140,7 @@ void CommandLine::OnData(PacketChannel& channel, ByteView packet) {
 }
 
 void CommandLine::OnPass(PacketChannel& channel) {
+    GiveUpOldDoubts();
     GiveUpLateOrder(channel);
     if (!channel.IsAlive()) return;
     std::unique_ptr<DriverIrp> irp = TakeForSending();
@@ -191,6 +199,7 @@ void CommandLine::FinishOrder(std::optional<int> outcome) {
         irp = std::move(awaited_->irp);
         awaited_.reset();
     }
+    if (result == kOrderUnanswered) Doubt(*irp);
     Trace(result == kOrderTaken ? "Confirmed" : "Failed", irp->Id(), CommandOf(*irp));
     irp->Complete({}, result);
 }
@@ -201,6 +210,68 @@ void CommandLine::OnEnded(bool /*byError*/) {
     SetOpen(false);
     Cancel(kAnyCommand);
     FinishOrder(std::nullopt);
+    for (InDoubt& doubt : doubts_) doubt.asked = false;
+}
+
+void CommandLine::Doubt(const DriverIrp& irp) {
+    const NodeOrderPacket order{.command = CommandOf(irp),
+                                .ticket = static_cast<std::uint32_t>(irp.Id()),
+                                .deadline = DeadlineOf(irp).value_or(0)};
+    if (doubts_.size() >= kMostDoubts) {
+        Tell(doubts_.front().order, kOrderUnanswered);
+        doubts_.pop_front();
+    }
+    doubts_.push_back({.order = order, .since = std::chrono::steady_clock::now()});
+    Log().Print(kLogWarning, "Command %u may or may not have been carried out, it is asked about once the line is back",
+                order.ticket);
+}
+
+// Before any new order: the answers come in the order of the questions, and each names its ticket.
+void CommandLine::AskAboutDoubts(PacketChannel& channel) {
+    if (doubts_.empty()) return;
+    if (peerProtocol_ < kAskingControlProtocol) {
+        Log().Print(kLogWarning, "Server keeps no outcomes, %d commands stay in doubt", static_cast<int>(doubts_.size()));
+        for (const InDoubt& doubt : doubts_) Tell(doubt.order, kOrderUnanswered);
+        doubts_.clear();
+        return;
+    }
+    for (InDoubt& doubt : doubts_) {
+        const NodeQueryPacket query{
+            .command = doubt.order.command, .ticket = doubt.order.ticket, .deadline = doubt.order.deadline};
+        Log().Debug("Sending packet %d - QUERY %u", query.header.type, query.ticket);
+        channel.Send(BytesOf(query));
+        doubt.asked = true;
+    }
+}
+
+bool CommandLine::Resolve(const NodeOutcomePacket& outcome) {
+    const auto found = std::ranges::find_if(
+        doubts_, [&](const InDoubt& doubt) { return doubt.asked && doubt.order.ticket == outcome.ticket; });
+    if (found == doubts_.end()) return false;
+    const NodeOrderPacket order = found->order;
+    doubts_.erase(found);
+    switch (outcome.result) {
+        case NodeOrderResult::Taken: Tell(order, kOrderTaken); break;
+        case NodeOrderResult::Ignored:
+        case NodeOrderResult::TooLate: Tell(order, kOrderIgnored); break;
+        default: Tell(order, kOrderUnanswered); break;
+    }
+    return true;
+}
+
+void CommandLine::GiveUpOldDoubts() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!doubts_.empty() && now - doubts_.front().since > kDoubtKept) {
+        Log().Print(kLogWarning, "Command %u stays in doubt, the server was not asked in time", doubts_.front().order.ticket);
+        Tell(doubts_.front().order, kOrderUnanswered);
+        doubts_.pop_front();
+    }
+}
+
+void CommandLine::Tell(const NodeOrderPacket& order, int result) const {
+    Trace(result == kOrderTaken ? "Found carried out" : result == kOrderIgnored ? "Found not carried out" : "Left in doubt",
+          static_cast<int>(order.ticket), order.command);
+    if (const auto tell = LateOutcomes().Get()) tell(index_, order.command, result);
 }
 
 void CommandLine::SetOpen(bool open) {

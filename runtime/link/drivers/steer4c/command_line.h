@@ -2,14 +2,23 @@
 // and is emptied when the connection ends, so no command waits for a later one. Any thread may submit and cancel.
 // A command with a deadline goes to a server that confirms as an order, and waits for its outcome; one whose outcome
 // has not come a second after its deadline resets the connection, which takes every unsent byte with it.
+// An order that was committed and had no answer when its connection ended is in doubt: a server that keeps outcomes
+// is asked about it on the next connection, and what it tells goes to the library's late-outcome procedure.
 #pragma once
 
 #include <chrono>
+#include <deque>
+
+#include "drivers/common/callback.h"
 
 #include "drivers/common/request_queue.h"
+#include "runtime/link/drivers/steer4c/steer4c.h"
 #include "runtime/link/engine/client_line.h"
 
 namespace velmora {
+
+// The library's procedure for what became of a command in doubt (Steer4cSetLateOutcomeProc).
+Callback<Steer4cLateOutcomeProc>& LateOutcomes();
 
 class CommandLine final : public ClientLine {
 public:
@@ -41,7 +50,17 @@ private:
     // Without an outcome, the order has had none from the server.
     void FinishOrder(std::optional<int> outcome);
     void Trace(std::string_view step, int id, const DirectCommand& command) const;
+    void Doubt(const DriverIrp& irp);
+    void AskAboutDoubts(PacketChannel& channel);
+    bool Resolve(const NodeOutcomePacket& outcome);
+    void GiveUpOldDoubts();
+    void Tell(const NodeOrderPacket& order, int result) const;
 
+    // How long a command in doubt is asked about, and how many are kept: past either the peer is not asked any more.
+    static constexpr std::chrono::minutes kDoubtKept{15};
+    static constexpr std::size_t kMostDoubts = 64;
+
+    const int index_;
     SharedOptions<ProjectGuid> project_;
     int peerProtocol_ = 0;
 
@@ -60,6 +79,14 @@ private:
         bool committed = false;  // READY came, and the COMMIT was sent
     };
     std::optional<AwaitedOrder> awaited_;
+
+    // Committed orders whose outcome did not come, oldest first; only the line's thread touches them.
+    struct InDoubt {
+        NodeOrderPacket order;
+        std::chrono::steady_clock::time_point since;
+        bool asked = false;  // on the present connection
+    };
+    std::deque<InDoubt> doubts_;
 };
 
 }  // namespace velmora

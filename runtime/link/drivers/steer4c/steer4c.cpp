@@ -52,6 +52,10 @@ int Steer4cSetTime(int line, double utc, int* result, const IpcEventRecord* done
     return Steer4cSendCommand(line, {.code = DirectCommandCode::SetTime, .value = utc}, result, done);
 }
 
+Steer4cLateOutcomeProc Steer4cSetLateOutcomeProc(Steer4cLateOutcomeProc procedure, void* user) {
+    return LateOutcomes().Set(procedure, user);
+}
+
 int Steer4cGetCommandState(int line, int id) {
     return lines.With(line, [&](const CommandLine& found) { return found.IsPending(id) ? 0 : 1; });
 }

@@ -36,6 +36,12 @@ constexpr int kOrderUnanswered = -5;   // it was committed, but its outcome did 
 VELMORA_API int Steer4cSendOrder(int line, const DirectCommand& command, double deadline, int* result,
                                  const IpcEventRecord* done);
 
+// A command whose result was kOrderUnanswered is asked about once the line to its peer is back; the procedure is then
+// told what became of it, on the line's thread: kOrderTaken, kOrderIgnored (not carried out), or kOrderUnanswered when
+// the peer cannot tell, keeps no outcomes, or was not reached within 15 minutes. Null removes it.
+using Steer4cLateOutcomeProc = void (*)(int line, const DirectCommand& command, int result, void* user);
+VELMORA_API Steer4cLateOutcomeProc Steer4cSetLateOutcomeProc(Steer4cLateOutcomeProc procedure, void* user);
+
 // 0 until the command has its result, then 1.
 VELMORA_API int Steer4cGetCommandState(int line, int id);
 // Id 0 cancels whichever command waits.

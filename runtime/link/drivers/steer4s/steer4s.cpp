@@ -7,9 +7,10 @@ namespace {
 
 NodeIdentity identity;
 Callback<PacketProc> receiver;
+OutcomeBook book;
 
 std::unique_ptr<ServerDialogue> MakeDialogue(const ServerConnection& connection) {
-    return std::make_unique<ControlDialogue>(connection, identity, receiver);
+    return std::make_unique<ControlDialogue>(connection, identity, receiver, book);
 }
 
 LinkServer server{{

@@ -403,7 +403,7 @@ TEST_F(LinkClient, ControlClientSendsOnlyWhileStartedAndSparesAnOldPeerTheMaster
     int id = 0;
     for (const auto& [protocol, mode] : {std::pair{8, "01010000"}, {1, "01000000"}}) {
         ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
-        const BarePeer peer = Greet({.protocol = protocol}, "09");
+        const BarePeer peer = Greet({.protocol = protocol}, "0A");
         ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
         EXPECT_EQ(
             Steer4cSetStatus(line.Handle(), 7, 0x80010000, kDirectStatusSet | kDirectFromMaster, &result, nullptr),
@@ -431,7 +431,7 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
     };
     const double later = DtIncDateTime(DtGetUtcTime(), 60'000);
 
-    const BarePeer peer = Greet({.protocol = 9}, "09");
+    const BarePeer peer = Greet({.protocol = 9}, "0A");
     ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
     using enum NodeOrderResult;
     const struct {
@@ -458,9 +458,10 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
         }
         EXPECT_EQ(result.get(), expected);
     }
+    NodeOrderPacket sent;
     const auto unanswered = [&](const BarePeer& server, bool ready) {
         auto result = order(DtIncDateTime(DtGetUtcTime(), 200));
-        const auto sent = server.Receive<NodeOrderPacket>();
+        sent = server.Receive<NodeOrderPacket>();
         if (ready) {
             server.Send(BytesOf(NodeOutcomePacket{.ticket = sent.ticket, .result = Ready}));
             EXPECT_EQ(server.Receive<NodeCommitPacket>().ticket, sent.ticket);
@@ -472,13 +473,35 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
     EXPECT_TRUE(log.WaitFor("No outcome of command in time, connection is reset"));
 
     ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
-    const BarePeer committer = Greet({.protocol = 9}, "09");
+    const BarePeer committer = Greet({.protocol = 10}, "0A");
     ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
     EXPECT_EQ(unanswered(committer, true), kOrderUnanswered) << "a committed order may have been carried out";
     EXPECT_TRUE(committer.WaitUntilClosed());
 
+    // The next connection asks what became of it, before anything else, and the server's answer is passed on.
+    struct Late {
+        std::promise<std::pair<std::string, int>> told;
+    } late;
+    Steer4cSetLateOutcomeProc(
+        [](int, const DirectCommand& given, int result, void* user) {
+            static_cast<Late*>(user)->told.set_value({HexText(BytesOf(given)), result});
+        },
+        &late);
     ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
-    const BarePeer old = Greet({.protocol = 8}, "09");
+    {
+        const BarePeer asked = Greet({.protocol = 10}, "0A");
+        const auto query = asked.Receive<NodeQueryPacket>();
+        EXPECT_EQ(HexText(BytesOf(query)),
+                  HexText(BytesOf(NodeQueryPacket{.command = command, .ticket = sent.ticket, .deadline = sent.deadline})));
+        asked.Send(BytesOf(NodeOutcomePacket{.ticket = query.ticket, .result = Taken}));
+        auto told = late.told.get_future();
+        ASSERT_EQ(told.wait_for(kPatience), std::future_status::ready);
+        EXPECT_EQ(told.get(), std::pair(HexText(BytesOf(command)), kOrderTaken));
+    }
+    Steer4cSetLateOutcomeProc(nullptr, nullptr);
+
+    ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+    const BarePeer old = Greet({.protocol = 8}, "0A");
     ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
     auto handed = order(later);
     EXPECT_EQ(old.Receive(28), HexText(Hex("DE070000 1C000000 04040000 02000000 07000000 000000000000F03F")));

@@ -9,6 +9,7 @@
 #include "runtime/link/drivers/velae4s/velae4s.h"
 #include "runtime/link/drivers/velda3s/velda3s.h"
 #include "runtime/link/drivers/velda4s/velda4s.h"
+#include "runtime/link/engine/outcome_book.h"
 #include "runtime/link/lines/driver_line.h"
 #include "runtime/link/testing/bare_peer.h"
 #include "tests/support/log_capture.h"
@@ -201,6 +202,74 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCo
     peer.Send(BytesOf(order(2, 51)));
     EXPECT_EQ(peer.Receive(16), HexText(Hex("E0070000 10000000 33000000 00000000")));
     EXPECT_EQ(seen.carried, 2);
+}
+
+NodeOrderPacket OrderOf(double value, std::uint32_t ticket, double deadline) {
+    return {.command = {.code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = 7, .value = value},
+            .ticket = ticket,
+            .deadline = deadline};
+}
+
+NodeQueryPacket QueryOf(const NodeOrderPacket& order) {
+    return {.command = order.command, .ticket = order.ticket, .deadline = order.deadline};
+}
+
+// A client that lost its connection before the answer to its COMMIT asks on the next one, as a client of protocol 10,
+// and is told what the task answered; a client of protocol 9 is told 9 and never asks.
+TEST(ControlServer, TellsAClientOfProtocolTenOnAnotherConnectionWhatBecameOfACommitted) {
+    const auto take = [](int, int, ByteView packet, void*) -> int {
+        return ByteReader{packet}.Read<NodeDirectPacket>().command.value == 1 ? 1 : 0;
+    };
+    Steer4sSetPacketProc(take, nullptr);
+    const OpenServer server{kControl};
+    const BarePeer older = BarePeer::Calling(8712);
+    older.Send("3C000000 0C000000 09000000");
+    EXPECT_EQ(int{older.Receive<NodeStatePacket>().protocol}, 9);
+
+    const NodeOrderPacket order = OrderOf(1, 70, DtIncDateTime(DtGetUtcTime(), 3000));
+    {
+        const BarePeer first = BarePeer::Calling(8712);
+        first.Send("3C000000 0C000000 0A000000");
+        EXPECT_EQ(int{first.Receive<NodeStatePacket>().protocol}, 10);
+        first.Send(BytesOf(order));
+        EXPECT_EQ(first.Receive(16), HexText(Hex("E0070000 10000000 46000000 03000000")));
+        first.Send(BytesOf(NodeCommitPacket{.ticket = 70}));
+        EXPECT_EQ(first.Receive(16), HexText(Hex("E0070000 10000000 46000000 01000000")));
+    }
+    const BarePeer next = BarePeer::Calling(8712);
+    next.Send("3C000000 0C000000 0A000000");
+    next.Receive<NodeStatePacket>();
+    next.Send(BytesOf(QueryOf(order)));
+    EXPECT_EQ(next.Receive(16), HexText(Hex("E0070000 10000000 46000000 01000000")));
+}
+
+// What a server can say of a command: what the task answered, waited for while the task has it; for one it has no
+// entry of, that it was never carried out, unless it started after the command may have been committed.
+TEST(OutcomeBook, TellsWhatTheTaskAnsweredAndWhatWasNeverCommitted) {
+    const double now = DtGetUtcTime();
+    OutcomeBook book{DtIncDateTime(now, -60'000)};
+    const NodeOrderPacket carried = OrderOf(1, 5, DtIncDateTime(now, -1000));
+    const NodeOrderPacket refused = OrderOf(2, 6, carried.deadline);
+    book.Begin(carried);
+    book.End(carried, NodeOrderResult::Taken);
+    book.Begin(refused);
+    book.End(refused, NodeOrderResult::Ignored);
+    constexpr std::chrono::milliseconds kNoWait{0};
+    EXPECT_EQ(book.Find(QueryOf(carried), kNoWait), NodeOrderResult::Taken);
+    EXPECT_EQ(book.Find(QueryOf(refused), kNoWait), NodeOrderResult::Ignored);
+    // The same ticket from another sender, or from this one after its restart, names another command.
+    const NodeOrderPacket other = OrderOf(1, 5, DtIncDateTime(carried.deadline, 1));
+    EXPECT_EQ(book.Find(QueryOf(other), kNoWait), NodeOrderResult::Ignored);
+    OutcomeBook restarted{now};
+    EXPECT_EQ(restarted.Find(QueryOf(carried), kNoWait), NodeOrderResult::Unknown);
+
+    // One still with the task is answered once the task has done with it.
+    const NodeOrderPacket pending = OrderOf(3, 7, DtIncDateTime(now, 2000));
+    book.Begin(pending);
+    auto found = std::async(std::launch::async, [&] { return book.Find(QueryOf(pending), kPatience); });
+    EXPECT_EQ(found.wait_for(std::chrono::milliseconds{300}), std::future_status::timeout);
+    book.End(pending, NodeOrderResult::Taken);
+    EXPECT_EQ(found.get(), NodeOrderResult::Taken);
 }
 
 TEST(LegacyControlServer, TakesACommandAndAnswersWithBlocking) {
