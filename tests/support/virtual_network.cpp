@@ -113,6 +113,15 @@ void VirtualHost::SetFirewalled(Dropped dropped) const {
     Must(result.exitCode == 0, dropped != Dropped::Nothing ? "firewall a host" : "open a host's firewall");
 }
 
+void VirtualHost::DropMatching(bool incoming, std::string_view match) const {
+    const std::string chain = incoming ? "in" : "out";
+    const std::string script = "add table inet cut\nadd chain inet cut " + chain + " { type filter hook " +
+                               (incoming ? "input" : "output") + " priority 0; policy accept; }\nadd rule inet cut " +
+                               chain + ' ' + std::string{match} + " drop\n";
+    const HostVisit visit = Enter();
+    Must(RunProgram({"/usr/sbin/nft", "-f", "-"}, script).exitCode == 0, "firewall a host");
+}
+
 std::string VirtualHost::SwitchPort(Lan lan) const {
     return InterfaceName(lan) + '-' + std::to_string(number_);
 }

@@ -40,6 +40,8 @@ public:
     // nftables; or stops doing so. The cable stays in: neither end is told.
     enum class Dropped { Nothing, Everything, Outgoing };
     void SetFirewalled(Dropped dropped) const;
+    // Drops the packets that the nftables match picks, coming in or going out; SetFirewalled(Nothing) ends it.
+    void DropMatching(bool incoming, std::string_view match) const;
 
 private:
     std::string SwitchPort(Lan lan) const;

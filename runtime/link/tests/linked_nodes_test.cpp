@@ -540,6 +540,48 @@ TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhe
     EXPECT_THAT(away.output, HasSubstr("Command for point 1 failed: Not sent: no connection to node 1"));
 }
 
+// The owner carries a command out and its answer is lost, or the command's COMMIT is: the station cannot tell which,
+// says so and nothing else, and asks once the link is back. The owner tells it from what it keeps of the commands it
+// was told to carry out, and the station's journal has the truth.
+TEST_F(LinkedNodes, ACommandWhoseAnswerIsLostIsFoundOutOnceTheLinkIsBack) {
+    AddNodes(2, kNewNodeEnvironment);
+    const PointRecord& setpoint = project.AddPoint("Setpoint");
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNode station{WithLinkTasks(project, 2), On(2)};
+    ASSERT_TRUE(HasControlLines(station)) << station.Journal();
+    const auto give = [&](int value) {
+        const ScopedVariable home = station.Enter();
+        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    };
+    ASSERT_EQ(give(1).exitCode, 0) << station.Journal();
+    ASSERT_TRUE(plc.WaitForValue(setpoint, 1));
+
+    // OUTCOME (2016) with TAKEN (1) from the owner; COMMIT (2017) to it.
+    constexpr std::string_view kCarriedOutAnswer = "tcp sport 8712 @ih,0,32 0xe0070000 @ih,96,32 0x01000000";
+    constexpr std::string_view kCommit = "tcp dport 8712 @ih,0,32 0xe1070000";
+    const struct {
+        bool incoming;
+        std::string_view match;
+        int value, shown;
+        std::string_view found;
+    } cases[] = {{false, kCarriedOutAnswer, 2, 2, "found: carried out by node 1"},
+                 {true, kCommit, 3, 2, "found: not carried out by node 1"}};
+    for (const auto& [incoming, match, value, shown, found] : cases) {
+        hosts[0]->DropMatching(incoming, match);
+        const ProgramResult lost = give(value);
+        EXPECT_EQ(lost.exitCode, 1) << lost.output;
+        EXPECT_THAT(lost.output, HasSubstr("Command for point 1: Not confirmed: node 1 did not answer in time whether "
+                                           "it carried it out"));
+        hosts[0]->SetFirewalled(VirtualHost::Dropped::Nothing);
+        const std::string outcome = StrPrintf("Outcome of SET VALUE %d for point 1 %s", value, found);
+        EXPECT_TRUE(station.WaitForJournal(outcome)) << station.Journal();
+        EXPECT_TRUE(plc.WaitForValue(setpoint, shown));
+    }
+    EXPECT_EQ(plc.Value(setpoint), 2) << plc.Journal();
+    EXPECT_THAT(station.Journal(), Not(HasSubstr("Unable to redirect")));
+    EXPECT_THAT(station.Journal(), HasSubstr("may or may not have been carried out"));
+}
+
 // The owner says "carried out" only from the turn that has carried the command out: not while its cycle stands, nor
 // once its administrator is gone, and what it has given up is not carried out when the cycle goes on.
 TEST_F(LinkedNodes, ACommandIsNotReportedCarriedOutByAnOwnerWhoseCycleHasStopped) {
@@ -625,7 +667,7 @@ TEST_F(LinkedNodes, ACommandPassedOnToAnOwnerThatConfirmsNothingIsReportedNotCon
     TestNode relay{WithLinkTasks(project, 2), On(2)};
     TestNode station{WithLinkTasks(stationView, 1), On(1)};
     const BarePeer owner = BarePeer::CalledAt(listener);
-    EXPECT_EQ(owner.Receive(12), "3C 00 00 00 0C 00 00 00 09 00 00 00");
+    EXPECT_EQ(owner.Receive(12), "3C 00 00 00 0C 00 00 00 0A 00 00 00");
     owner.Send(BytesOf(NodeStatePacket{.protocol = 8, .startTime = 1, .project = project.projectGuid}));
     ASSERT_TRUE(relay.WaitForJournal("controlmgr: Node \"Node3\" is online")) << relay.Journal();
     ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node2\" is online")) << station.Journal();
@@ -638,7 +680,7 @@ TEST_F(LinkedNodes, ACommandPassedOnToAnOwnerThatConfirmsNothingIsReportedNotCon
               HexText(BytesOf(DirectCommand{
                   .code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = pointNo, .value = 5})));
     EXPECT_EQ(given.exitCode, 1) << given.output << relay.Journal();
-    EXPECT_THAT(given.output, HasSubstr("Command for point 1 failed: Not confirmed: node 2 did not answer in time "
+    EXPECT_THAT(given.output, HasSubstr("Command for point 1: Not confirmed: node 2 did not answer in time "
                                         "whether it carried it out"));
     EXPECT_THAT(relay.Journal(), HasSubstr("may or may not have been carried out, left unanswered"));
 }

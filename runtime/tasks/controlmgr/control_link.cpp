@@ -82,6 +82,16 @@ private:
 
 class DriverLink : public ControlLink {
 public:
+    ~DriverLink() override { Steer4cSetLateOutcomeProc(nullptr, nullptr); }
+
+    void OnLateOutcomes(LateHandler handler) override {
+        {
+            const std::scoped_lock lock{late_};
+            lateHandler_ = std::move(handler);
+        }
+        Steer4cSetLateOutcomeProc(lateHandler_ ? TellLate : nullptr, this);
+    }
+
     void SetIdentity(std::string_view projectGuid, std::int64_t startTime) override {
         Steer4sSetProjectGuid(projectGuid);
         Steer4sSetStartTime(static_cast<std::int32_t>(startTime));
@@ -110,6 +120,19 @@ public:
         auto line = std::make_unique<ClientLine>();
         return line->Open(address, options) ? std::move(line) : nullptr;
     }
+
+private:
+    static void TellLate(int line, const DirectCommand& command, int result, void* self) {
+        const LateEnd end = result == kOrderTaken     ? LateEnd::CarriedOut
+                            : result == kOrderIgnored ? LateEnd::NotCarriedOut
+                                                      : LateEnd::Unknown;
+        auto& link = *static_cast<DriverLink*>(self);
+        const std::scoped_lock lock{link.late_};
+        if (link.lateHandler_) link.lateHandler_(Steer4cGetLineName(line, 0), command, end);
+    }
+
+    std::mutex late_;
+    LateHandler lateHandler_;
 };
 
 }  // namespace

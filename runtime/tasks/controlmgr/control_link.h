@@ -43,10 +43,15 @@ public:
 // known.
 enum class PeerIntake { Refused, Taken, Unknown };
 
+// What became of a command whose peer had not answered once it was told to carry it out, when the peer is asked later.
+enum class LateEnd { CarriedOut, NotCarriedOut, Unknown };
+
 class ControlLink {
 public:
     // Runs on the threads of the listening line.
     using PacketHandler = std::function<PeerIntake(std::string_view peerName, std::span<const std::byte> packet)>;
+    // Runs on the thread of the line to the peer at that address.
+    using LateHandler = std::function<void(std::string_view address, const DirectCommand& command, LateEnd end)>;
 
     virtual ~ControlLink() = default;
 
@@ -60,6 +65,9 @@ public:
     virtual std::unique_ptr<ControlLine> Listen(std::string_view address, const ControlLineOptions& options,
                                                 PacketHandler handler) = 0;
     virtual std::unique_ptr<PeerLine> Connect(std::string_view address, const ControlLineOptions& options) = 0;
+
+    // Told of the late outcomes of every line's commands; an empty handler stops that.
+    virtual void OnLateOutcomes(LateHandler /*handler*/) {}
 };
 
 // The link that the program uses.

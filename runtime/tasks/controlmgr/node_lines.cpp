@@ -34,7 +34,7 @@ RedirectEnd EndOf(PeerLine::SendResult sent) {
         case Handed: return {DirectResult::Handed, {}};
         case NotConnected: return {DirectResult::NoConnection, "No connection to node"};
         case NotConfirmed: return {DirectResult::NotConfirmed, "No confirmation in time, connection reset"};
-        case Unanswered: return {DirectResult::Unanswered, "No answer once it was committed, connection reset"};
+        case Unanswered: return {DirectResult::Unanswered, {}};
         case Ignored: return {DirectResult::RefusedByOwner, "Node has refused it"};
         case TooLate: return {DirectResult::TooLate, "It came too late, node has refused it"};
         case Failed: break;
@@ -46,12 +46,31 @@ void Answer(const NodeLines::Reply& reply, DirectResult result, int nodeNo) {
     if (reply) reply({.result = result, .nodeNo = nodeNo});
 }
 
+// "SET VALUE 77 for point 41", for the journal's lines on a command whose outcome was in doubt.
+std::string CommandText(const DirectCommand& command) {
+    switch (command.code) {
+        case DirectCommandCode::SetValue:
+        case DirectCommandCode::MasterSetValue:
+            return StrPrintf("SET VALUE %g for point %d", double{command.value}, command.number);
+        case DirectCommandCode::SetStatus:
+        case DirectCommandCode::MasterSetStatus:
+            return StrPrintf("SET STATUS 0x%08X for point %d", std::uint32_t{command.statusMask}, command.number);
+        case DirectCommandCode::AckEvent: return StrPrintf("ACK EVENT for event %d", command.number);
+        default: return StrPrintf("command 0x%04X for %d", Underlying(command.code), command.number);
+    }
+}
+
 }  // namespace
 
 NodeLines::NodeLines(const TablePointers& tables, ControlLink& link, ControlLink::PacketHandler handler)
-    : tables_{tables}, link_{link}, handler_{std::move(handler)}, peers_{tables} {}
+    : tables_{tables}, link_{link}, handler_{std::move(handler)}, peers_{tables} {
+    link_.OnLateOutcomes([this](std::string_view address, const DirectCommand& command, LateEnd end) {
+        JournalLate(address, command, end);
+    });
+}
 
 NodeLines::~NodeLines() {
+    link_.OnLateOutcomes({});
     couriers_.Stop();
     server_.line.reset();
     peers_.Close();
@@ -111,7 +130,13 @@ void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply, 
             end = EndOf(line->Send(command, deadline));
             if (end.result == DirectResult::NoConnection && end.failure.empty()) error = LastErrorPhrase();
         }
-        if (!Succeeded(end.result)) {
+        if (end.result == DirectResult::Unanswered) {
+            // Told to go ahead, the owner may have carried it out: the line asks it once it is back.
+            LogPrintf(kLogWarning,
+                      "%s, redirected to node %d, may or may not have been carried out: no answer once it was "
+                      "committed. Node %d is asked once the line is back\n",
+                      CommandText(command), nodeNo, nodeNo);
+        } else if (!Succeeded(end.result)) {
             LogPrintf(kLogError, "Unable to redirect command to node %d. %s\n", nodeNo,
                       error.empty() ? std::string{end.failure} : error);
         } else if (end.result == DirectResult::Confirmed) {
@@ -119,6 +144,29 @@ void NodeLines::Redirect(int nodeNo, const DirectCommand& command, Reply reply, 
         }
         Answer(reply, end.result, nodeNo);
     });
+}
+
+void NodeLines::JournalLate(std::string_view address, const DirectCommand& command, LateEnd end) const {
+    // From the table, not the peers: a configuration that holds their lock may be closing this very line.
+    int nodeNo = 0;
+    for (const NodeRecord& node : tables_.nodes) {
+        if (node.nodeNo != 0 && !IsOwnNode(*tables_.header, node.nodeNo) && node.tcpA1.View() == address) {
+            nodeNo = node.nodeNo;
+        }
+    }
+    const std::string what = CommandText(command);
+    switch (end) {
+        case LateEnd::CarriedOut:
+            LogPrintf(kLogWarning, "Outcome of %s found: carried out by node %d\n", what, nodeNo);
+            break;
+        case LateEnd::NotCarriedOut:
+            LogPrintf(kLogWarning, "Outcome of %s found: not carried out by node %d\n", what, nodeNo);
+            break;
+        case LateEnd::Unknown:
+            LogPrintf(kLogWarning, "Outcome of %s not found: node %d cannot tell whether it carried it out\n", what,
+                      nodeNo);
+            break;
+    }
 }
 
 void NodeLines::Dump() const {

@@ -34,6 +34,8 @@ public:
 private:
     using Peers = PeerLines<PeerLine, ControlLineOptions>;
 
+    void JournalLate(std::string_view address, const DirectCommand& command, LateEnd end) const;
+
     const TablePointers& tables_;
     ControlLink& link_;
     ControlLink::PacketHandler handler_;

@@ -67,6 +67,12 @@ bool SendCommands(const Viewer& viewer, std::span<const int> records, std::strin
             allDone = false;
             continue;
         }
+        if (outcome.result == DirectResult::Unanswered) {
+            // Not failed: the owner may have carried it out, and this node's journal tells once the link is back.
+            Print("Command for %s %d: %s\n", kind, number, DirectOutcomeText(outcome));
+            allDone = false;
+            continue;
+        }
         if (!Succeeded(outcome.result)) {
             Print("Command for %s %d failed: %s\n", kind, number, DirectOutcomeText(outcome));
             allDone = false;
