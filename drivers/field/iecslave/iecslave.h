@@ -33,9 +33,12 @@ using Iec870sGetObjectProc = int (*)(int line, int connection, int commonAddress
 // Gets the objects back when they have been sent or dropped. Memory that it leaves is used again.
 using Iec870sFreeObjectProc = int (*)(int line, int connection, IecObjects* objects, void* user);
 
-// Gets an activation (6) or deactivation (8), and returns the cause of the confirmation, negated to refuse.
+// Gets an activation (6) or deactivation (8), and returns the cause of the confirmation, negated to refuse, or
+// kIecNoConfirmation when neither would be true: the command may or may not have been carried out, and the master's
+// own time-out for the confirmation then tells it that the outcome is not known.
 using Iec870sSetObjectProc = int (*)(int line, int connection, int cause, int qualifier, int select,
                                      const IecInfoObject& command, void* user);
+constexpr int kIecNoConfirmation = -1000;
 
 // A line of the same type and name gives its index, with EEXIST.
 VELMORA_API int Iec870sCreateLine(int owner, IecLineType type, std::string_view name, const IecLineOptions& options);

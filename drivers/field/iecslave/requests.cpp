@@ -189,9 +189,14 @@ Bytes ConfirmWith(const Master& master, const CommandCall& call, int cause) {
 
 Bytes Decide(const Master& master, const CommandCall& call) {
     const auto set = master.procedures.setObject.Get();
-    return ConfirmWith(
-        master, call,
-        set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0);
+    const int cause = set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0;
+    if (cause == kIecNoConfirmation) {
+        const IecInfoObject& command = call.command;
+        master.log.Print(kLogWarning, "No confirmation of %s packet, type %d, ca %d, ioa %d: its outcome is not known",
+                         IecTypeIdName(command.typeId), command.typeId, command.commonAddress, command.objectAddress);
+        return {};
+    }
+    return ConfirmWith(master, call, cause);
 }
 
 Bytes Refuse(const Master& master, const CommandCall& call) {

@@ -40,7 +40,8 @@ struct Reaction {
 // A caller that `defersCommands` gets a command back undecided, to decide it once its link has answered.
 Reaction Process(ServedDevice& device, const Request& request, bool defersCommands = false);
 
-// Asks the task's procedure, which may take long, and returns the confirmation it chose. Needs no lock.
+// Asks the task's procedure, which may take long, and returns the confirmation it chose, empty when it chose none.
+// Needs no lock.
 Bytes Decide(const Master& master, const CommandCall& call);
 
 // The negative confirmation of a command that is not put to the task at all.

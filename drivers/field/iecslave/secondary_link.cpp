@@ -208,6 +208,7 @@ Bytes AnswerLinkFrame(Station& station, const LineLog& log, IecFieldSizes sizes,
 }
 
 void ConfirmLater(Station& station, int address, Bytes confirmation) {
+    if (confirmation.empty()) return;
     const auto lock = station.Lock();
     ServedDevice* device = station.Find(address);
     if (!device) return;

@@ -135,7 +135,9 @@ void StationSession::TakeConfirmations() {
         decided.swap(decided_);
     }
     commandsOut_ -= decided.size();
-    for (Bytes& confirmation : decided) answers_.push_back(std::move(confirmation));
+    for (Bytes& confirmation : decided) {
+        if (!confirmation.empty()) answers_.push_back(std::move(confirmation));
+    }
 }
 
 // A confirmation may only move on through the frames we sent; one that goes back or beyond them would leave the

@@ -50,6 +50,7 @@ enum class Exception : std::uint8_t {
     IllegalDataAddress = 2,
     IllegalDataValue = 3,
     ServerDeviceFailure = 4,
+    Acknowledge = 5,
     GatewayPathUnavailable = 0x0A,
     GatewayTargetSilent = 0x0B,
 };

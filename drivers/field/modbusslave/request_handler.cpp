@@ -89,9 +89,7 @@ private:
         if (table == nullptr) return Refuse(Exception::IllegalFunction);
         if (value != kCoilOn && value != kCoilOff) return Refuse(Exception::IllegalDataValue);
         if (!IsWritable(*table, coil)) return Refuse(Exception::IllegalDataAddress);
-        if (!OfferValue(coil, value == kCoilOn ? kCoilOnForProcedure : 0)) {
-            return Refuse(Exception::ServerDeviceFailure);
-        }
+        if (const auto refusal = OfferValue(coil, value == kCoilOn ? kCoilOnForProcedure : 0)) return Refuse(*refusal);
         LogSingle("Reply write successful", coil, value);
         return Echo(kTwoFieldsSize);
     }
@@ -105,7 +103,7 @@ private:
         const ItemTable* table = unit_.Table(kReadHoldingRegs);
         if (table == nullptr) return Refuse(Exception::IllegalFunction);
         if (!IsWritable(*table, reg)) return Refuse(Exception::IllegalDataAddress);
-        if (!OfferValue(reg, value)) return Refuse(Exception::ServerDeviceFailure);
+        if (const auto refusal = OfferValue(reg, value)) return Refuse(*refusal);
         LogSingle("Reply write successful", reg, value);
         return Echo(kTwoFieldsSize);
     }
@@ -123,8 +121,8 @@ private:
             return Refuse(Exception::IllegalDataValue);
         }
         if (!IsWritable(*table, range)) return Refuse(Exception::IllegalDataAddress);
-        const bool accepted = width == kCoilWidth ? Offer(range, data) : OfferRegisters(range, data);
-        if (!accepted) return Refuse(Exception::ServerDeviceFailure);
+        const auto refusal = width == kCoilWidth ? Offer(range, data) : OfferRegisters(range, data);
+        if (refusal) return Refuse(*refusal);
         log_.Debug("Reply write successful, device %u, func 0x%02X, start %u, count %u", head_.unit, head_.function,
                    range.start, range.count);
         return Echo(kTwoFieldsSize);
@@ -148,9 +146,8 @@ private:
         if (table->AnyHas(reg, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
         std::uint16_t current = 0;
         table->Read(reg, std::as_writable_bytes(std::span{&current, 1}), Order::Host);
-        if (!OfferValue(reg, static_cast<std::uint16_t>((current & andMask) | (orMask & ~andMask)))) {
-            return Refuse(Exception::ServerDeviceFailure);
-        }
+        const auto masked = static_cast<std::uint16_t>((current & andMask) | (orMask & ~andMask));
+        if (const auto refusal = OfferValue(reg, masked)) return Refuse(*refusal);
         logStep("Reply write successful");
         return Echo(kMaskWriteSize);
     }
@@ -174,7 +171,7 @@ private:
         if (!table->Holds(read) || !IsWritable(*table, written)) return Refuse(Exception::IllegalDataAddress);
         // Refused before the write, which the master would otherwise take for undone.
         if (table->AnyHas(read, ServedUnit::kUnavailable)) return Refuse(Exception::ServerDeviceFailure);
-        if (!OfferRegisters(written, data)) return Refuse(Exception::ServerDeviceFailure);
+        if (const auto refusal = OfferRegisters(written, data)) return Refuse(*refusal);
         // The write procedure may have reshaped the table, or the task marked what is read not good while it waited.
         if (HoldingRegisters() == nullptr || !table->Holds(read) || table->AnyHas(read, ServedUnit::kUnavailable)) {
             return Refuse(Exception::ServerDeviceFailure);
@@ -249,15 +246,16 @@ private:
         return table != nullptr && table->Width() == kRegisterWidth ? table : nullptr;
     }
 
-    [[nodiscard]] bool Offer(const ModbusRange& range, ByteView data) const {
+    // None when the write is taken.
+    [[nodiscard]] std::optional<Exception> Offer(const ModbusRange& range, ByteView data) const {
         return station_.OfferWrite(client_, head_, range, data);
     }
 
-    [[nodiscard]] bool OfferValue(const ModbusRange& item, std::uint16_t value) const {
+    [[nodiscard]] std::optional<Exception> OfferValue(const ModbusRange& item, std::uint16_t value) const {
         return Offer(item, BytesOf(value));
     }
 
-    [[nodiscard]] bool OfferRegisters(const ModbusRange& range, ByteView data) const {
+    [[nodiscard]] std::optional<Exception> OfferRegisters(const ModbusRange& range, ByteView data) const {
         std::array<std::uint16_t, kMaxWriteRegs> buffer{};
         const std::span<std::uint16_t> values = std::span{buffer}.first(range.count);
         ByteReader in{data};

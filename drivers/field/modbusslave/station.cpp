@@ -77,9 +77,9 @@ std::size_t Station::AnswerUnknownUnit(const LineLog& log, ByteView request, Rep
 
 // The procedure may wait seconds for the command's owner, on another node: meanwhile the line answers its other
 // clients and the task updates the tables. The unit being answered is shared, and its tables stay where they are.
-bool Station::OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const {
+std::optional<Exception> Station::OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const {
     const auto procedure = procedures_.write.Get();
-    if (!procedure) return false;
+    if (!procedure) return Exception::ServerDeviceFailure;
     struct Unlocked {
         std::recursive_mutex& mutex;
         explicit Unlocked(std::recursive_mutex& held) : mutex{held} { mutex.unlock(); }
@@ -87,7 +87,9 @@ bool Station::OfferWrite(int client, Head head, const ModbusRange& range, ByteVi
         Unlocked& operator=(const Unlocked&) = delete;
         ~Unlocked() { mutex.lock(); }
     } const unlocked{mutex_};
-    return procedure(line_, client, head.unit, head.function, range.start, range.count, data) >= 0;
+    const int decided = procedure(line_, client, head.unit, head.function, range.start, range.count, data);
+    if (decided >= 0) return std::nullopt;
+    return decided == kModbusSlaveAcknowledge ? Exception::Acknowledge : Exception::ServerDeviceFailure;
 }
 
 void Station::CountBadFrame() {

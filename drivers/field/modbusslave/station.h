@@ -45,9 +45,10 @@ public:
     // The reply within `buffer`, empty when none is due. Nothing when the request procedure overran the buffer.
     std::optional<ByteView> Answer(const Requester& from, ByteView request, ReplyBuffer& buffer);
 
-    // Asks the write procedure, and tells whether it accepted. Called under the lock, held once, which it lets go of
-    // while the procedure runs.
-    [[nodiscard]] bool OfferWrite(int client, Head head, const ModbusRange& range, ByteView data) const;
+    // Asks the write procedure: none when it accepted, else the exception that answers the write. Called under the
+    // lock, held once, which it lets go of while the procedure runs.
+    [[nodiscard]] std::optional<Exception> OfferWrite(int client, Head head, const ModbusRange& range,
+                                                      ByteView data) const;
 
     void CountBadFrame();
     // Counts a request once its reply, if it had one, is sent.

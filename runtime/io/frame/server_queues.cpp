@@ -117,7 +117,7 @@ DirectCommand CommandSender::TimeCommand(double utc) {
     return {.code = DirectCommandCode::SetTime, .mode = kDirectFromMaster, .value = utc};
 }
 
-bool CommandSender::SetValue(int pointNo, double value, int mode) {
+CommandEnd CommandSender::SetValue(int pointNo, double value, int mode) {
     return Send(ValueCommand(pointNo, value, mode));
 }
 
@@ -129,11 +129,11 @@ DirectCommand CommandSender::StatusCommand(int pointNo, PointStatusWord mask, in
     return command;
 }
 
-bool CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
+CommandEnd CommandSender::SetStatus(int pointNo, PointStatusWord mask, int mode) {
     return Send(StatusCommand(pointNo, mask, mode));
 }
 
-bool CommandSender::SetTime(double utc) {
+CommandEnd CommandSender::SetTime(double utc) {
     return Send(TimeCommand(utc));
 }
 
@@ -146,13 +146,16 @@ DirectCommand CommandSender::RawValueCommand(PointLink& link, double raw, int mo
     return ValueCommand(link.pointNo, value, mode);
 }
 
-bool CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName) {
+CommandEnd CommandSender::SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName) {
     return Send(RawValueCommand(link, raw, mode, lineName));
 }
 
-bool CommandSender::SendAll(std::span<const DirectCommand> commands) {
-    bool all = true;
-    for (const DirectCommand& command : commands) all = Send(command) && all;
+CommandEnd CommandSender::SendAll(std::span<const DirectCommand> commands) {
+    CommandEnd all = CommandEnd::Done;
+    for (const DirectCommand& command : commands) {
+        const CommandEnd end = Send(command);
+        if (end == CommandEnd::Unknown || (end == CommandEnd::NotDone && all == CommandEnd::Done)) all = end;
+    }
     return all;
 }
 
@@ -177,7 +180,7 @@ void CommandSender::GiveBack(std::unique_ptr<MqQueue> queue) {
 
 // The master is answered only once the command has been taken where it is carried out: on this node, or on the one
 // that owns its point.
-bool CommandSender::Send(const DirectCommand& command) {
+CommandEnd CommandSender::Send(const DirectCommand& command) {
     DirectOutcome outcome;
     std::unique_ptr<MqQueue> queue = TakeQueue();
     const int answered = queue ? DirectRequest(*queue, command, outcome) : -1;
@@ -188,12 +191,17 @@ bool CommandSender::Send(const DirectCommand& command) {
                   LastErrorText());
     } else if (answered == 0) {
         LogPrint(kLogError, "No answer from the control manager, command withdrawn\n");
+    } else if (outcome.result == DirectResult::Unanswered) {
+        // The owner's journal, and in a while this node's, tell what became of it.
+        LogPrintf(kLogWarning, "Command for point %d may or may not have been carried out. %s\n", command.number,
+                  DirectOutcomeText(outcome));
     } else if (!Succeeded(outcome.result)) {
         LogPrintf(kLogError, "Command for point %d is not carried out. %s\n", command.number,
                   DirectOutcomeText(outcome));
     }
     if (queue) GiveBack(std::move(queue));
-    return answered > 0 && Succeeded(outcome.result);
+    if (answered > 0 && outcome.result == DirectResult::Unanswered) return CommandEnd::Unknown;
+    return answered > 0 && Succeeded(outcome.result) ? CommandEnd::Done : CommandEnd::NotDone;
 }
 
 }  // namespace velmora

@@ -50,9 +50,13 @@ private:
     double sequenceNo_ = kNoPacket;
 };
 
+// How a master's command has ended, as far as this node knows: the owner of a point on another node may have been told
+// to carry it out and then been cut off before its answer came back.
+enum class CommandEnd { Done, NotDone, Unknown };
+
 // Every command goes out marked as a master's, and waits for its outcome, so that a master hears of one that is not
 // carried out: the result says whether it was taken, on this node or on the one that owns the point. A failure is
-// logged. Commands from several threads go out side by side, each on a queue end of its own, so that one waiting for
+// logged, and so is a command whose end is not known. Commands from several threads go out side by side, each on a queue end of its own, so that one waiting for
 // a silent peer holds up no other.
 class CommandSender {
 public:
@@ -61,12 +65,12 @@ public:
     // At start, when a failure is only worth a message.
     void Open();
 
-    bool SetValue(int pointNo, double value, int mode);
-    bool SetStatus(int pointNo, PointStatusWord mask, int mode);
-    bool SetTime(double utc);
+    CommandEnd SetValue(int pointNo, double value, int mode);
+    CommandEnd SetStatus(int pointNo, PointStatusWord mask, int mode);
+    CommandEnd SetTime(double utc);
 
     // Converts a master's raw value for the link's point, journals the command under the line's name and sends it.
-    bool SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName);
+    CommandEnd SetRawValue(PointLink& link, double raw, int mode, std::string_view lineName);
 
     // The commands of a master's request, made while the server's locks are held, and sent once they are let go:
     // a command may wait seconds for a peer, and neither the task nor the other masters wait with it.
@@ -75,14 +79,15 @@ public:
     static DirectCommand TimeCommand(double utc);
     // As SetRawValue, without the sending.
     static DirectCommand RawValueCommand(PointLink& link, double raw, int mode, std::string_view lineName);
-    // Sends each in turn; true when every one was taken.
-    bool SendAll(std::span<const DirectCommand> commands);
+    // Sends each in turn: Done when every one was taken, Unknown when the end of any is not known (a refusal would be
+    // false of that one), else NotDone.
+    CommandEnd SendAll(std::span<const DirectCommand> commands);
 
 private:
     // A queue end that awaits no outcome, opened anew when all are busy; null when the queue cannot be opened.
     std::unique_ptr<MqQueue> TakeQueue();
     void GiveBack(std::unique_ptr<MqQueue> queue);
-    bool Send(const DirectCommand& command);
+    CommandEnd Send(const DirectCommand& command);
 
     const TablePointers& tables_;
     std::mutex mutex_;  // guards the free ends, never held across a wait

@@ -222,7 +222,7 @@ int FrameGate::Obey(const FrameslaveTuCommand& command) {
     }
     // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
     // configuration, its dump and the other clients' commands go on meanwhile.
-    return Commands().SendAll({&order, 1}) ? kFrameslaveAccepted : -1;
+    return Commands().SendAll({&order, 1}) == CommandEnd::Done ? kFrameslaveAccepted : -1;
 }
 
 }  // namespace velmora::ft3

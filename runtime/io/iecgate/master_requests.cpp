@@ -107,7 +107,13 @@ int IecGate::OnSetObject(int line, int connection, int cause, int qualifier, int
     // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
     // configuration, its dump and the other masters' commands go on meanwhile.
     if (orders.empty()) return confirmation;
-    return gate.Commands().SendAll(orders) ? confirmation : -confirmation;
+    switch (gate.Commands().SendAll(orders)) {
+        case CommandEnd::Done: return confirmation;
+        // Neither confirmation would be true: a negative one would have the master repeat what may have been done.
+        case CommandEnd::Unknown: return kIecNoConfirmation;
+        case CommandEnd::NotDone: break;
+    }
+    return -confirmation;
 }
 
 }  // namespace velmora::iec60870

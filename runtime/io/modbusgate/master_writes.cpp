@@ -9,6 +9,9 @@ namespace {
 
 constexpr int kAccepted = 0;
 constexpr int kRefused = -1;  // the master gets exception 4
+// A write whose commands may or may not have been carried out gets exception 5, ACKNOWLEDGE: taken on, its end not
+// told. Exception 4 would have the master write it again, and an echo tell it done.
+constexpr int kInDoubt = kModbusSlaveAcknowledge;
 
 std::optional<TableKind> TableWrittenBy(int function) {
     switch (function) {
@@ -38,10 +41,15 @@ int ModbusGate::OnWrite(int line, int client, int unit, int function, int first,
     const std::optional<TableKind> table = TableWrittenBy(function);
     if (!table || count < 1 || data.size() < PackedSize(count, WidthOf(*table))) return kRefused;
     const Write write{ModbusSlaveGetLineName(line, client), function, *table, first, WordsOf(*table, count, data)};
-    return static_cast<ModbusGate*>(gate)->Accept(line, unit, write) ? kAccepted : kRefused;
+    switch (static_cast<ModbusGate*>(gate)->Accept(line, unit, write)) {
+        case CommandEnd::Done: return kAccepted;
+        case CommandEnd::Unknown: return kInDoubt;
+        case CommandEnd::NotDone: break;
+    }
+    return kRefused;
 }
 
-bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
+CommandEnd ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
     std::vector<DirectCommand> orders;
     std::vector<bool> taken(write.words.size());
     {
@@ -50,7 +58,7 @@ bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
         const LocalUnit* unit = line ? line->FindDevice({unitAddress}) : nullptr;
         if (!unit) {
             LogPrintf(kLogDebug, "%s: Unknown %s\n", write.client, line ? "device addr" : "line handle");
-            return false;
+            return CommandEnd::NotDone;
         }
         for (std::size_t item = 0; item < write.words.size(); ++item) {
             const std::size_t covered = CommandRegister(*unit, write, item, orders);
@@ -59,9 +67,10 @@ bool ModbusGate::Accept(int lineHandle, int unitAddress, const Write& write) {
     }
     // Sent with no lock held: a command for another node's point may wait seconds for its outcome, and the task's
     // configuration, its dump and the other masters' writes go on meanwhile.
-    if (orders.empty() || !Commands().SendAll(orders)) return false;
-    KeepWhatMastersOwn(lineHandle, unitAddress, write, taken);
-    return true;
+    if (orders.empty()) return CommandEnd::NotDone;
+    const CommandEnd end = Commands().SendAll(orders);
+    if (end == CommandEnd::Done) KeepWhatMastersOwn(lineHandle, unitAddress, write, taken);
+    return end;
 }
 
 // A register that no point shows keeps what the master wrote, for masters to read back: by the configuration as it is

@@ -76,7 +76,7 @@ private:
     static int OnRequest(int line, int client, ByteView request, std::span<std::byte> reply, void* gate);
     void Renew();
     bool ImagesAreOld() const;
-    bool Accept(int lineHandle, int unitAddress, const Write& write);
+    CommandEnd Accept(int lineHandle, int unitAddress, const Write& write);
     void KeepWhatMastersOwn(int lineHandle, int unitAddress, const Write& write, const std::vector<bool>& taken);
     // The number of registers of the write, from this one on, that a command was made of: 0, 1, or 2 for a pair.
     std::size_t CommandRegister(const LocalUnit& unit, const Write& write, std::size_t item,

@@ -198,6 +198,16 @@ TEST_F(IecTcpStation, ConnectionIsServedWhileACommandIsDecided) {
                 ElementsAre("type 45 at 5 = 1, cause 6, qu 0, select 0", "type 45 at 5 = 0, cause 6, qu 0, select 0"));
 }
 
+// A command whose end the task cannot tell gets no confirmation: either would be false, and the master's own time-out
+// for it says that its end is not known. The next command is confirmed as ever.
+TEST_F(IecTcpStation, CommandWhoseEndIsNotKnownIsNotConfirmed) {
+    station.answer = kIecNoConfirmation;
+    wire.SendAsdu(kSwitchOn);
+    ASSERT_TRUE(WaitUntil([&] { return station.asked == 1; }));
+    station.answer = kActivationConfirmed;
+    EXPECT_EQ(wire.Ask("2D 01 06 00 01 00 05 00 00 00"), "2D 01 07 00 01 00 05 00 00 00");
+}
+
 // A command still waiting for its turn when its connection ends is never carried out: its master cannot hear of it.
 TEST_F(IecTcpStation, CommandsNotYetDecidedEndWithTheirConnection) {
     LogSetLevel(kLogDebug);

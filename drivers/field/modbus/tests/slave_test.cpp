@@ -64,6 +64,15 @@ TEST_F(TcpSlave, AcceptedWriteLeavesTheImageToTheTask) {
     EXPECT_EQ(master.Ask("01 01 0000 0001"), "01 01 01 00");
 }
 
+// A write that the task took on, and whose end it cannot tell, is answered with ACKNOWLEDGE: neither done nor refused.
+TEST_F(TcpSlave, WriteWhoseEndIsNotKnownIsAcknowledged) {
+    ModbusSlaveSetWriteProc([](int, int, int, int, int, int, ByteView, void*) { return kModbusSlaveAcknowledge; },
+                            nullptr);
+    EXPECT_EQ(master.Ask("01 06 0000 0001"), "01 86 05");
+    EXPECT_EQ(master.Ask("01 10 0000 0001 02 0001"), "01 90 05");
+    ModbusSlaveSetWriteProc(nullptr, nullptr);
+}
+
 // A write that waits until it is decided; a failed check decides it too, so that the test ends.
 struct WaitingWrite {
     WaitingWrite() {

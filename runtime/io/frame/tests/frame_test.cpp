@@ -13,6 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 TEST(SerialOptions, AcceptDigitsForParityAndByteSizeForDataBits) {
     const auto format = [](std::string_view text) { return SerialFormatText(ReadSerialOptions(DeviceOptions{text})); };
@@ -221,14 +222,24 @@ TEST(CommandSender, ACommandWaitingForItsOutcomeHoldsUpNoOtherMasters) {
     EXPECT_TRUE(sideBySide) << "the second command waited for the first one's outcome";
     if (sideBySide) {
         answer(next, DirectResult::Taken);
-        EXPECT_TRUE(second.get());
+        EXPECT_EQ(second.get(), CommandEnd::Done);
     }
     answer(waiting, DirectResult::NotConfirmed);
-    EXPECT_FALSE(first.get());
+    EXPECT_EQ(first.get(), CommandEnd::NotDone);
     if (!sideBySide && take(next, kPatience)) answer(next, DirectResult::Taken);
     EXPECT_THAT(
         log.Text(),
         HasSubstr("Command for point 1 is not carried out. Not carried out: no confirmation from node 2 in time"));
+
+    // The owner was told to go ahead, and its answer was lost: neither end may be told, nor journalled.
+    auto third = std::async(std::launch::async, [&] { return sender.SetValue(3, 30, 0); });
+    Request unanswered;
+    ASSERT_TRUE(take(unanswered, kPatience));
+    answer(unanswered, DirectResult::Unanswered);
+    EXPECT_EQ(third.get(), CommandEnd::Unknown);
+    EXPECT_THAT(log.Text(), HasSubstr("Command for point 3 may or may not have been carried out. Not confirmed: node 2 "
+                                      "did not answer in time whether it carried it out"));
+    EXPECT_THAT(log.Text(), Not(HasSubstr("point 3 is not carried out")));
 }
 
 }  // namespace
