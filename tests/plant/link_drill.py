@@ -16,7 +16,8 @@ failed or more often than it was given, an event state that differs from its own
 printed, completed from history likewise) more than 5 s after the link is up, the alarm shown on the control room
 without NET while the plant's state cannot reach it, and a duplicate or missing history record. The report gives, for every fault, the time to the mark on each port and to good values after the heal, and the
 commands given, carried out, reported failed and undetermined (told "Not confirmed": the owner may have carried them
-out), and for every kind of fault and port the values shown good older than the keep-alive and the oldest good one."""
+out), of the undetermined ones how many the control room found out once the link was back, and whether rightly, and
+for every kind of fault and port the values shown good older than the keep-alive and the oldest good one."""
 import bisect
 import collections
 import logging
@@ -48,10 +49,14 @@ SHOWN_GRACE = 3.0  # s beyond it: the keep-alive looked at once a second, the no
 # two cycles and 2 s; a hold of its administrator for longer is seen by its link, which then vouches for no value
 HELD_BOUND = 7.6
 # The faults that stop the link's packets, or may: a lossy link may cost a connection, and a flapping one costs some
-CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down", "lose 30% both ways", "flap the link"}
+CUTS = {"drop both ways", "drop inbound", "drop outbound", "link down", "lose 30% both ways", "flap the link",
+        "break in a command's window"}
+# s after a command that the link breaks in that fault: before the owner's answer is back, whose turn takes up to a cycle
+WINDOW = (0.0, 0.2)
 EVENT_GRACE = 5.0  # s after the event link is up for the states to agree
 COMMAND_GRACE = 5.0  # s after a command was told done for its owner to show it
-COMMAND_FIGURES = ["given", "carried out", "reported failed", "undetermined"]
+COMMAND_FIGURES = ["given", "carried out", "reported failed", "undetermined", "found carried out",
+                   "found not carried out", "still unknown"]
 RECOVERY = 90.0  # s after a heal for every port to show live values: reconnects are 10 s apart, and a slow machine
 QUIET = (3.0, 8.0)  # s between faults
 # How long a fault lasts, in s: in a long run, and in a short one, which has each kind once.
@@ -59,6 +64,7 @@ BREAK = [(2, 25), (2, 14)]
 DELAY = [(20, 40), (15, 20)]
 HOLD = [(HELD_BOUND + 2, HELD_BOUND + 10), (HELD_BOUND + 2, HELD_BOUND + 5)]
 RESTART = [(5, 20), (5, 10)]  # s that the control room runs again before the alarm is let go
+WINDOW_BREAK = [(8, 20), (8, 12)]  # past the second after the command's deadline, when its sender gives up waiting
 FLAPS = (60, 120)  # of a long run only, with the link down and up again every FLAP s
 FLAP = (3.0, 7.0)
 LOSS = 30  # % of the packets each way, dropped at random
@@ -104,9 +110,12 @@ LAG = 2.0  # s that the control room may show an earlier state of the plant's, w
 RESTART_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) runtimeadmin\s+\d+ Task runtimeadmin started")
 JOURNAL_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) (\S+)\s+\d+ Node \"([^\"]+)\" is (online|offline)")
 # A server's word for a command that its owner was told to carry out but whose answer did not come: it may have been
-# carried out, and the master was refused it all the same.
-UNANSWERED_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) \S+\s+\d+ Command for point (\d+) is not "
-                             r"carried out\. Not confirmed:")
+# carried out. The IEC master then gets no confirmation, the Modbus master exception 5.
+UNANSWERED_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) \S+\s+\d+ Command for point (\d+) may or "
+                             r"may not have been carried out\. Not confirmed:")
+# What the control room's control manager finds out of such a command once the link is back.
+FOUND_LINE = re.compile(r"^(\d\d/\d\d/\d{4} \d\d:\d\d:\d\d\.\d{3}) controlmgr\s+\d+ Outcome of SET VALUE (\S+) for "
+                        r"point (\d+) (found: carried out|found: not carried out|not found)")
 UNANSWERED_TEXT = "Not confirmed:"  # what the console tools print for it
 # The plant's control manager journals each value that it takes to carry out, once it has been told to go ahead, as a
 # line of its own; a command that it refuses is journaled with the reason after the same words.
@@ -588,6 +597,15 @@ class LinkDrill:
         finally:
             host.unslow()
 
+    def window(self, seconds):
+        """One command, and the link broken both ways right after it, while the owner may be carrying it out."""
+        plant_host, peer = self.owner.host, self.room.host.address
+        self.command(self.noise.choice(["console", "iec", "modbus"]))
+        time.sleep(self.noise.uniform(*WINDOW))
+        plant_host.drop(peer)
+        time.sleep(seconds)
+        plant_host.undrop()
+
     def kill(self, node, seconds):
         start = time.time()
         node.kill_admin()
@@ -642,6 +660,7 @@ class LinkDrill:
             "kill the control room's administrator": lambda s: self.kill(self.room, s),
             "hold the plant's administrator": self.hold,
             "restart the control room with the alarm active": self.restart_room,
+            "break in a command's window": self.window,
         }
         if not short:  # the long ones, for which a short run has no room
             kinds[f"lose {LOSS}% both ways"] = self.lose
@@ -704,7 +723,8 @@ class LinkDrill:
                 deck = sorted(kinds)
                 self.noise.shuffle(deck)
             kind = deck.pop()
-            span = DELAY if kind.startswith(("delay", "lose")) else HOLD if kind.startswith("hold") else BREAK
+            span = (DELAY if kind.startswith(("delay", "lose")) else HOLD if kind.startswith("hold") else
+                    WINDOW_BREAK if kind.startswith("break in") else BREAK)
             span = RESTART if kind.startswith("restart") else span
             seconds = self.noise.uniform(*FLAPS) if kind.startswith("flap") else self.noise.uniform(*span[short])
             if kind.startswith("delay growing"):
@@ -846,11 +866,13 @@ class LinkDrill:
         undetermined: either is right for it, as long as it is not carried out after it was reported."""
         points = {point: self.owner_of(point) for point in ["SETPOINT", "OUTFLOW"]}
         unanswered = self.unanswered_in_journal()
+        found = self.found_in_journal()
         given = [entry for entry in self.commands if "given" in entry]  # the rest waited for the one before at the end
         for entry in given:
             outcome = entry.get("outcome", "no answer")
             answered = entry.get("answered", entry["given"])
-            if outcome == "failed" and self.is_unanswered(entry, answered, unanswered):
+            # The IEC master gets no confirmation of such a command, the Modbus master exception 5.
+            if outcome in ("failed", "no answer") and self.is_unanswered(entry, answered, unanswered):
                 outcome = "undetermined"
             # Commands to a point go one at a time: the value shown once the same is given again is the later one's.
             again = min((later["given"] - 0.1 for later in given if later["given"] > entry["given"] and
@@ -865,6 +887,8 @@ class LinkDrill:
                 what += f", carried out at {clock_text(carried)}"
             if outcome in ("failed", "undetermined"):
                 figures["reported failed" if outcome == "failed" else "undetermined"] += 1
+            if outcome == "undetermined":
+                what += self.judge_found(entry, found, carried, figures)
             if outcome == "failed" and carried is not None:
                 self.findings.append(("FAIL", what + ", although it was reported failed"))
             elif outcome == "done" and carried is None:
@@ -905,6 +929,39 @@ class LinkDrill:
             if match:
                 found.setdefault(int(match.group(2)), []).append(utc_seconds(match.group(1)))
         return found
+
+    def found_in_journal(self):
+        """{(point number, value): [(when, what)]} of what the control room found out of undetermined commands."""
+        found = {}
+        try:
+            journal = self.room.journal()
+        except ValueError:
+            return found
+        for line in journal.splitlines():
+            match = FOUND_LINE.match(line)
+            if match:
+                key = (int(match.group(3)), float(match.group(2)))
+                found.setdefault(key, []).append((utc_seconds(match.group(1)), match.group(4)))
+        return found
+
+    def judge_found(self, entry, found, carried, figures):
+        """What the control room found out of an undetermined command, which must be what its owner did."""
+        key = (self.point_numbers[entry["point"]], float(entry["value"]))
+        later = [what for at, what in found.get(key, []) if at >= entry["given"] - 0.1]
+        if not later or later[0] == "not found":
+            figures["still unknown"] += 1
+            return ", its outcome still unknown"
+        if later[0] == "found: carried out":
+            figures["found carried out"] += 1
+            if carried is None:
+                self.findings.append(("FAIL", f"{entry['path']} {entry['point']} {entry['value']:g} given at "
+                                              f"{clock_text(entry['given'])} was found carried out, and never was"))
+            return ", found carried out"
+        figures["found not carried out"] += 1
+        if carried is not None:
+            self.findings.append(("FAIL", f"{entry['path']} {entry['point']} {entry['value']:g} given at "
+                                          f"{clock_text(entry['given'])} was found not carried out, and was"))
+        return ", found not carried out"
 
     def is_unanswered(self, entry, answered, unanswered):
         if entry["path"] == "console":

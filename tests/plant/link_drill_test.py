@@ -32,9 +32,9 @@ class Node:
         return self.text
 
 
-def journal_line(at, text):
+def journal_line(at, text, task="iecgate"):
     clock = time.strftime("%d/%m/%Y %H:%M:%S", time.gmtime(at)) + f".{int(at * 1000) % 1000:03d}"
-    return f"{clock} iecgate       4 {text}"
+    return f"{clock} {task:<12}  4 {text}"
 
 
 def judged(path, outcome, text, carried_at, journal="", owner_journal=""):
@@ -259,19 +259,24 @@ class MissedCount(unittest.TestCase):
 
 class CommandJudgement(unittest.TestCase):
     def test_each_ending(self):
-        unanswered_line = journal_line(ANSWERED - 0.5, "Command for point 41 is not carried out. " + NOT_CONFIRMED)
-        other_point = journal_line(ANSWERED - 0.5, "Command for point 42 is not carried out. " + NOT_CONFIRMED)
+        unanswered_line = journal_line(ANSWERED - 0.5, "Command for point 41 may or may not have been carried out. " +
+                                       NOT_CONFIRMED)
+        other_point = journal_line(ANSWERED - 0.5, "Command for point 42 may or may not have been carried out. " +
+                                   NOT_CONFIRMED)
         # path, outcome, text, carried out at, journal, fails, counted as
         cases = [
-            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, GIVEN + 1, "", False,
+            ("console", "failed", "Command for point 41: " + NOT_CONFIRMED, GIVEN + 1, "", False,
              "undetermined"),
-            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, None, "", False, "undetermined"),
-            ("console", "failed", "Command for point 41 failed: " + NOT_CONFIRMED, LATE, "", True, "undetermined"),
+            ("console", "failed", "Command for point 41: " + NOT_CONFIRMED, None, "", False, "undetermined"),
+            ("console", "failed", "Command for point 41: " + NOT_CONFIRMED, LATE, "", True, "undetermined"),
             ("console", "failed", "Command for point 41 failed: Not carried out: no confirmation from node 1 in time",
              GIVEN + 1, "", True, "reported failed"),
             ("console", "failed", "Command for point 41 failed: Not sent: no connection to node 1", None, "", False,
              "reported failed"),
-            ("iec", "failed", "negative confirmation", GIVEN + 1, unanswered_line, False, "undetermined"),
+            # the IEC master gets no confirmation of such a command, the Modbus master exception 5
+            ("iec", "no answer", "no confirmation", GIVEN + 1, unanswered_line, False, "undetermined"),
+            ("iec", "no answer", "no confirmation", None, unanswered_line, False, "undetermined"),
+            ("modbus", "failed", "exception 5", GIVEN + 1, unanswered_line, False, "undetermined"),
             ("iec", "failed", "negative confirmation", GIVEN + 1, other_point, True, "reported failed"),
             ("iec", "failed", "negative confirmation", None, "", False, "reported failed"),
             ("iec", "done", "positive confirmation", GIVEN + 1, "", False, None),
@@ -291,6 +296,27 @@ class CommandJudgement(unittest.TestCase):
                 for name in ["reported failed", "undetermined"]:
                     self.assertEqual(figures[name], int(name == counted), name)
 
+    def test_what_the_control_room_found_out_of_an_undetermined_command(self):
+        def found(what):
+            return journal_line(LATE, f"Outcome of SET VALUE 77 for point 41 {what}", "controlmgr")
+        # what it found, when the plant carried it out, whether the drill fails it, and how it is counted
+        cases = [
+            (found("found: carried out by node 1"), GIVEN + 1, False, "found carried out"),
+            (found("found: carried out by node 1"), None, True, "found carried out"),
+            (found("found: not carried out by node 1"), None, False, "found not carried out"),
+            (found("found: not carried out by node 1"), GIVEN + 1, True, "found not carried out"),
+            (found("not found: node 1 cannot tell whether it carried it out"), GIVEN + 1, False, "still unknown"),
+            ("", None, False, "still unknown"),
+        ]
+        for journal, carried_at, fails, counted in cases:
+            with self.subTest(journal=journal, carried_at=carried_at):
+                failures, figures = judged("console", "failed", "Command for point 41: " + NOT_CONFIRMED, carried_at,
+                                           journal)
+                self.assertEqual(bool(failures), fails, failures)
+                self.assertEqual(figures["undetermined"], 1)
+                for name in ["found carried out", "found not carried out", "still unknown"]:
+                    self.assertEqual(figures[name], int(name == counted), name)
+
     def test_a_value_given_again_is_carried_out_by_the_later_command(self):
         plant = type("Plant", (), {"owner": Node(""), "server_node": Node("")})()
         drill = LinkDrill(plant, None)
@@ -302,7 +328,8 @@ class CommandJudgement(unittest.TestCase):
         drill.judge_commands()
         self.assertEqual([text for kind, text in drill.findings if kind == "FAIL"], [])
         self.assertEqual(drill.command_figures["iec"], {"given": 2, "carried out": 1, "reported failed": 1,
-                                                        "undetermined": 0})
+                                                        "undetermined": 0, "found carried out": 0,
+                                                        "found not carried out": 0, "still unknown": 0})
 
     def test_a_command_that_its_owner_took_twice(self):
         def taken(point, value):
