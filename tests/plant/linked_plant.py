@@ -75,6 +75,13 @@ class Host:
                   "add chain inet cut output { type filter hook output priority 0; }\n" + "\n".join(rules) + "\n")
         run(self.prefix() + ["nft", "-f", "-"], input=script)
 
+    def drop_matching(self, outbound, match):
+        """Drops the packets that an nftables match picks, leaving or coming to the host; undrop ends it."""
+        chain, hook = ("output", "output") if outbound else ("input", "input")
+        script = (f"add table inet cut\nadd chain inet cut {chain} {{ type filter hook {hook} priority 0; }}\n"
+                  f"add rule inet cut {chain} {match} drop\n")
+        run(self.prefix() + ["nft", "-f", "-"], input=script)
+
     def undrop(self):
         self.inside(["nft", "delete", "table", "inet", "cut"], check=False)
 
