@@ -12,6 +12,7 @@
 #include <memory>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "platform/remote/wire/codec.h"
 
@@ -70,6 +71,8 @@ struct InterfaceInfo {
     // Empty for an unknown member. Throws EInvalidPacket for arguments that do not fit it.
     PreparedCall (*prepareCall)(RemoteObject& object, MemberId member, WireReader& arguments);
     std::shared_ptr<ProxyBase> (*makeProxy)();
+    // Every member that prepareCall knows, in the order of its list.
+    const std::vector<MemberId>& (*members)();
 };
 
 namespace detail {
@@ -160,6 +163,7 @@ struct Method {
     static PreparedCall Prepare(auto& object, MemberId member, WireReader& in) {
         return member == Id ? detail::Signature<decltype(Pointer)>::Prepare(object, Pointer, in) : PreparedCall{};
     }
+    static void CollectIds(std::vector<MemberId>& ids) { ids.push_back(Id); }
 };
 
 // An item is a Method, or the MethodList of a base interface.
@@ -171,6 +175,7 @@ struct MethodList : Items... {
         (void)(... || (call = Items::Prepare(object, member, in)));
         return call;
     }
+    static void CollectIds(std::vector<MemberId>& ids) { (Items::CollectIds(ids), ...); }
 };
 
 template <class I, class Methods>
@@ -183,6 +188,14 @@ public:
             .prepareCall = [](RemoteObject& object, MemberId member,
                               WireReader& in) { return Methods::Prepare(dynamic_cast<I&>(object), member, in); },
             .makeProxy = []() -> std::shared_ptr<ProxyBase> { return std::make_shared<Final>(); },
+            .members = []() -> const std::vector<MemberId>& {
+                static const std::vector<MemberId> ids = [] {
+                    std::vector<MemberId> collected;
+                    Methods::CollectIds(collected);
+                    return collected;
+                }();
+                return ids;
+            },
         };
         return info;
     }

@@ -17,8 +17,9 @@ thread_local std::optional<std::chrono::steady_clock::time_point> servedCallDead
 
 class ServerSession final : public Session {
 public:
-    ServerSession(StreamSocket socket, const std::vector<RemoteServer::Factory>& factories)
-        : Session(std::move(socket), kMaxRequestSize), factories_(factories) {}
+    ServerSession(StreamSocket socket, const std::vector<RemoteServer::Factory>& factories,
+                  const RemoteServer::CallGate& gate)
+        : Session(std::move(socket), kMaxRequestSize), factories_(factories), gate_(gate) {}
 
     void Run(int stop) {
         servedClientAddress = kLocalClientAddress;
@@ -39,6 +40,10 @@ public:
 
 private:
     bool ReturnsReferences() const override { return false; }
+
+    void Admit(RemoteObject& object, const InterfaceInfo& interface, MemberId member, WireReader arguments) override {
+        if (gate_) gate_(object, interface, member, arguments);
+    }
 
     void Handle(const Message& message) {
         switch (message.kind) {
@@ -120,6 +125,7 @@ private:
     }
 
     const std::vector<RemoteServer::Factory>& factories_;
+    const RemoteServer::CallGate& gate_;
     bool relayed_ = false;  // the client came through TCP
 };
 
@@ -157,7 +163,7 @@ void RemoteServer::Stop() {
 }
 
 void RemoteServer::Serve(StreamSocket client, int stop) const {
-    std::make_shared<ServerSession>(std::move(client), factories_)->Run(stop);
+    std::make_shared<ServerSession>(std::move(client), factories_, gate_)->Run(stop);
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 
 #include "platform/os/io/socket.h"
 #include "platform/remote/errors.h"
+#include "platform/remote/interface.h"
 #include "platform/remote/remote_object.h"
 
 namespace velmora {
@@ -43,8 +44,16 @@ public:
         std::function<std::shared_ptr<RemoteObject>()> create;
     };
 
+    // Decides whether a client may make a call, before the member runs: it refuses it by throwing. Given the
+    // arguments, which have been found sound, so that it may read what the call acts on.
+    using CallGate = std::function<void(RemoteObject& object, const InterfaceInfo& interface, MemberId member,
+                                        WireReader arguments)>;
+
     RemoteServer();
     ~RemoteServer();
+
+    // Before Start. Without one, every call that an object knows runs.
+    void SetCallGate(CallGate gate) { gate_ = std::move(gate); }
 
     // Before Start. The class's program ID and its leave for TCP clients come from its class file.
     template <class I>
@@ -67,6 +76,7 @@ public:
 
 private:
     std::vector<Factory> factories_;
+    CallGate gate_;
     std::unique_ptr<Acceptor> acceptor_;
 };
 

@@ -86,9 +86,13 @@ PreparedCall Session::PrepareCall(const Message& message) {
         lock.unlock();
         return Refusal("The object invoked has disconnected from its clients", kRemoteDisconnected);
     }
+    const WireReader arguments = in;
     PreparedCall call = target.interface->prepareCall(*target.object, member, in);
     if (!call) return Refusal("Member not found");
-    return [object = target.object, call = std::move(call)](WireWriter& result) { call(result); };
+    return [this, target, member, arguments, call = std::move(call)](WireWriter& result) {
+        Admit(*target.object, *target.interface, member, arguments);
+        call(result);
+    };
 }
 
 void Session::HandleRelease(const Message& message) {

@@ -33,9 +33,13 @@ protected:
     virtual bool ReturnsReferences() const = 0;
     // An object is about to be lent to the peer.
     virtual void Exporting() {}
+    // Runs before each call of one of the lent objects, with its arguments, which have been found sound; it refuses
+    // the call by throwing.
+    virtual void Admit(RemoteObject& /*object*/, const InterfaceInfo& /*interface*/, MemberId /*member*/,
+                       WireReader /*arguments*/) {}
 
-    // Both throw EInvalidPacket for a malformed message. The call holds its object; for an unknown object or member
-    // it throws when it is run.
+    // Both throw EInvalidPacket for a malformed message. The call holds its object, and refers to the message, which
+    // must outlive it; for an unknown object or member, or one that Admit refuses, it throws when it is run.
     PreparedCall PrepareCall(const Message& message);
     void HandleRelease(const Message& message);
 

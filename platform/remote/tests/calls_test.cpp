@@ -185,6 +185,26 @@ TEST_F(Calls, ErrorsKeepTheirKindAndTheConnection) {
     EXPECT_TRUE(connection.IsConnected());
 }
 
+// The gate sees the member and its arguments before the member runs; what it refuses never runs, and the connection
+// goes on.
+TEST_F(Calls, TheGateDecidesBeforeTheMemberRuns) {
+    std::atomic<int> asked = 0;
+    server.SetCallGate([&](RemoteObject&, const InterfaceInfo& interface, MemberId member, WireReader arguments) {
+        if (&interface == &IProbe::Interface() && member == 2) ++asked;
+        if (member == 2 && arguments.Get<std::string>() == "refused") throw ERemoteError("not for you");
+    });
+    Connect();
+    std::string text = "refused";
+    std::optional<std::vector<double>> numbers;
+    EXPECT_THAT([&] { probe->Swap(text, numbers); }, ThrowsMessage<ERemoteError>("not for you"));
+    EXPECT_EQ(text, "refused");
+    text = "there and";
+    probe->Swap(text, numbers);
+    EXPECT_EQ(text, "there and back");
+    EXPECT_EQ(asked, 2);
+    EXPECT_THAT(IProbe::Interface().members(), testing::ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11));
+}
+
 TEST_F(Calls, ObjectsLiveAsLongAsTheirProxiesOrTheirConnection) {
     Connect();
     auto child = probe->Child();
