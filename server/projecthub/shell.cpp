@@ -8,6 +8,7 @@
 #include "platform/os/ipc/named_mutex.h"
 #include "platform/os/machine.h"
 #include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/clients/call_rules.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/jobs/jobs.h"
 #include "server/projecthub/projects/database_list.h"
@@ -35,6 +36,7 @@ void KeepingList(const std::function<void()>& fileWork) {
 Shell::Shell(HubSettings settings, bool onDemand) : onDemand_{onDemand}, hub_{std::move(settings)} {
     hub_.clients.OnLastClientGone = [this] { lastClientGone_.Set(); };
     objects_.RegisterClass<IVelAppServer>(kAppServerClassId, [this] { return Admit(); });
+    objects_.SetCallGate(AdmitCall);
 }
 
 void Shell::Run(int stop) {

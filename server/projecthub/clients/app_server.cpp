@@ -19,7 +19,6 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kAgentName = "127.0.0.1\\agent";
-constexpr std::string_view kServiceName = "127.0.0.1\\service.";
 constexpr int kHalfBits = 32;
 
 TStringList InfoLines(const ClientInfo& client) {
@@ -194,15 +193,6 @@ void TAppServer::Broadcast(std::int32_t clientId, std::int32_t msg, std::int32_t
                            const std::string& sParam) {
     ServerTrace("<%d> IVelAppServer.Broadcast( [in]ClientID=%d, [in]Msg=%d )", clientId_, clientId, msg);
     LoggedCall(clientId_, "IVelAppServer.Broadcast", [&] {
-        // The notice on which the service lets the server go: only the server itself and its service may give it.
-        // How a job goes only the server tells the client that runs it: another's word could show it ended.
-        const bool fromServer = msg == CM_PROGRESS_STATE;
-        if (fromServer ||
-            (msg == CM_SHUTDOWN_REQUEST && (database_.Session().remote || !clientName_.starts_with(kServiceName)))) {
-            throw ENoLogException{Format("У пользователя \"%s\" недостаточно прав для выполнения данной операции"_cp,
-                                         database_.Session().ShortUserName())};
-        }
-        if (msg == CM_TABLE_CHANGE || msg == CM_CONFIG_APPLY) database_.CheckMayMarkProject(sParam);
         hub_.clients.Notify(clientId, {clientId_, msg, wParam, lParam, sParam});
     });
 }
@@ -246,7 +236,6 @@ auto TAppServer::FileCall(std::string_view member, std::string_view file, const 
 
 std::int32_t TAppServer::FileCreate(const std::string& fileName) {
     return FileCall("FileCreate", fileName, [&] {
-        database_.CheckMayUpload();
         const std::filesystem::path file = hub_.settings.TempFile(fileName);
         std::error_code missing;
         if (std::filesystem::exists(file, missing) && !hub_.tempFiles.Owns(clientId_, file)) {
@@ -259,7 +248,6 @@ std::int32_t TAppServer::FileCreate(const std::string& fileName) {
 
 std::int32_t TAppServer::FileCreateTmp(const std::string& prefix, Out<std::string> fileName) {
     return FileCall("FileCreateTmp", prefix, [&] {
-        database_.CheckMayUpload();
         const std::filesystem::path file = CreateTempFileName(hub_.settings.tempFolder, NamePart(prefix));
         fileName = PathText(file);
         return CreateOwnFile(file);
@@ -338,10 +326,8 @@ bool TAppServer::GetCompatibilityTest(const std::string& driverName1, const std:
 
 void TAppServer::TestDatabase(const std::string& databaseName, Out<std::string> driverName, Out<std::string> params,
                               Out<std::int32_t> databaseType, Out<std::string> databaseGuid) {
-    const ClientSession found = LoggedCall(clientId_, "IVelAppServer.TestDatabase", [&] {
-        database_.CheckMayTest(databaseName);
-        return FindDriver(hub_, clientId_, databaseName);
-    });
+    const ClientSession found =
+        LoggedCall(clientId_, "IVelAppServer.TestDatabase", [&] { return FindDriver(hub_, clientId_, databaseName); });
     driverName = Traced("TestDatabase", found.address.driverName);
     params = found.address.params;
     databaseType = found.identity.type;

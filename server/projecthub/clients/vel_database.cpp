@@ -5,6 +5,7 @@
 #include "platform/base/exception_handler.h"
 #include "platform/remote/errors.h"
 #include "server/projecthub/archive/archive_load.h"
+#include "server/projecthub/clients/call_rules.h"
 #include "server/projecthub/connection/connection.h"
 #include "server/projecthub/connection/database_name.h"
 #include "server/projecthub/connection/system_tables.h"
@@ -28,42 +29,6 @@ std::string QuotedText(std::string_view text) {
         quoted += static_cast<unsigned char>(c) < ' ' ? ' ' : c;
     }
     return quoted + '"';
-}
-
-// A file that is not on this computer may still be there.
-bool DatabaseExists(const std::string& name) {
-    std::error_code ignored;
-    return !IsLocalDatabase(name) || std::filesystem::exists(DatabaseFile(name), ignored);
-}
-
-void CheckMayManage(const TVelConnectionIB& connection) {
-    connection.CheckReadOnly();
-    connection.CheckUserGrants(kGrantManageProject);
-}
-
-enum class Found { Nothing, Database, OtherFile };
-
-// Opens the database if it can, so that the checks go by what is stored in it.
-Found OpenWhatIsThere(TVelConnectionIB& connection) {
-    if (!DatabaseExists(connection.Options().database)) return Found::Nothing;
-    try {
-        connection.Connect();
-        return Found::Database;
-    } catch (const EDatabaseMissing&) {
-        return Found::Nothing;
-    } catch (const EIBError&) {
-        return Found::OtherFile;  // a damaged database, which is just what gets replaced, or a file that stays
-    }
-}
-
-bool LiesInOneOf(const std::vector<std::filesystem::path>& folders, const std::string& databaseName) {
-    if (!IsLocalDatabase(databaseName)) return false;
-    std::error_code error;
-    const std::filesystem::path file = weakly_canonical(std::filesystem::absolute(DatabaseFile(databaseName)), error);
-    return !error && std::ranges::any_of(folders, [&](const std::filesystem::path& folder) {
-        const std::filesystem::path inside = file.lexically_relative(folder);
-        return !inside.empty() && *inside.begin() != ".." && inside != ".";
-    });
 }
 
 }  // namespace
@@ -128,8 +93,6 @@ template <class Start>
 std::int32_t TVelDatabase::StartReplacing(std::string_view member, const Start& start) {
     return Call(member, [&] {
         ConnectionLease connection = NewConnection();
-        CheckMayMake(*connection);
-        connection->Disconnect();
         const std::int32_t cancelId = start(*connection);
         connection_ = std::move(connection);
         return cancelId;
@@ -154,13 +117,21 @@ void TVelDatabase::Bind(const DatabaseListEntry& entry) {
 }
 
 DatabaseListEntry TVelDatabase::RegisterAndBind(const DatabaseListEntry& wanted) {
-    // Archives come and go with their users; a project joins the list only as an added one does.
+    // Archives come and go with their users; a project joins the list only as an added one does. What a database
+    // that is there is, its file tells, not the client.
     const bool listed = hub_.databases.FindByDatabaseName(wanted.address.databaseName).has_value();
-    if (wanted.identity.type == DB_TYPE_PROJECT && !listed) CheckMayAddEntry(false);
+    DatabaseListEntry kind = wanted;
+    if (!listed) {
+        ClientSession probe{.clientId = ClientID(), .remote = session_.remote, .address = wanted.address};
+        const std::optional<DatabaseIdentity> stored = StoredIdentity(hub_, probe);
+        if (stored && (stored->type == DB_TYPE_PROJECT || stored->type == DB_TYPE_ARCHIVE))
+            kind.identity.type = stored->type;
+    }
+    if (kind.identity.type == DB_TYPE_PROJECT && !listed) CheckMayAddEntry(*this, false);
     if (!SameDatabase(wanted.address.databaseName, DatabaseName())) Unbind();
     // One step, or another client that closes this archive could take its entry away before we count as a user.
     const auto lock = hub_.databases.LockList();
-    DatabaseListEntry entry = hub_.databases.RegisterDatabase(wanted);
+    DatabaseListEntry entry = hub_.databases.RegisterDatabase(kind);
     Attach(entry);
     return entry;
 }
@@ -194,79 +165,8 @@ void TVelDatabase::LeaveDatabase() {
     UnlockDatabase();
 }
 
-// Replacing a database takes the right to manage it, unless a client of this computer has just added it as a new
-// project. Where there is none, a client of another computer has one made only for the new project that it has just
-// added, or for an archive, and only in the folders where the server keeps databases.
-void TVelDatabase::CheckMayMake(TVelConnectionIB& connection) const {
-    const Found found = OpenWhatIsThere(connection);
-    connection.CheckReadOnly();
-    const bool isCreator = lock_ == Lock::Creator;
-    if (found != Found::Nothing) {
-        if (!isCreator || session_.remote) connection.CheckUserGrants(kGrantManageProject);
-        return;
-    }
-    if (!session_.remote) return;
-    const std::optional<DatabaseListEntry> listed = hub_.databases.FindByDatabaseName(session_.address.databaseName);
-    const bool forEntry = listed && listed->identity.guid == session_.identity.guid &&
-                          (isCreator || listed->identity.type == DB_TYPE_ARCHIVE);
-    if (!forEntry || !LiesInOneOf(hub_.settings.databaseFolders, session_.address.databaseName)) RefuseGrants(session_);
-}
-
 void TVelDatabase::LockAsCreator() {
     TakeLock("Создание проекта"_cp, Lock::Creator);
-}
-
-void TVelDatabase::CheckMayAddEntry(bool addLocked) const {
-    // The creation of a project, whose entry goes with its creator unless it makes the database.
-    if (!session_.remote || addLocked) return;
-    CheckMayManageEntries();
-}
-
-void TVelDatabase::CheckMayChangeEntry(const DatabaseListEntry& entry) const {
-    const bool isCreator = lock_ == Lock::Creator && entry.lock.lockerId == session_.clientId;
-    if (isCreator || !DatabaseExists(entry.address.databaseName)) return;
-    ClientSession session = session_;
-    // Rights count only on the database that they were earned on.
-    if (!SameDatabase(session.address.databaseName, entry.address.databaseName)) session.rights = {};
-    CheckGrants(session, kGrantManageProject);
-}
-
-// Nobody can log in on an entry before it is there: the right to manage the project that the client is logged in on
-// counts for it.
-void TVelDatabase::CheckMayManageEntries() const {
-    CheckGrants(session_, kGrantManageProject);
-}
-
-bool TVelDatabase::AddsOnTrial() const {
-    try {
-        CheckMayAddEntry(false);
-        return false;
-    } catch (const ENoLogException&) {
-        return true;
-    }
-}
-
-void TVelDatabase::CheckMayUpload() const {
-    if (!session_.userName.empty() || session_.identity.type == DB_TYPE_ARCHIVE) return;
-    // A project without its database yet, or without one any more, has nobody to log in as.
-    const DatabaseAddress& address = session_.address;
-    if (!address.databaseName.empty() && session_.identity.type == DB_TYPE_PROJECT &&
-        !DatabaseExists(address.databaseName))
-        return;
-    CheckGrants(session_, kGrantAdministrator);
-}
-
-void TVelDatabase::CheckMayMarkProject(const std::string& guid) const {
-    const std::optional<DatabaseListEntry> listed = hub_.databases.Find(guid);
-    if (!listed || listed->identity.type != DB_TYPE_PROJECT) return;  // marks nobody's project
-    ClientSession session = session_;
-    if (!SameDatabase(session.address.databaseName, listed->address.databaseName)) session.rights = {};
-    CheckGrants(session, kGrantEditConfiguration);
-}
-
-void TVelDatabase::CheckMayTest(const std::string& databaseName) const {
-    if (!session_.remote || LiesInOneOf(hub_.settings.databaseFolders, databaseName)) return;
-    if (!hub_.databases.FindByDatabaseName(databaseName)) CheckMayManageEntries();
 }
 
 SqlTransaction& TVelDatabase::Snapshot() {
@@ -324,7 +224,6 @@ std::int32_t TVelDatabase::CreateDatabase(const std::string& adminPwd, const std
 std::int32_t TVelDatabase::Update(const std::string& toVersion, Out<std::string> logFile) {
     return Call("Update", [&] {
         TVelConnectionIB& connection = OpenCurrent();
-        CheckMayManage(connection);
         const StartedJob job = StartUpdate(connection, toVersion);
         connection.Trace(
             "TVelConnectionIB.UpdateDatabase( [in]ToVersion=\"%s\", [out]LogFile=\"%s\", [out]CancelID=%d )", toVersion,
@@ -337,7 +236,6 @@ std::int32_t TVelDatabase::Update(const std::string& toVersion, Out<std::string>
 std::int32_t TVelDatabase::Backup(const std::string& comment, Out<std::string> zipFile, Out<std::string> logFile) {
     return Call("Backup", [&] {
         TVelConnectionIB& connection = OpenCurrent();
-        connection.CheckUserGrants(kGrantManageProject);
         const StartedJob job = StartBackup(connection, comment);
         connection.Trace("TVelConnectionIB.Backup( [out]ZipFile=\"%s\", [out]LogFile=\"%s\", [out]CancelID=%d )",
                          job.packageFile, job.logFile, job.cancelId);
@@ -395,10 +293,8 @@ std::string TVelDatabase::GetVersion(const std::string& tableName) {
 }
 
 std::string TVelDatabase::SetVersion(const std::string& tableName, const std::string& newVersion) {
-    return Transacted("SetVersion", [&](TVelConnectionIB& connection) {
-        CheckMayManage(connection);
-        return connection.SetVersion(tableName, newVersion);
-    });
+    return Transacted("SetVersion",
+                      [&](TVelConnectionIB& connection) { return connection.SetVersion(tableName, newVersion); });
 }
 
 std::string TVelDatabase::GetAvailableUpdates(Out<std::string> currentVersion) {
@@ -419,16 +315,6 @@ void TVelDatabase::TakeLock(const std::string& reason, Lock kind) {
     if (Locked()) return;
     Call("LockDatabase", [&] {
         RequireAddress();
-        // A lock keeps everybody else out of the project, its nodes' loads too: it takes the right to change it,
-        // unless there is nothing there yet to keep anybody out of, or the project has just been added to be made.
-        // What is locked is the listed entry, so its type and file count, not what the client calls them.
-        const std::optional<DatabaseListEntry> listed = hub_.databases.Find(DatabaseGUID());
-        if (kind != Lock::Creator && listed && listed->identity.type == DB_TYPE_PROJECT &&
-            DatabaseExists(listed->address.databaseName)) {
-            ClientSession session = session_;
-            if (!SameDatabase(session.address.databaseName, listed->address.databaseName)) session.rights = {};
-            CheckGrants(session, kGrantManageProject | kGrantEditConfiguration);
-        }
         hub_.databases.LockDatabase(session_.identity, ClientID(), reason);
     });
     lock_ = kind;
@@ -483,8 +369,6 @@ std::int32_t TVelDatabase::ReportEvent(double /*dateTime*/, std::int32_t categor
                                        const std::string& data) {
     return Transacted("ReportEvent", [&](TVelConnectionIB& connection) {
         const std::string& author = session_.JournalName();
-        // Without a login the session holds no right, so this refuses it as any change of the project is refused.
-        if (connection.IsProject()) CheckLoggedIn(session_);
         const bool named = message.starts_with(author + ' ');
         return connection.ReportEvent(category, named ? message : Format("%s: %s", author, message), data);
     });
@@ -514,6 +398,9 @@ void TVelDatabase::Login(const std::string& userName, const std::string& passwor
             session_.rights = connection.Session().rights;
             session_.passwordProof = connection.Session().passwordProof;
             session_.userName = userName;
+            if (hub_.databases.FindByDatabaseName(DatabaseName())) {
+                session_.projectLogin = {.databaseName = DatabaseName(), .rights = session_.rights};
+            }
         });
     } catch (const ENoLogException&) {
         const bool wasLocked = attempt.Locked();
@@ -563,6 +450,7 @@ void TVelDatabase::JournalFailedLogin(const std::string& userName, bool wasLocke
 void TVelDatabase::Logout() {
     ServerTrace("<%d> TVelDatabase.Logout( [in]UserName=\"%s\" )", ClientID(), UserName());
     session_.rights = {};
+    session_.projectLogin = {};
     session_.passwordProof.clear();
     session_.userName.clear();
     Publish();
@@ -573,7 +461,6 @@ void TVelDatabase::Logout() {
 std::string TVelDatabase::Forceupdate() {
     return Call("Forceupdate", [&] {
         const std::string guid = SessionProject().identity.guid;
-        CheckGrants(session_, kGrantEditConfiguration);
         const std::string notice = Format("%s применил изменения конфигурации"_cp, session_.JournalName());
         TStringList nodes;
         nodes.SetLines(hub_.watchers.TellChanged(guid, notice));

@@ -26,25 +26,9 @@ public:
     void Unbind();
     // Until it unlocks, the client that has just added the project may replace its file without a login.
     void LockAsCreator();
-    // Changing, removing or re-pointing a project's entry takes a login on its database with the right to manage it,
-    // unless the database is not there or the client has just added the project to make it. Throws ENoLogException.
-    void CheckMayChangeEntry(const DatabaseListEntry& entry) const;
-    // Adding an entry takes the same right, but for the creation of a project by its creator, and for a client on the
-    // server's own computer. Throws ENoLogException.
-    void CheckMayAddEntry(bool addLocked) const;
-    // A project file that such a client adds without the right stays listed only once somebody logs in on it.
-    bool AddsOnTrial() const;
-    // Uploads take a login on the project open, or an archive open, or a project that has no database to log in on.
-    // Throws ENoLogException.
-    void CheckMayUpload() const;
-    // A notice that a project's configuration has changed or been applied sets or clears the mark of changes in
-    // every workbench that has it open: it takes a login on that project with the right to edit its configuration.
-    // Throws ENoLogException.
-    void CheckMayMarkProject(const std::string& guid) const;
-    // Reading what a database file is takes, for a client of another computer, a file in the server's folders or a
-    // listed one, or the right to manage projects. Throws ENoLogException.
-    void CheckMayTest(const std::string& databaseName) const;
+    bool HoldsCreatorLock() const { return lock_ == Lock::Creator; }
     const ClientSession& Session() const { return session_; }
+    Hub& Server() const { return hub_; }
     // Connects and starts a read-only transaction, unless one is running.
     SqlTransaction& Snapshot();
 
@@ -131,7 +115,7 @@ private:
     // Runs `work` on the open connection and in a transaction, providing for the call whichever the client has not.
     template <class Work>
     auto Transacted(std::string_view member, const Work& work);
-    // Runs `start` on a new connection, if the client may replace the database.
+    // Runs `start` on a new connection.
     template <class Start>
     std::int32_t StartReplacing(std::string_view member, const Start& start);
 
@@ -140,8 +124,6 @@ private:
     void Publish();
     void Announce(VELSERVERMESSAGE message, std::int32_t wParam = 0);
     void RequireAddress() const;
-    void CheckMayManageEntries() const;
-    void CheckMayMake(TVelConnectionIB& connection) const;
     void DropUnmadeProject();
     // Whether the file holds the database of the entry that the session is bound to.
     bool HoldsOwnDatabase() const;

@@ -66,12 +66,14 @@ public:
     std::int32_t GetChangeCount(double fromDate);
     void Login(const std::string& userName, std::string_view password);
 
-    // What the checks go by: the identity stored in the database, and only for want of that the client's word.
+    // What the checks go by: the identity stored in the database, and for want of that the listed one.
     DatabaseIdentity Identity() const;
+    // What the open database stores of itself; none when it is not open.
+    const DatabaseIdentity& StoredIdentity() const { return stored_; }
     bool IsProject() const { return Identity().type == DB_TYPE_PROJECT; }
-    // Both throw ENoLogException, and only on a project. An argument of 0 demands nothing.
+    // Throws ENoLogException, and only on a project. An argument of 0 demands nothing. The rights of whole calls are
+    // the dispatch's; this is for the rows that carry their own group and level.
     void CheckUserGrants(std::int32_t grantMask1, std::int32_t grantMask2 = 0, std::int32_t grantLevel = 0) const;
-    void CheckReadOnly() const;
 
     // "<7> Firebird.3: ", which opens every trace of this connection.
     std::string Tag() const;

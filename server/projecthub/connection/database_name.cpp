@@ -1,5 +1,6 @@
 #include "server/projecthub/connection/database_name.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/base/file_names.h"
@@ -56,6 +57,21 @@ bool SameDatabase(std::string_view left, std::string_view right) {
     const auto leftFile = CanonicalLocalFile(left);
     const auto rightFile = CanonicalLocalFile(right);
     return leftFile || rightFile ? leftFile == rightFile : EqualsNoCase(left, right);
+}
+
+bool DatabaseExists(std::string_view databaseName) {
+    std::error_code ignored;
+    return !IsLocalDatabase(databaseName) || std::filesystem::exists(DatabaseFile(databaseName), ignored);
+}
+
+bool LiesInOneOf(const std::vector<std::filesystem::path>& folders, std::string_view databaseName) {
+    if (!IsLocalDatabase(databaseName)) return false;
+    const std::optional<std::filesystem::path> file = CanonicalLocalFile(databaseName);
+    return file && std::ranges::any_of(folders, [&](const std::filesystem::path& folder) {
+               std::error_code error;
+               const std::filesystem::path inside = file->lexically_relative(weakly_canonical(folder, error));
+               return !error && !inside.empty() && *inside.begin() != ".." && inside != ".";
+           });
 }
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -15,6 +16,12 @@ bool IsLocalDatabase(std::string_view databaseName);
 
 // The file, on the database's own computer.
 std::filesystem::path DatabaseFile(std::string_view databaseName);
+
+// A database that is not on this computer may still be there.
+bool DatabaseExists(std::string_view databaseName);
+
+// Whether the database lies on this computer inside one of the folders.
+bool LiesInOneOf(const std::vector<std::filesystem::path>& folders, std::string_view databaseName);
 
 // Files of this computer compare by their canonical paths, and any others without regard to case.
 bool SameDatabase(std::string_view left, std::string_view right);

@@ -79,8 +79,9 @@ void TVelConnectionIB::Login(const std::string& userName, std::string_view passw
 DatabaseIdentity TVelConnectionIB::Identity() const {
     if (stored_.type != DB_TYPE_TEMPORARY) return stored_;
     // A client that spoils the parameters can keep the database from being opened, but not from being listed.
+    // What it calls its binding makes nothing a project or an archive.
     const auto listed = hub_.databases.FindByDatabaseName(session_.address.databaseName);
-    return listed && listed->identity.type == DB_TYPE_PROJECT ? listed->identity : session_.identity;
+    return listed ? listed->identity : DatabaseIdentity{};
 }
 
 void CheckGrants(const ClientSession& session, std::int32_t grantMask1, std::int32_t grantMask2,
@@ -105,15 +106,6 @@ void TVelConnectionIB::CheckUserGrants(std::int32_t grantMask1, std::int32_t gra
     Trace("TVelConnectionIB.CheckUserGrants( [in]GrantMask1=0x%0.8X, [in]GrantMask2=0x%0.8X, [in]GrantLevel=%d )",
           grantMask1, grantMask2, grantLevel);
     if (IsProject()) CheckGrants(session_, grantMask1, grantMask2, grantLevel);
-}
-
-void TVelConnectionIB::CheckReadOnly() const {
-    const DatabaseIdentity identity = Identity();
-    if (identity.type != DB_TYPE_PROJECT) return;
-    const std::optional<DatabaseListEntry> entry = hub_.databases.Find(identity.guid);
-    if (entry && (entry->attributes & DB_ATTRIBUTE_READONLY) != 0) {
-        throw ENoLogException{"Проект имеет атрибут \"Только чтение\""_cp};
-    }
 }
 
 }  // namespace velmora

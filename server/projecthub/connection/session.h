@@ -39,6 +39,12 @@ struct ClientOrigin {
     bool remote = false;    // of another computer, or of a user of this one who may not use the server's local socket
 };
 
+// A login on a project, which also counts on the archives of that project once the client has opened one.
+struct ProjectLogin {
+    std::string databaseName{};
+    UserRights rights{};
+};
+
 struct ClientSession {
     // What follows the last "\" or ":" of the name.
     std::string ShortUserName() const { return userName.substr(userName.find_last_of("\\:") + 1); }
@@ -55,6 +61,7 @@ struct ClientSession {
     std::string userName{};
     UserRights rights{};          // earned by that login
     std::string passwordProof{};  // PasswdProof of the password of that login and the user's stored text
+    ProjectLogin projectLogin{};  // the last login on a listed project, until Logout
     std::int32_t configId = 0;
 };
 

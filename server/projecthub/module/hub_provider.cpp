@@ -27,22 +27,6 @@ HubProvider::HubProvider(TVelConnectionIB& connection, std::string name, std::sh
     OnUpdateError = [this](const DeltaRow& row, const std::exception& error) { return UpdateFailed(row, error); };
 }
 
-void HubProvider::Guard(std::int32_t right, UpdateRule rule) {
-    rule_ = rule;
-    BeforeApplyUpdates = [this, right] {
-        connection_.CheckReadOnly();
-        connection_.CheckUserGrants(right);
-    };
-}
-
-void HubProvider::GuardUse(const std::function<void()>& check) {
-    BeforeGetRecords = [this, check](RecordRequest&) {
-        connection_.CheckReadOnly();
-        check();
-    };
-    BeforeExecute = BeforeGetRecords;
-}
-
 ApplyResult HubProvider::ApplyUpdates(const ChangePacket& changes) {
     PacketRules packet{connection_};
     BeforeUpdateRecord = [&](DeltaRow& row, bool& applied) {

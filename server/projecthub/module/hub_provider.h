@@ -1,5 +1,5 @@
-// A provider of the project server: the standard one with the server's traces and error log, the right that a change
-// demands, and the update rule of its table.
+// A provider of the project server: the standard one with the server's traces and error log, and the update rule of
+// its table. Who may change or use it is the dispatch's to decide, before the call reaches the provider.
 #pragma once
 
 #include <functional>
@@ -23,10 +23,7 @@ public:
     HubProvider(TVelConnectionIB& connection, std::string name, std::shared_ptr<QuerySource> source,
                 ProviderOptions options);
 
-    // A packet for a project is refused when that is read-only, or when the user lacks the right.
-    void Guard(std::int32_t right, UpdateRule rule = nullptr);
-    // The same for reading and executing, where that changes the project: a procedure that hands out numbers.
-    void GuardUse(const std::function<void()>& check);
+    void SetRule(UpdateRule rule) { rule_ = rule; }
 
     ApplyResult ApplyUpdates(const ChangePacket& changes) override;
 

@@ -17,59 +17,46 @@ constexpr ProviderOptions kHistory{.incFieldProps = true, .readOnly = true};
 
 struct ConfigurationTable {
     std::string_view name;
-    std::int32_t right;
     UpdateRule rule;
 };
 
 constexpr ConfigurationTable kConfigurationTables[] = {
-    {"CFG_NODES", kGrantEditConfiguration, NodeRule},
-    {"CFG_TASKS", kGrantEditConfiguration, TaskRule},
-    {"CFG_DEVICES", kGrantEditConfiguration, DeviceRule},
-    {"CFG_POINTS", kGrantEditConfiguration, PointRule},
-    {"CFG_TIME_ZONE", kGrantEditConfiguration, TimeZoneRule},
-    {"CFG_STATUS_BITS", kGrantEditConfiguration, StatusBitRule},
-    {"CFG_PROGRAMS", kGrantEditConfiguration, ProgramRule},
-    {"CFG_PROGRAM_NODE", kGrantEditConfiguration, ProgramBindingRule},
-    {"CFG_SCHEMES", kGrantEditConfiguration, SchemeRule},
-    {"CFG_SCHEME_NODE", kGrantEditConfiguration, SchemeBindingRule},
-    {"CFG_MEDIA", kGrantEditConfiguration, MediaRule},
-    {"CFG_AGGRS", kGrantEditConfiguration, FolderRule},
-    {"CFG_ARCHIVES", kGrantEditArchives, ArchiveRule},
-    {"CFG_USERS", kGrantAdministrator, UserRule},
-    {"CFG_GROUPS", kGrantAdministrator, GroupRule},
-    {"CFG_USER_GROUP", kGrantAdministrator, MembershipRule},
-    {"CFG_GRANTS", kGrantAdministrator, GrantRule},
-    {"CFG_SEVERITY", kGrantEditConfiguration, SeverityRule},
-    {"CFG_EVENTS", kGrantEditConfiguration, EventRule},
-    {"CFG_CONDITIONS", kGrantEditConfiguration, ConditionRule},
+    {"CFG_NODES", NodeRule},         {"CFG_TASKS", TaskRule},
+    {"CFG_DEVICES", DeviceRule},     {"CFG_POINTS", PointRule},
+    {"CFG_TIME_ZONE", TimeZoneRule}, {"CFG_STATUS_BITS", StatusBitRule},
+    {"CFG_PROGRAMS", ProgramRule},   {"CFG_PROGRAM_NODE", ProgramBindingRule},
+    {"CFG_SCHEMES", SchemeRule},     {"CFG_SCHEME_NODE", SchemeBindingRule},
+    {"CFG_MEDIA", MediaRule},        {"CFG_AGGRS", FolderRule},
+    {"CFG_ARCHIVES", ArchiveRule},   {"CFG_USERS", UserRule},
+    {"CFG_GROUPS", GroupRule},       {"CFG_USER_GROUP", MembershipRule},
+    {"CFG_GRANTS", GrantRule},       {"CFG_SEVERITY", SeverityRule},
+    {"CFG_EVENTS", EventRule},       {"CFG_CONDITIONS", ConditionRule},
 };
 
 constexpr std::string_view kCatalogueTables[] = {"INF_NODES", "INF_TASKS", "INF_TASK_NODES", "INF_EU_FORMATS",
                                                  "INF_EU_UNITS"};
 
-// The procedures that hand out identifiers, with their table, its generator (the tasks of a node have none) and the
-// right to add to the table. A generator never goes back, so handing out numbers is a change that takes the right.
+// The procedures that hand out identifiers, with their table and its generator (the tasks of a node have none).
 struct IdentifierProcedure {
     std::string_view name;
     const ObjectTable& table;
     std::string_view generator;
-    std::int32_t right;
 };
 
 const IdentifierProcedure kIdentifierProcedures[] = {
-    {"PROC_NEW_NODE_ID", kNodes, "GEN_NODES", kGrantEditConfiguration},
-    {"PROC_NEW_TASK_ID", kTasks, "", kGrantEditConfiguration},
-    {"PROC_NEW_DEVICE_ID", kDevices, "GEN_DEVICES", kGrantEditConfiguration},
-    {"PROC_NEW_POINT_ID", kPoints, "GEN_POINTS", kGrantEditConfiguration},
-    {"PROC_NEW_PROGRAM_ID", kPrograms, "GEN_PROGRAMS", kGrantEditConfiguration},
-    {"PROC_NEW_SCHEME_ID", kSchemes, "GEN_SCHEMES", kGrantEditConfiguration},
-    {"PROC_NEW_MEDIA_ID", kMedia, "GEN_MEDIA", kGrantEditConfiguration},
-    {"PROC_NEW_AGGR_ID", kFolders, "GEN_AGGRS", kGrantEditConfiguration},
-    {"PROC_NEW_ARCHIVE_ID", kArchives, "GEN_ARCHIVES", kGrantEditArchives},
-    {"PROC_NEW_USER_ID", kUsers, "GEN_USERS", kGrantAdministrator},
-    {"PROC_NEW_GROUP_ID", kGroups, "GEN_GROUPS", kGrantAdministrator},
-    {"PROC_NEW_EVENT_ID2", kEvents, "GEN_EVENTS", kGrantEditConfiguration},
-    {"PROC_NEW_CONDITION_ID", kConditions, "GEN_CONDITIONS", kGrantEditConfiguration},
+    {"PROC_NEW_NODE_ID", kNodes, "GEN_NODES"},
+    {"PROC_NEW_TASK_ID", kTasks, ""},
+    {"PROC_NEW_DEVICE_ID", kDevices, "GEN_DEVICES"},
+    {"PROC_NEW_POINT_ID", kPoints, "GEN_POINTS"},
+    {"PROC_NEW_PROGRAM_ID", kPrograms, "GEN_PROGRAMS"},
+    {"PROC_NEW_SCHEME_ID", kSchemes, "GEN_SCHEMES"},
+    {"PROC_NEW_MEDIA_ID", kMedia, "GEN_MEDIA"},
+    {"PROC_NEW_AGGR_ID", kFolders, "GEN_AGGRS"},
+    {"PROC_NEW_ARCHIVE_ID", kArchives, "GEN_ARCHIVES"},
+    {"PROC_NEW_USER_ID", kUsers, "GEN_USERS"},
+    {"PROC_NEW_GROUP_ID", kGroups, "GEN_GROUPS"},
+    {"PROC_NEW_EVENT_ID2", kEvents, "GEN_EVENTS"},
+    {"PROC_NEW_CONDITION_ID", kConditions, "GEN_CONDITIONS"},
 };
 
 std::string SelectAll(std::string_view from) {
@@ -155,33 +142,27 @@ HubProvider& TVelConnection::Add(std::string_view name, std::shared_ptr<QuerySou
 }
 
 void TVelConnection::AddConfiguration() {
-    for (const auto& [name, right, rule] : kConfigurationTables) {
-        Add(name, SelectAll(name) + " WHERE CONFIG_ID = 1", kEditable).Guard(right, rule);
+    for (const auto& [name, rule] : kConfigurationTables) {
+        Add(name, SelectAll(name) + " WHERE CONFIG_ID = 1", kEditable).SetRule(rule);
     }
     Add("CFG_USERS_A", SelectAll("PROC_USERS_A(1)"), kResults);
 }
 
-// The catalogue is the project's own: its names, options and units are what the workbench offers and checks against,
-// so it changes with the right to edit the configuration. What a node starts does not come from it.
 void TVelConnection::AddCatalogue() {
-    for (const std::string_view name : kCatalogueTables) {
-        Add(name, SelectAll(name), kCatalogue).Guard(kGrantEditConfiguration);
-    }
+    for (const std::string_view name : kCatalogueTables) Add(name, SelectAll(name), kCatalogue);
     Add("INF_DEVICES",
         "SELECT D.*, T.ADDR_PARENT FROM INF_DEVICES D LEFT OUTER JOIN INF_DEVICE_TREE T ON D.ADDR_ID = T.ADDR_ID",
-        kCatalogue)
-        .Guard(kGrantEditConfiguration);
-    Add("INF_DEVICE_TREE", SelectAll("INF_DEVICE_TREE"), kCatalogue, /*exported=*/false).Guard(kGrantEditConfiguration);
+        kCatalogue);
+    Add("INF_DEVICE_TREE", SelectAll("INF_DEVICE_TREE"), kCatalogue, /*exported=*/false);
 }
 
 void TVelConnection::AddSystemTables() {
     // The journal is the project's record of who did what: no client changes it.
     Add("SYS_EVENT_LOG", SelectAll("SYS_EVENT_LOG"), {.incFieldProps = true, .readOnly = true});
     Add("SYS_IDNO_MAX", SelectAll("PROC_IDNO_MAX(1)"), kResults);
-    Add("SYS_MAX_ROWS", SelectAll("SYS_MAX_ROWS"), {}).Guard(kGrantManageProject, RowLimitRule);
+    Add("SYS_MAX_ROWS", SelectAll("SYS_MAX_ROWS"), {}).SetRule(RowLimitRule);
     Add("SYS_VERSION_INFO", SelectAll("SYS_VERSION_INFO") + " WHERE TABLE_NAME = :TABLE_NAME",
-        {.incFieldProps = true, .disableInserts = true, .disableDeletes = true})
-        .Guard(kGrantManageProject);
+        {.incFieldProps = true, .disableInserts = true, .disableDeletes = true});
 }
 
 // It needs no login, so it runs only statements that give rows, in a transaction that cannot write.
@@ -201,8 +182,6 @@ void TVelConnection::AddApplying() {
         Add("PROC_CFG_APPLY", "EXECUTE PROCEDURE PROC_CFG_APPLY(:APPLY_GUID, :APPLY_TIME, :APPLY_USER, :APPLY_COMMENT)",
             kResults);
     apply.BeforeExecute = [this](const RecordRequest& request) {
-        connection_.CheckReadOnly();
-        connection_.CheckUserGrants(kGrantEditConfiguration);
         connection_.ReportEvent(ECAT_CFG_APPLY,
                                 Format("%s применил изменения конфигурации"_cp, connection_.Session().JournalName()),
                                 Format("APPLY_COMMENT=\"%s\"", ParameterOf(request, "APPLY_COMMENT").AsString()));
@@ -212,13 +191,10 @@ void TVelConnection::AddApplying() {
 
 void TVelConnection::AddNewIdentifiers() {
     for (const IdentifierProcedure& procedure : kIdentifierProcedures) {
-        Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults)
-            .GuardUse([this, right = procedure.right] { connection_.CheckUserGrants(right); });
+        Add(procedure.name, std::make_shared<NewIdentifiers>(connection_, procedure), kResults);
     }
     // The journal's numbers: only the server writes the journal, and it numbers its rows itself.
-    Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults).GuardUse([this] {
-        if (connection_.IsProject()) CheckLoggedIn(connection_.Session());
-    });
+    Add("PROC_NEW_EVENT_ID", SelectAll("PROC_NEW_EVENT_ID"), kResults);
 }
 
 // Whoever manages the users; the server's own reads of them go past the providers.

@@ -3,6 +3,7 @@
 #include "platform/base/exception_handler.h"
 #include "platform/base/number_text.h"
 #include "server/projecthub/clients/app_server.h"
+#include "server/projecthub/clients/call_rules.h"
 #include "server/projecthub/hub.h"
 #include "server/projecthub/setup/server_log.h"
 #include "server/projecthub/setup/stamps.h"
@@ -89,7 +90,6 @@ void TVelProjectList::SetProjectInfo(const std::string& projectGuid, const std::
         info.SetCommaText(projectInfo);
         const auto lock = list_.LockList();
         DatabaseListEntry entry = list_.GetExisting(projectGuid, DB_TYPE_PROJECT);
-        owner_->Database().CheckMayChangeEntry(entry);
         ApplyInfo(entry, info);
         list_.PutEntry(entry);
         SaveAndAnnounce();
@@ -116,7 +116,7 @@ void TVelProjectList::Close() {
 
 void TVelProjectList::AddFile(const std::string& fileName, Out<std::string> projectName, Out<std::string> projectGuid) {
     const DatabaseListEntry entry = LoggedCall(clientId_, "IVelProjectList.AddFile", [&] {
-        return RegisterFile(TestProjectFile(fileName), owner_->Database().AddsOnTrial());
+        return RegisterFile(TestProjectFile(fileName), AddsOnTrial(owner_->Database()));
     });
     projectName = entry.projectName;
     projectGuid = entry.identity.guid;
@@ -135,7 +135,6 @@ void TVelProjectList::Remove(const std::string& projectGuid, bool /*deleteFile*/
         const auto lock = list_.LockList();
         const std::optional<DatabaseListEntry> entry = list_.Find(projectGuid);
         if (!entry) return;
-        owner_->Database().CheckMayChangeEntry(*entry);
         list_.LockDatabase(entry->identity, clientId_, "Удаление проекта"_cp);
         list_.Delete(projectGuid);
         SaveAndAnnounce();
@@ -150,7 +149,6 @@ void TVelProjectList::Rename(const std::string& projectGuid, const std::string& 
         CheckProjectName(newName);
         const auto lock = list_.LockList();
         DatabaseListEntry entry = list_.GetExisting(projectGuid, DB_TYPE_PROJECT);
-        owner_->Database().CheckMayChangeEntry(entry);
         const std::string oldName = std::exchange(entry.projectName, newName.substr(0, kLongestEntryText));
         if (entry.projectName == oldName) return;
         list_.CheckNameIsFree(entry.projectName);
@@ -166,7 +164,6 @@ void TVelProjectList::Rename(const std::string& projectGuid, const std::string& 
 void TVelProjectList::AddNew(const std::string& driverName, const std::string& databaseName, const std::string& params,
                              bool addLocked, std::string& projectName, std::string& projectGuid) {
     const DatabaseListEntry entry = LoggedCall(clientId_, "IVelProjectList.AddNew", [&] {
-        owner_->Database().CheckMayAddEntry(addLocked);
         return RegisterNew({.identity = {.guid = projectGuid, .type = DB_TYPE_PROJECT},
                             .projectName = projectName,
                             .address = {.driverName = driverName, .databaseName = databaseName, .params = params}});

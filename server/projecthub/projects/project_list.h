@@ -20,6 +20,7 @@ public:
     TVelProjectList(Hub& hub, std::shared_ptr<TAppServer> owner);
     ~TVelProjectList() override;
 
+    TAppServer& Owner() const { return *owner_; }
     std::shared_ptr<IVelAppServer> Server() override;
     void SetServer(const std::shared_ptr<IVelAppServer>& /*value*/) override {}  // a client cannot act as another
 

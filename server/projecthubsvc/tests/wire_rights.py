@@ -47,6 +47,8 @@ APP_FILE_CREATE_TMP, APP_FILE_OPEN, APP_FILE_WRITE, APP_FILE_CLOSE, APP_FILE_DEL
 LIST_GET, LIST_OPEN, LIST_ADD_FILE, LIST_REMOVE, LIST_ADD_NEW, LIST_GET_INFO, LIST_SET_INFO = 301, 303, 304, 306, 308, 311, 312
 DB_GET_RECORDS, DB_CREATE, DB_LOCK, DB_UNLOCK, DB_IN_PROGRESS, DB_LOGIN = 8, 301, 314, 316, 326, 329
 DB_APPLY_UPDATES, DB_EXECUTE, DB_DATABASE_NAME, DB_USER_NAME, DB_PARAMS = 7, 13, 320, 328, 317
+DB_CONNECT, DB_DISCONNECT, DB_DRIVER_NAME, DB_DATABASE_TYPE, DB_RESTORE = 318, 319, 313, 306, 303
+DB_GET_VERSION = 311
 PUT = 0x10000
 CM_SHUTDOWN_REQUEST, CM_PROJECTS_CHANGE, CM_TABLE_CHANGE, CM_CONFIG_APPLY = 1, 3, 6, 8
 DB_TYPE_ARCHIVE = 2
@@ -328,6 +330,20 @@ class Client:
         answer.text()
         return answer.text()
 
+    def version(self, key):
+        return self.db_call(DB_GET_VERSION, text(key)).text()
+
+    def open_archive(self, path):
+        self.app_call(APP_OPEN_DATABASE, i32(DB_TYPE_ARCHIVE) + text("Firebird Embedded") + text(path) + text("") +
+                      i32(0) + text("") + text(""))
+
+    def bind_by_name(self, path, database_type=None):
+        """Points the database object at a file with its own properties, as only a client of the wire can."""
+        self.db_call(DB_DRIVER_NAME + PUT, text("Firebird Embedded"))
+        self.db_call(DB_DATABASE_NAME + PUT, text(path))
+        if database_type is not None:
+            self.db_call(DB_DATABASE_TYPE + PUT, i32(database_type))
+
     def remove(self, guid):
         self.list_call(LIST_REMOVE, text(guid) + boolean(False))
 
@@ -403,6 +419,11 @@ class Client:
         """The project's change journal as it comes, with its texts in CP1251."""
         request = text("") + struct.pack("<I", 0) + boolean(False)
         return self.db_call(DB_GET_RECORDS, text("SYS_EVENT_LOG") + request).data
+
+
+def fingerprint(path):
+    with open(path, "rb") as file:
+        return hashlib.sha256(file.read()).hexdigest()
 
 
 def client_address():
@@ -510,6 +531,7 @@ class WireRights(unittest.TestCase):
         cls.server = Server()
         try:
             cls.guid = cls.server.make_project()
+            cls.archive = cls.make_archive("history.fdb") if cls.server.existing is None else None
             cls.admin = cls.logged_in()
         except BaseException:
             cls.server.stop()
@@ -519,6 +541,22 @@ class WireRights(unittest.TestCase):
     def tearDownClass(cls):
         cls.admin.close()
         cls.server.stop()
+
+    @classmethod
+    def make_archive(cls, name):
+        """An archive database in the projects folder, made as the archive wizard makes one: by a client logged in
+        on the project with the right to manage it. Its path, once nobody holds it open."""
+        maker = cls.logged_in()
+        try:
+            path = os.path.join(maker.app_call(APP_PROJECTS_DIR).text(), name)
+            maker.open_archive(path)
+            maker.db_call(DB_CREATE, text(digest("")) + text("")).i32()
+            wait_until(lambda: maker.db_call(DB_IN_PROGRESS).i32() == 0, "the archive to be made")
+        finally:
+            maker.close()
+        if os.path.getsize(path) == 0:
+            raise AssertionError("no archive was made")
+        return path
 
     @classmethod
     def logged_in(cls, guid=None):
@@ -713,8 +751,8 @@ class WireRights(unittest.TestCase):
         creator = Client()
         creator.add_new("Far project", os.path.join(elsewhere, "far.fdb"), True)
         self.assertIn(NO_RIGHT, refusal(lambda: creator.db_call(*create)))
-        creator.app_call(APP_OPEN_DATABASE, i32(DB_TYPE_ARCHIVE) + text("Firebird Embedded") +
-                         text(os.path.join(elsewhere, "archive.fdb")) + text("") + i32(0) + text("") + text(""))
+        # An archive outside them is not even opened.
+        self.assertIn(NO_RIGHT, refusal(lambda: creator.open_archive(os.path.join(elsewhere, "archive.fdb"))))
         self.assertIn(NO_RIGHT, refusal(lambda: creator.db_call(*create)))
         creator.close()
         self.assertFalse(os.path.exists(elsewhere))
@@ -792,7 +830,8 @@ class WireRights(unittest.TestCase):
         self.assertEqual(outsider.test_database(own)[3], self.guid)
         spare = os.path.join(outsider.app_call(APP_PROJECTS_DIR).text(), "unmade.fdb")
         self.assertEqual(outsider.test_database(spare)[0], "")
-        self.assertEqual(self.admin.test_database(elsewhere)[0], "")
+        # Nor with any right: the answer would tell what lies at any path of the server's computer.
+        self.assertIn(NO_RIGHT, refusal(lambda: self.admin.test_database(elsewhere)))
 
     def test_9_g_a_user_of_the_servers_computer_opens_and_makes_files_anywhere_also_through_the_port(self):
         if ELSEWHERE is None:
@@ -812,6 +851,92 @@ class WireRights(unittest.TestCase):
         self.assertEqual(local.test_database(made)[3], guid)
         # Another computer's client still tries only what the server lists or keeps in its folders.
         self.assertIn(NO_RIGHT, refusal(lambda: self.outsider(opened=False).test_database(missing)))
+
+    def far_folder(self, what):
+        folder = os.path.join(self.server.home or tempfile.gettempdir(), "far-%s-%d" % (what, os.getpid()))
+        os.makedirs(folder, exist_ok=True)
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def holder_of(self, archive):
+        """A client that keeps the archive open, and so listed."""
+        holder = Client()
+        self.addCleanup(holder.close)
+        holder.open_archive(archive)
+        return holder
+
+    def test_9_h_an_archive_is_replaced_by_no_client_without_a_login_on_its_project(self):
+        if self.server.existing is not None:
+            self.skipTest("makes archives in the projects folder")
+        archive = self.archive
+        copy = os.path.join(self.far_folder("history"), "history.fdb")
+        shutil.copyfile(archive, copy)
+        holder = self.holder_of(archive)
+        unread = fingerprint(copy)
+        # Reading a database writes to its file; what must stay is the archive that it is.
+        stored = (holder.version("DATABASE_GUID"), holder.version("DATABASE_TYPE"), os.path.getsize(archive))
+        create = (DB_CREATE, text(digest("")) + text(""))
+
+        outsider = self.outsider(opened=False)
+        outsider.bind_by_name(copy)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(DB_CONNECT)))
+        outsider.db_call(DB_DISCONNECT, boolean(True))
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(*create)))
+
+        # The listed archive is read by anybody, and replaced by nobody who has not logged in on its project.
+        outsider.bind_by_name(archive)
+        outsider.db_call(DB_CONNECT)
+        outsider.db_call(DB_DISCONNECT, boolean(True))
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(*create)))
+        opener = self.outsider(opened=False)
+        opener.open_archive(archive)
+        self.assertIn(NO_RIGHT, refusal(lambda: opener.db_call(*create)))
+        package = opener.upload("x", b"no package")
+        self.assertIn(NO_RIGHT, refusal(lambda: opener.db_call(DB_RESTORE, text("") + text("") + text(package))))
+        self.assertEqual(opener.db_call(DB_IN_PROGRESS).i32(), 0)
+        time.sleep(1)  # a job that had started would have begun to write by now
+        self.assertEqual(fingerprint(copy), unread)
+        self.assertEqual((holder.version("DATABASE_GUID"), holder.version("DATABASE_TYPE"), os.path.getsize(archive)),
+                         stored)
+        self.assertEqual(stored[1], str(DB_TYPE_ARCHIVE))
+
+    def test_9_i_what_a_client_calls_its_database_opens_no_door(self):
+        plain = os.path.join(self.far_folder("plain"), "plain.fdb")
+        with open(plain, "wb") as file:
+            file.write(b"no database")
+        outsider = self.outsider(opened=False)
+        outsider.bind_by_name(plain, DB_TYPE_ARCHIVE)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.upload("x", b"f" * 1024)))
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(DB_CREATE, text(digest("")) + text(""))))
+        # Inside the projects folder a file that the list does not hold is no archive either.
+        inside = os.path.join(outsider.app_call(APP_PROJECTS_DIR).text(), "claimed.fdb")
+        outsider.bind_by_name(inside, DB_TYPE_ARCHIVE)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.upload("x", b"f" * 1024)))
+        with open(plain, "rb") as file:
+            self.assertEqual(file.read(), b"no database")
+
+    def test_9_j_no_database_outside_the_servers_folders_is_read_and_no_path_is_told(self):
+        if self.server.existing is not None:
+            self.skipTest("copies a project's file")
+        own = info_value(self.admin.project_info(self.guid), "DatabaseName")
+        foreign = os.path.join(self.far_folder("foreign"), "foreign.fdb")
+        shutil.copyfile(own, foreign)
+        outsider = self.outsider(opened=False)
+        outsider.bind_by_name(foreign)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.db_call(DB_CONNECT)))
+        for provider in ["CFG_NODES", "CFG_USERS", "CFG_TASKS"]:
+            self.assertIn(NO_RIGHT, refusal(lambda: outsider.rows_of(provider)), provider)
+        self.assertIn(NO_RIGHT, refusal(lambda: outsider.login(ADMINISTRATOR, self.server.password)))
+        self.assertEqual(outsider.db_call(DB_USER_NAME).text(), "")
+
+        answers = set()
+        for path in [foreign, "/etc/shadow", "/etc/no-such-file", os.path.join(os.path.dirname(foreign), "none.fdb")]:
+            prober = self.outsider(opened=False)
+            prober.bind_by_name(path)
+            answers.add(refusal(lambda: prober.db_call(DB_CONNECT)))
+            answers.add(refusal(lambda: prober.test_database(path)))
+        self.assertEqual(len(answers), 1, answers)
+        self.assertIn(NO_RIGHT, answers.pop())
 
 
 if __name__ == "__main__":
