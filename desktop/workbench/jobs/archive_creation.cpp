@@ -58,6 +58,7 @@ bool TArchiveCreateJob::Prepare(TJobController& wizard) {
         archive_ = &ServerModuleList().FindOrCreate(Inputs.nodeHost, archiveGuid_);
     }
     if (!ConnectNodeForJob(wizard, *archive_, Inputs.nodeName)) return false;
+    LogInOnProjectForArchive(*archive_, *project_);
     return OpenNewArchive(wizard);
 }
 

@@ -47,4 +47,13 @@ void CloseArchiveQuietly(TVelServerModule& module) {
     RunIgnoringExceptions([&] { module.CloseDatabase(); });
 }
 
+void LogInOnProjectForArchive(TVelServerModule& archive, const TVelServerModule& project) {
+    if (project.UserName.empty()) return;
+    RunIgnoringExceptions([&] {
+        const auto server = archive.GetAppServer();
+        server->ProjectList()->Open(project.ProjectGUID());
+        server->ActiveDatabase()->Login(project.LoginName(project.UserName), project.Password);
+    });
+}
+
 }  // namespace velmora

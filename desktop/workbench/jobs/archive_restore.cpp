@@ -55,6 +55,7 @@ bool TArchiveRestoreJob::Prepare(TJobController& wizard) {
     if (archive_ == nullptr) archive_ = &ServerModuleList().FindOrCreate(archive.nodeAddress, archive.archiveGuid);
     archive_->Disconnect(true);
     if (!ConnectNodeForJob(wizard, *archive_, archive.nodeName)) return false;
+    LogInOnProjectForArchive(*archive_, *project_);
     if (!OpenArchiveForJob(wizard, *archive_, archive, false)) return false;
     if (!Examine(wizard)) {
         CloseArchiveQuietly(*archive_);

@@ -141,6 +141,8 @@ public:
         TVelServerModule& module_;
     };
     void Login(bool tryStored, std::int32_t requiredGrantMask);
+    // The name under which the server knows the user: the computer's, a backslash and the user's.
+    std::string LoginName(const std::string& name) const;
     // Set when the user cancelled the prompt of an opening login, until a login succeeds or ForgetLoginCancel: the
     // project tree then leaves the project closed instead of asking again on each of its own loads.
     bool LoginCancelled() const { return loginCancelled_; }
@@ -356,7 +358,6 @@ private:
     void AfterServerConnect();
     void RebuildClientList();
     void RunGate(const TClientDataSet2& dataSet, bool forApply);
-    std::string LoginName(const std::string& name) const;
     // `beforeAsking` runs once, before the user is told or asked anything.
     void Login(bool tryStored, std::int32_t requiredGrantMask, const std::function<void()>& beforeAsking);
 
