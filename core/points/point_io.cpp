@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/numbers/floats.h"
+#include "core/points/point_liveness.h"
 #include "core/points/value_cast.h"
 #include "platform/os/process.h"
 #include "platform/os/ticks.h"
@@ -214,6 +215,11 @@ void ShmAwaitComputedPoint(PointRuntime& runtime) {
     if (KeeperWord(runtime).load() == ownId) return;
     if (PointStatusWord{StatusWord(runtime).load()}.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
     StatusWord(runtime).fetch_or(PointStatusWord{PointStatus::Init}.Bits());
+}
+
+void ShmForgoComputedPoint(PointRuntime& runtime) {
+    if (runtime.time >= kFirstValueTime) return;
+    StatusWord(runtime).fetch_and(~PointStatusWord{PointStatus::Init}.Bits());
 }
 
 void ShmReleasePoint(PointRuntime& runtime) {

@@ -67,6 +67,10 @@ VELMORA_API void ShmKeepComputedPoint(PointRuntime& runtime);
 // simulated or masked: until the program's first value it shows what was there before, which nothing renews.
 VELMORA_API void ShmAwaitComputedPoint(PointRuntime& runtime);
 
+// Takes the mark of one awaited off a point that has never had a value, for a program task none of whose programs
+// computes it: the administrator marks every such point of a node that runs programs as it loads it.
+VELMORA_API void ShmForgoComputedPoint(PointRuntime& runtime);
+
 // Notes that no live task keeps the point any more, as a task does for the points that it marks at its stop: what its
 // keeper put into HISTORY before it ended brings its values but no longer changes the status. Release first and mark
 // then: a relay of HISTORY that meets the release takes back its status, unless that status carries the configuration

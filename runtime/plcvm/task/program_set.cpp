@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log/log.h"
+#include "core/points/point_io.h"
 #include "core/system/processes.h"
 #include "core/text/ini.h"
 
@@ -19,11 +20,23 @@ void ProgramSet::Configure(const Reload& reload, std::string_view taskOptions) {
     if (reload.Touches(TableFlags::Programs) || missedSwitch) ReloadPrograms();
     commandLimit_ = IniReadInteger(taskOptions, {}, "CmdLimit", kVmDefaultCommandLimit);
     // Stopped programs too: point numbers are reused, and such a program may be enabled later.
+    std::vector<bool> computed(tables_.points.size());
     for (ProgramSlot& program : programs_) {
         program.UpdateLinks();
         program.SetCommandLimit(commandLimit_);
+        program.NoteComputedPoints(computed);
     }
+    ForgoUncomputedPoints(computed);
     LogPrintf(kLogRuntime, "SHM update: programs %d, failed %d\n", std::ssize(programs_) - failedCount_, failedCount_);
+}
+
+// The administrator marks as awaited every virtual point of the node that has never had a value, since a program may
+// compute it; one that none does awaits nothing from this task.
+void ProgramSet::ForgoUncomputedPoints(const std::vector<bool>& computed) const {
+    for (std::size_t no = 1; no < computed.size(); ++no) {
+        if (!computed[no] && tables_.points[no].ioType == IoType::Virtual)
+            ShmForgoComputedPoint(tables_.pointRuntime[no]);
+    }
 }
 
 void ProgramSet::ReloadPrograms() {

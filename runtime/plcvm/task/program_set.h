@@ -20,6 +20,7 @@ public:
 
 private:
     void ReloadPrograms();
+    void ForgoUncomputedPoints(const std::vector<bool>& computed) const;
     void UpdateDiagnostic() const;
 
     const TablePointers& tables_;

@@ -134,6 +134,10 @@ void ProgramSlot::UpdateLinks() {
     VmAwaitLinkedOutputs(*machine_);
 }
 
+void ProgramSlot::NoteComputedPoints(std::vector<bool>& computed) const {
+    if (machine_) VmNoteComputedPoints(*machine_, computed);
+}
+
 void ProgramSlot::SetCommandLimit(int commandLimit) {
     if (machine_) VmSetCommandLimit(*machine_, commandLimit);
 }

@@ -23,6 +23,7 @@ public:
 
     // Also marks what the program's links are to compute and it has not computed yet as awaited.
     void UpdateLinks();
+    void NoteComputedPoints(std::vector<bool>& computed) const;
 
     // Runs the program once unless it is stopped, and gives the commands of a completed run, else 0.
     int Run(int commandLimit);

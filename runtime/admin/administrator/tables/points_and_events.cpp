@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/points/point_io.h"
+#include "core/points/point_liveness.h"
 #include "core/time/date_time.h"
 #include "runtime/admin/administrator/tables/changed_records.h"
 #include "runtime/admin/administrator/tables/table_rules.h"
@@ -72,6 +75,22 @@ void ResetStatus(const PointRecord& point, PointRuntime& runtime, const SegmentH
     }
 }
 
+// A virtual point of a node that runs programs may be one that a program computes, which only the program task can
+// tell once it has taken up its programs: until then one that has never had a value awaits its first, and the task
+// takes the mark off those that none of its programs computes.
+void AwaitFirstValue(const PointRecord& point, PointRuntime& runtime, const SegmentHeader& header) {
+    if (point.pointNo == 0 || point.ioType != IoType::Virtual || point.nodeNo == 0 || point.nodeNo != header.nodeNo)
+        return;
+    if (runtime.time >= kFirstValueTime || runtime.status.HasAny(PointStatus::Simulated | PointStatus::Masked)) return;
+    runtime.status.Set(PointStatus::Init);
+}
+
+bool RunsPrograms(const TablePointers& tables) {
+    constexpr int kProgramTaskKind = 23;  // plcvm
+    return std::ranges::any_of(
+        tables.tasks, [](const TaskRecord& task) { return task.taskNo != 0 && task.taskId == kProgramTaskKind; });
+}
+
 void UpdatePoint(PointRecord& point, PointRuntime& runtime, const PointRecord& loaded, const SegmentHeader& header) {
     if (!IsPresent(loaded)) return CopyRecord(point, loaded);
     if (point.pointId != loaded.pointId) runtime = {.value = loaded.startValue};
@@ -136,12 +155,17 @@ bool UpdatePoints(const TablePointers& work, const TablePointers& conf, const Re
     const SegmentHeader& header = *work.header;
     const bool firstSwitchIn = header.cycleNo == 0;
     const ChangedRecords<PointRecord> changed{{"Points", "point"}, work.points, conf.points, conf.changes.points};
+    std::vector<int> updated;
     const bool any = changed.Update([&](int no, PointRecord& point, const PointRecord& loaded) {
         const std::string_view reason = ReasonToForget(point, loaded, header);
         if (!firstSwitchIn && !reason.empty()) retention.ForgetPoint(no, reason);
         UpdatePoint(point, work.pointRuntime[no], loaded, header);
+        updated.push_back(no);
     });
     if (firstSwitchIn) retention.RestorePoints();
+    if (RunsPrograms(conf)) {
+        for (const int no : updated) AwaitFirstValue(work.points[no], work.pointRuntime[no], header);
+    }
     return any;
 }
 

@@ -126,6 +126,26 @@ TEST_F(TableUpdate, APointIsNotGoodUntilItsTaskOrItsNodeDeliversIt) {
     EXPECT_TRUE(work_.pointRuntime[3].status.Empty());
 }
 
+// Which virtual point a program computes only the program task can tell, once it has taken up its programs.
+TEST_F(TableUpdate, AVirtualPointOfANodeThatRunsProgramsAwaitsItsFirstValue) {
+    constexpr int kProgramTask = 23;
+    LoadPoint(1).ioType = IoType::Virtual;
+    LoadPoint(2).ioType = IoType::Virtual;
+    SwitchIn();
+    EXPECT_TRUE(work_.pointRuntime[1].status.Empty()) << "no program runs here";
+
+    work_.pointRuntime[2].time = 44000;  // it has had a value: a retained one, or a program's before a switch
+    conf_.tasks[1] = {.taskNo = 1, .taskId = kProgramTask, .idno = 1};
+    for (const int no : {1, 2}) ++conf_.points[no].idno;
+    LoadPoint(3).ioType = IoType::Virtual;
+    LoadPoint(4, kOtherNode).ioType = IoType::Virtual;
+    SwitchIn();
+    EXPECT_EQ(work_.pointRuntime[1].status, PointStatus::Init);
+    EXPECT_FALSE(work_.pointRuntime[2].status.Has(PointStatus::Init));
+    EXPECT_EQ(work_.pointRuntime[3].status, PointStatus::Init);
+    EXPECT_EQ(work_.pointRuntime[4].status, PointStatus::NetError) << "another node's point is that node's to mark";
+}
+
 TEST_F(TableUpdate, OnlyANewPointInASlotGetsItsStartValue) {
     for (const int no : {1, 2, 3}) LoadPoint(no).startValue = 7;
     SwitchIn();

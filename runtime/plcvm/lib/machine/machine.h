@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/os/export.h"
 #include "runtime/plcvm/lib/image/image.h"
@@ -47,6 +48,8 @@ VELMORA_API void VmUpdateVarLinks(BoundMachine& machine);
 
 // Marks the virtual points whose values the program's linked outputs write as awaited, until it writes them.
 VELMORA_API void VmAwaitLinkedOutputs(BoundMachine& machine);
+// Sets the flag of every point, by its number, whose value the program's linked outputs write.
+VELMORA_API void VmNoteComputedPoints(const BoundMachine& machine, std::vector<bool>& computed);
 
 // Each logs every fault that it finds, leaves the last one as the machine's last error, and then gives -1.
 VELMORA_API int VmVerifyCode(BoundMachine& machine);

@@ -140,6 +140,13 @@ void VmAwaitLinkedOutputs(BoundMachine& machine) {
     }
 }
 
+void VmNoteComputedPoints(const BoundMachine& machine, std::vector<bool>& computed) {
+    for (const vm::PointLink& link : machine.outputs) {
+        if (link.field == POINT_FIELD_VALUE && link.point >= 0 && link.point < std::ssize(computed))
+            computed[link.point] = true;
+    }
+}
+
 void VmUpdateVarLinks(BoundMachine& machine) {
     if (machine.pointConfigs.empty()) return;
     machine.ForEachVariable([&](VmVarDescriptor& descriptor, const vm::Variable& variable) {

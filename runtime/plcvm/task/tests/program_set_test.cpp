@@ -162,6 +162,22 @@ TEST_F(Programs, AnImageThatWasMovedWithoutNoticeIsLeftAloneUntilTheNextSwitchOf
     EXPECT_EQ(+tables_.programRuntime[2].runCount, 1);
 }
 
+// The administrator marks a virtual point that has never had a value as awaited, in case a program computes it.
+TEST_F(Programs, APointThatNoProgramComputesAwaitsNothingOnceTheTaskHasTakenUpItsPrograms) {
+    for (const int no : {2, 3, 4}) {
+        tables_.points[no].ioType = IoType::Virtual;
+        tables_.pointRuntime[no].status = PointStatus::Init;
+    }
+    tables_.pointRuntime[4].time = 44000;  // it had a value, which some task then marked
+    Store(1, Increment(1, 2));
+    StartTask();
+    EXPECT_TRUE(tables_.pointRuntime[2].status.Has(PointStatus::Init)) << "the program computes it";
+    EXPECT_FALSE(tables_.pointRuntime[3].status.Has(PointStatus::Init));
+    EXPECT_TRUE(tables_.pointRuntime[4].status.Has(PointStatus::Init)) << "not the administrator's mark";
+    Cycle();
+    EXPECT_FALSE(tables_.pointRuntime[2].status.Has(PointStatus::Init));
+}
+
 TEST_F(Programs, ADisabledProgramLosesItsLinkToAPointNumberThatIsReused) {
     Store(1, Increment(1, 2)).flags = ProgramFlags::Disabled;
     StartTask();
