@@ -843,7 +843,7 @@ class LinkDrill:
                         age = owner.age(state[1], moment, port.close)
                         if age is not None:
                             oldest[key] = max(oldest.get(key, 0.0), age)
-                            if age > KEEP_ALIVE + SHOWN_GRACE:
+                            if age > KEEP_ALIVE:
                                 stale.add(state[1])
                     moment += STEP
                 over[key] = over.get(key, 0) + len(stale)
