@@ -109,14 +109,15 @@ bool CommandIntake::FromQueue(const DirectCommand& command, const Reply& reply,
     }
     // The answer of a turn here reaches the sender at once, an owner's only once its line has waited out the grace.
     double deadline = 0;
-    int lifetimeMs = kDirectLifetimeMs;
+    Lifetime lifetime;
     if (senderWaitsMs) {
-        lifetimeMs = std::min(lifetimeMs, *senderWaitsMs - kReplyMarginMs);
+        const int waits = *senderWaitsMs - kReplyMarginMs;
+        lifetime = {.ms = std::min(kDirectLifetimeMs, waits), .senderWaitsMs = waits};
         const int redirectMs = *senderWaitsMs - kDirectGraceMs - kReplyMarginMs;
         if (redirectMs < kDirectLifetimeMs) deadline = DtIncDateTime(DtGetUtcTime(), std::max(redirectMs, -1));
     }
-    const Origin direct{"DIRECT", kLogInfo, reply, false, done, deadline, lifetimeMs};
-    const Origin master{"MASTER", kLogRuntime, reply, false, done, deadline, lifetimeMs};
+    const Origin direct{"DIRECT", kLogInfo, reply, false, done, deadline, lifetime};
+    const Origin master{"MASTER", kLogRuntime, reply, false, done, deadline, lifetime};
     Intake intake = Intake::Refused;
     switch (command.code) {
         case Code::SetStatus: intake = SetStatus(direct, command); break;
@@ -177,13 +178,9 @@ PeerIntake CommandIntake::FromCommit(std::string_view peerName, const DirectComm
     };
     // By value: the line's thread may still be in it when this function has returned.
     const Reply passedOn = [tell](const DirectOutcome& outcome) { tell(PassedOnEnd(outcome.result)); };
-    const Origin origin{peerName,
-                        kLogRuntime,
-                        passedOn,
-                        false,
-                        done,
-                        deadline,
-                        deadline == 0 ? kDirectLifetimeMs : LifetimeBefore(deadline)};
+    Lifetime lifetime;
+    if (deadline != 0) lifetime = {.ms = LifetimeBefore(deadline), .senderWaitsMs = LifetimeBefore(deadline)};
+    const Origin origin{peerName, kLogRuntime, passedOn, false, done, deadline, lifetime};
     const Intake intake = Dispatch(origin, command);
     if (intake == Intake::Refused) return PeerIntake::Refused;
     if (intake == Intake::Taken) return PeerIntake::Taken;
@@ -253,7 +250,7 @@ CommandIntake::Intake CommandIntake::SetValue(const Origin& origin, const Direct
     }
     if (origin.checkOnly) return Intake::Taken;
     pending_.PostValue(pointNo, mode == kDirectImpulse ? ValueMode::Impulse : ValueMode::Level, *held, origin.done,
-                       origin.lifetimeMs);
+                       origin.lifetime);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -279,7 +276,7 @@ CommandIntake::Intake CommandIntake::SetStatus(const Origin& origin, const Direc
     }
     if (origin.checkOnly) return Intake::Taken;
     pending_.PostStatus(pointNo, mode == kDirectStatusSet ? StatusMode::Set : StatusMode::Clear, mask, origin.done,
-                        origin.lifetimeMs);
+                        origin.lifetime);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -318,7 +315,7 @@ CommandIntake::Intake CommandIntake::AckEvent(const Origin& origin, const Direct
 
     if (origin.checkOnly) return Intake::Taken;
     const int userNo = command.mode;
-    pending_.PostAcknowledgement(eventNo, userNo, cookie, origin.done, origin.lifetimeMs);
+    pending_.PostAcknowledgement(eventNo, userNo, cookie, origin.done, origin.lifetime);
     LogPrintf(origin.logLevel, "%s\n", summary);
     return Intake::Posted;
 }
@@ -337,7 +334,7 @@ CommandIntake::Intake CommandIntake::Redirect(const Origin& origin, std::string_
 
 // A command that reaches this node after its sender's deadline would be carried out once the sender has given up.
 bool CommandIntake::Expired(const Origin& origin, std::string_view summary) {
-    if (origin.checkOnly || origin.lifetimeMs > 0) return false;
+    if (origin.checkOnly || origin.lifetime.ms > 0) return false;
     LogPrintf(kLogError, "%s: Ignored, it came after its deadline\n", summary);
     return true;
 }

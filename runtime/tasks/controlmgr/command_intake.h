@@ -45,7 +45,7 @@ private:
         bool checkOnly = false;
         const PendingCommands::Done& done = kNoWaiter;  // told whether a posted command was carried out
         double deadline = 0;                            // UTC, when the sender has set one
-        int lifetimeMs = kDirectLifetimeMs;             // of a posted command, cut short by the deadline
+        Lifetime lifetime;                              // of a posted command, cut short by the deadline
     };
 
     // Posted is taken, for a turn to carry it out.

@@ -34,22 +34,26 @@ PendingCommands::PendingCommands(const TablePointers& tables, Clock clock)
     pendingEvents_.reserve(eventEntries_.size());
 }
 
-std::uint32_t PendingCommands::ExpiryFromNow(int lifetimeMs) const {
-    return clock_() + static_cast<std::uint32_t>(std::clamp(lifetimeMs, 0, kDirectLifetimeMs));
+// Under the lock, which orders it with the first turn.
+PendingCommands::Expiry PendingCommands::ExpiryFromNow(const Lifetime& lifetime) const {
+    if (turnsBegun_) return clock_() + static_cast<std::uint32_t>(std::clamp(lifetime.ms, 0, kDirectLifetimeMs));
+    if (!lifetime.senderWaitsMs) return std::nullopt;
+    return clock_() + static_cast<std::uint32_t>(std::max(*lifetime.senderWaitsMs, 0));
 }
 
 namespace {
 
-// Of two expiry ticks, the sooner, across the wrap of the ticks.
-std::uint32_t Sooner(std::uint32_t a, std::uint32_t b) {
-    return static_cast<std::int32_t>(a - b) < 0 ? a : b;
+// Of two expiries, the sooner, across the wrap of the ticks.
+std::optional<std::uint32_t> Sooner(std::optional<std::uint32_t> a, std::optional<std::uint32_t> b) {
+    if (!a || !b) return a ? a : b;
+    return static_cast<std::int32_t>(*a - *b) < 0 ? a : b;
 }
 
 }  // namespace
 
-void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done, int lifetimeMs) {
-    const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
+void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done done, Lifetime lifetime) {
     std::unique_lock lock{mutex_};
+    const Expiry expires = ExpiryFromNow(lifetime);
     if (!Admit(done, Part::Value, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
@@ -60,12 +64,12 @@ void PendingCommands::PostValue(int pointNo, ValueMode mode, double value, Done 
     entry.valueExpires = expires;
 }
 
-void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done, int lifetimeMs) {
-    const std::uint32_t own = ExpiryFromNow(lifetimeMs);
+void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done, Lifetime lifetime) {
     std::unique_lock lock{mutex_};
+    const Expiry own = ExpiryFromNow(lifetime);
     PointEntry& entry = pointEntries_[pointNo];
     const bool combined = entry.listed && entry.statusMode != StatusMode::None;
-    const std::uint32_t expires = combined ? Sooner(entry.statusExpires, own) : own;
+    const Expiry expires = combined ? Sooner(entry.statusExpires, own) : own;
     if (!Admit(done, Part::Status, pointNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
@@ -77,9 +81,9 @@ void PendingCommands::PostStatus(int pointNo, StatusMode mode, PointStatusWord m
     entry.clearMask.Set(mask, mode == StatusMode::Clear);
 }
 
-void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done, int lifetimeMs) {
-    const std::uint32_t expires = ExpiryFromNow(lifetimeMs);
+void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, Done done, Lifetime lifetime) {
     std::unique_lock lock{mutex_};
+    const Expiry expires = ExpiryFromNow(lifetime);
     if (!Admit(done, Part::Acknowledgement, eventNo, expires)) {
         lock.unlock();
         return Tell({{std::move(done), false}});
@@ -94,7 +98,7 @@ void PendingCommands::PostAcknowledgement(int eventNo, int userNo, int cookie, D
 }
 
 // Under the lock. False once closed, when `done` is left to be told.
-bool PendingCommands::Admit(Done& done, Part part, int number, std::uint32_t expires) {
+bool PendingCommands::Admit(Done& done, Part part, int number, Expiry expires) {
     if (closed_) return false;
     if (done) waiters_.push_back({.part = part, .number = number, .expires = expires, .done = std::move(done)});
     return true;
@@ -102,8 +106,8 @@ bool PendingCommands::Admit(Done& done, Part part, int number, std::uint32_t exp
 
 // Of a command, in the current turn. One posted after the turn read its clock arrived later than the turn, and is not
 // late for it.
-bool PendingCommands::Late(std::uint32_t expires) const {
-    return static_cast<std::int32_t>(turnTick_ - expires) > 0;
+bool PendingCommands::Late(Expiry expires) const {
+    return expires && static_cast<std::int32_t>(turnTick_ - *expires) > 0;
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
@@ -147,6 +151,7 @@ void PendingCommands::Execute(std::uint32_t now) {
     const Answers answers = TakeWaiters([&](const Waiter& waiter) -> std::optional<bool> {
         return !Late(waiter.expires) && std::ranges::binary_search(applied, std::pair{waiter.part, waiter.number});
     });
+    turnsBegun_ = true;
     lock.unlock();
     if (late > 0) {
         LogPrintf(kLogError,

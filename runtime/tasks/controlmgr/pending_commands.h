@@ -3,7 +3,8 @@
 // A command's sender may ask to be told whether it was carried out: only the turn that carries it out says yes. A
 // command lives for kDirectLifetimeMs from its arrival, less than any sender waits, or less where its sender's deadline
 // comes sooner: a turn that comes later gives it up, so that none is carried out once its sender has stopped waiting
-// and called it failed.
+// and called it failed. The first turn comes only after the node's first-cycle delay, which is as long as that: what
+// comes before it waits for it as long as its sender does.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,14 @@ struct CommandTimes {
 // From a task's options, where a negative number counts work cycles.
 CommandTimes ReadCommandTimes(std::string_view options, int cycleSize);
 
+// How long a posted command may wait for its turn, in ms from its arrival: `ms` once turns have begun (at most
+// kDirectLifetimeMs); before the first turn, as long as its sender waits for the outcome, and without such a sender
+// until that turn.
+struct Lifetime {
+    int ms = kDirectLifetimeMs;
+    std::optional<int> senderWaitsMs;
+};
+
 enum class ValueMode { None, Impulse, Level };
 enum class StatusMode { None, Set, Clear };
 
@@ -47,14 +56,13 @@ public:
     void SetTimes(const CommandTimes& times) { times_ = times; }
 
     // The numbers must lie inside their tables. A later command replaces an earlier one, for status bit by bit, and
-    // both are carried out in the same turn. Once closed, a command is not taken and `done` hears so at once. A
-    // lifetime (ms from now) over kDirectLifetimeMs counts as that.
-    void PostValue(int pointNo, ValueMode mode, double value, Done done = {}, int lifetimeMs = kDirectLifetimeMs);
-    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {},
-                    int lifetimeMs = kDirectLifetimeMs);
-    void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {}, int lifetimeMs = kDirectLifetimeMs);
+    // both are carried out in the same turn. Once closed, a command is not taken and `done` hears so at once.
+    void PostValue(int pointNo, ValueMode mode, double value, Done done = {}, Lifetime lifetime = {});
+    void PostStatus(int pointNo, StatusMode mode, PointStatusWord mask, Done done = {}, Lifetime lifetime = {});
+    void PostAcknowledgement(int eventNo, int userNo, int cookie, Done done = {}, Lifetime lifetime = {});
 
     // One turn; `now` is the tick counter. What has waited longer than its lifetime is given up and journalled.
+    // Before the first, a command's lifetime is its sender's wait.
     void Execute(std::uint32_t now);
 
     // Forgets the commands whose point or event a new configuration has deleted or replaced.
@@ -71,6 +79,9 @@ public:
 private:
     enum class Impulse { Idle, ValueApplied, StartValueApplied };
 
+    // The tick after which a command is late for its turn; none for one that waits for the first turn.
+    using Expiry = std::optional<std::uint32_t>;
+
     struct PointEntry {
         bool listed = false;
         std::int32_t pointId = 0;
@@ -78,11 +89,11 @@ private:
         double value = 0;
         Impulse impulse = Impulse::Idle;
         std::uint32_t impulseStart = 0;
-        std::uint32_t valueExpires = 0;  // the tick after which the latest value, which replaces the earlier, is late
+        Expiry valueExpires;  // of the latest value, which replaces the earlier
         StatusMode statusMode = StatusMode::None;
         PointStatusWord setMask = {};
         PointStatusWord clearMask = {};
-        std::uint32_t statusExpires = 0;  // the soonest of the status commands that the masks combine
+        Expiry statusExpires;  // the soonest of the status commands that the masks combine
     };
 
     struct EventEntry {
@@ -90,7 +101,7 @@ private:
         std::int32_t eventId = 0;
         std::int32_t cookie = 0;
         std::int32_t userNo = 0;
-        std::uint32_t expires = 0;
+        Expiry expires;
     };
 
     // What of a point or event a command asks for.
@@ -101,14 +112,14 @@ private:
     struct Waiter {
         Part part = Part::Value;
         int number = 0;
-        std::uint32_t expires = 0;
+        Expiry expires;
         Done done;
     };
     using Answers = std::vector<std::pair<Done, bool>>;
 
-    std::uint32_t ExpiryFromNow(int lifetimeMs) const;
-    bool Admit(Done& done, Part part, int number, std::uint32_t expires);
-    bool Late(std::uint32_t expires) const;
+    Expiry ExpiryFromNow(const Lifetime& lifetime) const;
+    bool Admit(Done& done, Part part, int number, Expiry expires);
+    bool Late(Expiry expires) const;
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();
@@ -133,6 +144,7 @@ private:
     std::vector<int> pendingPoints_;  // in the order of arrival
     std::vector<int> pendingEvents_;
     std::vector<Waiter> waiters_;
+    bool turnsBegun_ = false;
     bool closed_ = false;
 };
 

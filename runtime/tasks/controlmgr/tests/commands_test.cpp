@@ -207,6 +207,8 @@ TEST_F(Commands, ACommandGivenUpOrDroppedIsToldNotCarriedOutAndStaysSo) {
 // sender so, and it is never carried out; an impulse that has begun runs on.
 TEST_F(Commands, ACommandThatWaitedLongerThanItsLifetimeIsGivenUpAndNeverCarriedOut) {
     node.AddEvent(1, EventType::User, 1, {});
+    // The first turn, before which commands wait longer.
+    pending.Execute(0);
     std::vector<std::pair<int, bool>> told;  // tag, carried out
     const auto waiter = [&](int tag) { return [&told, tag](bool carriedOut) { told.emplace_back(tag, carriedOut); }; };
 
@@ -236,6 +238,33 @@ TEST_F(Commands, ACommandThatWaitedLongerThanItsLifetimeIsGivenUpAndNeverCarried
     EXPECT_EQ(double{node.Point(2).value}, 0) << "the impulse has ended, the late level is not set";
 }
 
+// The first turn comes only after the node's first-cycle delay, as long as a command's usual life: what comes before it
+// waits for it as long as its sender waits, and without a sender that waits, until it. Once turns have begun, the
+// usual life bounds a command again.
+TEST_F(Commands, ACommandBeforeTheFirstTurnWaitsForItAsLongAsItsSenderWaits) {
+    std::vector<DirectResult> told;
+    const CommandIntake::Reply reply = [&](const DirectOutcome& outcome) { told.push_back(outcome.result); };
+    const auto level = [](int pointNo, double value) {
+        return DirectCommand{.code = Code::SetValue, .mode = kDirectLevel, .number = pointNo, .value = value};
+    };
+    intake.FromQueue(level(1, 5), reply, kDirectReplyWaitMs);
+    intake.FromQueue(level(2, 6));
+    const PointStatusWord masked = PointStatus::Masked;
+    intake.FromQueue({.code = Code::SetStatus, .mode = kDirectStatusSet, .number = 2, .statusMask = masked.Bits()},
+                     reply, 4000);
+    pending.Execute(5200);
+    EXPECT_EQ(double{node.Point(1).value}, 5);
+    EXPECT_EQ(double{node.Point(2).value}, 6);
+    EXPECT_TRUE(node.Point(2).status.Empty()) << "its sender has stopped waiting";
+    EXPECT_THAT(told, ElementsAre(DirectResult::Taken, DirectResult::Refused));
+
+    arrival = 5300;
+    intake.FromQueue(level(1, 8), reply, kDirectReplyWaitMs);
+    pending.Execute(10400);
+    EXPECT_EQ(double{node.Point(1).value}, 5);
+    EXPECT_THAT(told, ElementsAre(DirectResult::Taken, DirectResult::Refused, DirectResult::Refused));
+}
+
 // Commands that share a point's or event's entry end as the entry does: when the later one, which replaced or joined
 // the earlier, was given up as late, or an impulse came into one that runs, neither sender hears "carried out".
 TEST_F(Commands, CommandsThatShareAnEntryAreToldHowTheEntryEnded) {
@@ -243,14 +272,15 @@ TEST_F(Commands, CommandsThatShareAnEntryAreToldHowTheEntryEnded) {
     std::vector<std::pair<int, bool>> told;  // tag, carried out
     const auto waiter = [&](int tag) { return [&told, tag](bool carriedOut) { told.emplace_back(tag, carriedOut); }; };
     const int cookie = node.Shm().eventRuntime[1].ackCookie;
+    pending.Execute(0);
 
     arrival = 1000;
     pending.PostValue(1, ValueMode::Level, 5, waiter(1));
     pending.PostStatus(2, StatusMode::Set, PointStatus::Masked, waiter(2));
     pending.PostAcknowledgement(1, 1, cookie, waiter(3));
-    pending.PostValue(1, ValueMode::Level, 6, waiter(4), 500);
-    pending.PostStatus(2, StatusMode::Set, PointStatus::Test, waiter(5), 500);
-    pending.PostAcknowledgement(1, 1, cookie, waiter(6), 500);
+    pending.PostValue(1, ValueMode::Level, 6, waiter(4), {.ms = 500});
+    pending.PostStatus(2, StatusMode::Set, PointStatus::Test, waiter(5), {.ms = 500});
+    pending.PostAcknowledgement(1, 1, cookie, waiter(6), {.ms = 500});
     pending.Execute(2000);
     EXPECT_EQ(double{node.Point(1).value}, 0);
     EXPECT_TRUE(node.Point(2).status.Empty());
