@@ -56,14 +56,25 @@ class Drill:
             modbus.client.close()
 
     def retain(self, value):
-        """Sets SETPOINT over IEC 104 and waits until the node has saved it."""
+        """Sets SETPOINT over IEC 104 and waits until the node has saved it. The station's answer decides: a command
+        that it refuses is not waited for, and one that it confirms must be kept."""
         station = wait_until(Iec104, "the IEC 104 station")
         try:
-            station.set_float(2001, value)
+            confirmed = station.set_float(2001, value)
         finally:
             station.close()
+        assert confirmed, f"the station refused SETPOINT {value}: " + self.journal_line("not carried out", 10)
         wait_until(lambda: struct.pack("<d", value) in self.read("dboper.bin"), f"SETPOINT {value} in dboper.bin")
         self.set_point = value
+
+    def journal_line(self, words, seconds=0.0):
+        """The journal's last line that holds the words, once it is there, waiting up to so many seconds for it."""
+        def found():
+            return next((line for line in reversed(self.log().splitlines()) if words in line), None)
+        try:
+            return found() or wait_until(found, f"'{words}' in the journal", seconds)
+        except AssertionError:
+            return "nothing in the journal"
 
     # Archive files: the writer holds a lock on the file it writes, and the loader on the one it loads.
     def point_files(self):

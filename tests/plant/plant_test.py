@@ -277,6 +277,7 @@ class Iec104:
             self.received += 1
             self.sock.sendall(b"\x68\x04\x01\x00" + struct.pack("<H", self.received << 1))
             kind, qualifier, cause = body[4], body[5], body[6] & 0x3F
+            self.negative = bool(body[6] & 0x40)
             at = 10
             for _ in range(qualifier & 0x7F):
                 address = int.from_bytes(body[at:at + 3], "little")
@@ -298,8 +299,10 @@ class Iec104:
         return self.objects_until(100, 10)
 
     def set_float(self, address, value):
+        """True when the station confirms the command, False when it answers that it has not carried it out."""
         self.send_asdu(bytes([50, 1, 6, 0, 1, 0]) + address.to_bytes(3, "little") + struct.pack("<f", value) + b"\0")
-        return self.objects_until(50, 7)
+        self.objects_until(50, 7)
+        return not self.negative
 
 
 class PumpingStation(unittest.TestCase):
@@ -332,7 +335,7 @@ class PumpingStation(unittest.TestCase):
     def set_over_iec(self, value):
         station = Iec104()
         try:
-            station.set_float(2001, value)
+            self.assertTrue(station.set_float(2001, value), f"the station refused SETPOINT {value}")
         finally:
             station.close()
         wait_until(lambda: self.modbus.floats(2, 1) == [value], f"SETPOINT {value}")
@@ -368,7 +371,7 @@ class PumpingStation(unittest.TestCase):
         self.assertEqual(objects[1002], (13, 50.0))
         self.assertEqual(objects[1001][0], 13)
         self.assertEqual(objects[1][0], 1)
-        station.set_float(2001, 62.5)
+        self.assertTrue(station.set_float(2001, 62.5), "the station refused SETPOINT 62.5")
         wait_until(lambda: self.modbus.floats(2, 1) == [62.5], "SETPOINT 62.5 set over IEC 104")
 
         level = self.modbus.floats(0, 1)[0]
@@ -411,7 +414,7 @@ class PumpingStation(unittest.TestCase):
     def test_2_the_set_point_is_retained_over_a_kill(self):
         station = Iec104()
         self.addCleanup(station.close)
-        station.set_float(2001, 71.25)
+        self.assertTrue(station.set_float(2001, 71.25), "the station refused SETPOINT 71.25")
         wait_until(lambda: self.modbus.floats(2, 1) == [71.25], "SETPOINT 71.25")
         wait_until(lambda: struct.pack("<d", 71.25) in self.retained(), "SETPOINT in dboper.bin")
         self.plant.kill("runtimeadmin")
