@@ -1,10 +1,12 @@
 """Faults at awkward moments on the sample plant, and the checks that nothing applied or closed was lost.
 
 The short drill (drill_test.py) runs each fault once; scripts/drill runs them over and over at random moments."""
+import datetime
 import fcntl
 import glob
 import os
 import random
+import shutil
 import signal
 import struct
 import subprocess
@@ -12,7 +14,7 @@ import sys
 import tempfile
 import time
 
-from plant_test import PATIENCE, Iec104, Modbus, Plant, Screen, wait_until
+from plant_test import BUILD, PATIENCE, Iec104, Modbus, Plant, Screen, wait_until
 
 POINT_RECORD = 220  # bytes of a record of a point data file
 NODE_TIME = slice(24, 48)  # of a record: the time of the packet that carried it, in days
@@ -20,6 +22,7 @@ EPOCH_DAYS = 25569  # the days of a node's time at the start of 1970
 ARCHIVE_MINUTES = 1  # the sample plant's point files close after a minute
 LOADER_HELD = 2.0  # seconds before a close: well within the time after which a task that answers nothing is hung
 FILLER = "filler"
+JOURNAL_TIME = "%d/%m/%Y %H:%M:%S.%f"  # of the journal's lines, which it begins
 
 
 class Drill:
@@ -125,6 +128,27 @@ class Drill:
         self.plant.kill("runtimeadmin")
         self.plant.wait_for_orphans()
         assert self.plant.start("velmora", "-S", "-q") == 0
+
+    def first_cycle_delay(self, seconds=None):
+        """Has the node's next start wait so many seconds for its first cycle, through a tasks.cfg in an etc folder of
+        the plant's own home; without seconds, the installation's etc again."""
+        etc = os.path.join(self.plant.home, "etc")
+        shutil.rmtree(etc, ignore_errors=True)
+        if seconds is None:
+            return
+        shutil.copytree(os.path.join(BUILD, "etc"), etc)
+        with open(os.path.join(etc, "tasks.cfg"), "w", newline="") as file:
+            file.write('[Tasks]\r\n8="$(BIN_DIR)/runtimeadmin" -S "$(PRJ_SERVER)" -P "$(PRJ_GUID)" -T "$(PRJ_NAME)" '
+                       f'-N "$(NODE_ID)" -n "$(NODE_NAME)" -z {seconds}\r\n')
+
+    def awaiting_first_cycle(self):
+        """The administrator counts down to its first cycle."""
+        shown = self.plant.run("headview", "-A", self.plant.admin(), "-c").stdout
+        return "Cycle State:       STOP" in shown and "Hint Flags:        ON" in shown
+
+    def journal_seconds(self, words):
+        """When the journal's last line that holds the words was written, in seconds of the epoch."""
+        return datetime.datetime.strptime(self.journal_line(words)[:23], JOURNAL_TIME).timestamp()
 
     def switch_in(self):
         assert self.plant.start("forceupdate", "-A", self.plant.admin()) == 0
