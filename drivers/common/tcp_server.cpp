@@ -1,5 +1,8 @@
 #include "drivers/common/tcp_server.h"
 
+#include <tuple>
+#include <unordered_map>
+
 #include "drivers/common/exceptions.h"
 
 namespace velmora {
@@ -112,21 +115,27 @@ void TcpServer::Accept() {
         Pause({kReapPeriod, worker_.StopFd()});
         return;
     }
-    const std::string address = socket.PeerEndpoint().address.Text();
+    const IpAddress peer = socket.PeerEndpoint().address;
+    const std::string address = peer.Text();
     log_.Print(kLogRuntime, "Connection from %s, client ID %d", address, id);
-    if (!AddClient(StrPrintf("%s/%d", address, id), std::move(socket))) {
+    if (!AddClient(StrPrintf("%s/%d", address, id), peer, std::move(socket))) {
         log_.Print(kLogError, "Connection from %s rejected", address);
     }
 }
 
-bool TcpServer::AddClient(std::string_view name, StreamSocket socket) {
-    if (clients_.IsFull()) EndOldestLingeringClient();
+bool TcpServer::AddClient(std::string_view name, IpAddress peer, StreamSocket socket) {
+    const int place = PlaceToFree(peer);
+    if (const auto leaving = clients_.At(place)) {
+        if (leaving->lingeringSince == 0)
+            log_.Print(kLogInfo, "Client %s makes room for %s", leaving->log.Name(), name);
+        RemoveClient(place);
+    }
     if (clients_.IsFull()) {
         log_.Print(kLogError, "Server is full (%d clients)", kMaxClients);
         return false;
     }
     const auto start = [&](int slot) {
-        const auto client = std::make_shared<ServedClient>(slot, name, std::move(socket));
+        const auto client = std::make_shared<ServedClient>(slot, name, peer, std::move(socket));
         ServedClient& own = *client;
         own.worker.Start(
             own.log, label_,
@@ -158,20 +167,41 @@ void TcpServer::RemoveEndedClients() {
     }
 }
 
-// The connection that has waited longest for its client's close, of those that we have ended, gives up its slot to a
-// newcomer that would be refused. One newcomer takes one slot: the others go on waiting.
-void TcpServer::EndOldestLingeringClient() {
-    int oldest = -1;
-    std::uint64_t oldestSince = 0;
+// The client that makes room for a newcomer from `peer` when every place is taken; -1 while one is free. When the
+// newcomer's address holds its share, it is one of that address's own. Of those that may go, one that we have ended
+// and that waits for its client's close goes first, then one that has sent no complete request, then the rest; of
+// each kind, one of the address that holds most places, and of those the one that has waited or been quiet longest.
+int TcpServer::PlaceToFree(IpAddress peer) const {
+    if (!clients_.IsFull()) return -1;
+    std::unordered_map<std::uint32_t, int> held;
+    for (int slot = 0; slot < clients_.Used(); ++slot) {
+        if (const auto client = clients_.At(slot)) ++held[client->peer.value];
+    }
+    const bool atShare = held[peer.value] >= kAddressShare;
+
+    enum class Kind { Ended, Silent, Heard };
+    using Rank = std::tuple<Kind, int, std::int64_t>;  // sorts the first to go first
+    const auto rank = [&](const ServedClient& client) {
+        const int crowd = -held[client.peer.value];
+        if (const std::uint64_t since = client.lingeringSince; since != 0) {
+            return Rank{Kind::Ended, crowd, static_cast<std::int64_t>(since)};
+        }
+        if (const ServedClient::Clock::rep heard = client.lastRequest; heard != 0)
+            return Rank{Kind::Heard, crowd, heard};
+        return Rank{Kind::Silent, crowd, client.accepted.time_since_epoch().count()};
+    };
+    int chosen = -1;
+    Rank chosenRank{};
     for (int slot = 0; slot < clients_.Used(); ++slot) {
         const auto client = clients_.At(slot);
-        const std::uint64_t since = client ? client->lingeringSince.load() : 0;
-        if (since != 0 && (oldest < 0 || since < oldestSince)) {
-            oldest = slot;
-            oldestSince = since;
+        if (!client || (atShare && client->peer != peer)) continue;
+        const Rank candidate = rank(*client);
+        if (chosen < 0 || candidate < chosenRank) {
+            chosen = slot;
+            chosenRank = candidate;
         }
     }
-    if (oldest >= 0) RemoveClient(oldest);
+    return chosen;
 }
 
 void TcpServer::RemoveClient(int slot) {

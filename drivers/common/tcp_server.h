@@ -1,5 +1,7 @@
 // A server line: a thread that listens on a local address (every one by default), and one more for each of up to 64
 // clients. The driver gives only the conversation with one client. Any thread may call the public functions.
+// A newcomer is never refused for want of a place: a client that has sent nothing, or else the quietest, makes room,
+// from the address that holds most, so that clients which send nothing cannot keep a working master out.
 #pragma once
 
 #include <atomic>
@@ -13,12 +15,21 @@
 namespace velmora {
 
 struct ServedClient {
-    ServedClient(int index, std::string_view name, StreamSocket socket)
-        : slot{index}, log{name}, connection{std::move(socket), log, worker.StopFd()} {}
+    using Clock = std::chrono::steady_clock;
+
+    ServedClient(int index, std::string_view name, IpAddress from, StreamSocket socket)
+        : slot{index}, peer{from}, log{name}, connection{std::move(socket), log, worker.StopFd()} {}
     ~ServedClient() { worker.Stop(); }
 
+    // The conversation tells each complete request that it takes: of the clients that must make room for a newcomer,
+    // one that has sent none goes first, and then the one that has been quiet longest.
+    void HeardRequest() { lastRequest = Clock::now().time_since_epoch().count(); }
+
     const int slot;
-    LineLog log;  // named "<address>/<client ID>"
+    const IpAddress peer;
+    const Clock::time_point accepted = Clock::now();
+    std::atomic<Clock::rep> lastRequest = 0;  // the clock's count at the last complete request; 0 before the first
+    LineLog log;                              // named "<address>/<client ID>"
     Worker worker;
     TcpConnection connection;
     CloseCause cause = CloseCause::Own;
@@ -30,6 +41,9 @@ struct ServedClient {
 class TcpServer {
 public:
     static constexpr int kMaxClients = 64;
+    // The places that the clients of one address may hold once all are taken: a newcomer from an address that holds
+    // as many takes the place of one of its own, so the rest stay with the others.
+    static constexpr int kAddressShare = kMaxClients - 16;
     // How long a connection that we end waits for its client to close too: time for the client to read our last answer
     // across a slow link, and short enough that one that never closes keeps its slot only briefly.
     static constexpr std::chrono::milliseconds kLinger{2000};
@@ -58,9 +72,9 @@ private:
     bool Listen();
     void StopListening();
     void Accept();
-    bool AddClient(std::string_view name, StreamSocket socket);
+    bool AddClient(std::string_view name, IpAddress peer, StreamSocket socket);
     void RemoveEndedClients();
-    void EndOldestLingeringClient();
+    int PlaceToFree(IpAddress peer) const;
     void RemoveClient(int slot);
 
     LineLog log_;

@@ -246,9 +246,83 @@ TEST(TcpServer, FullServerTakesANewcomerInTheSlotOfTheOldestEndedConnection) {
             EXPECT_EQ(log.find("Client " + ended[index] + " removed") != log.npos, index < taken) << ended[index];
         }
     }
-    const StreamSocket refused = connect();
-    EXPECT_FALSE(greeted(refused));
-    EXPECT_TRUE(captured.WaitFor("Server is full"));
+    // With none left of those, the client that came first and has sent nothing makes room.
+    const StreamSocket latecomer = connect();
+    EXPECT_TRUE(greeted(latecomer));
+    std::byte rest{};
+    EXPECT_EQ(clients[0].ReadSome({&rest, 1}, {Deadline{kPatience}}).status, IoStatus::Closed);
+    EXPECT_THAT(captured.Text(), Not(HasSubstr("Server is full")));
+}
+
+// Many connections from one host that send nothing, more than the server has places: masters from another host and
+// from that same one are served at once and keep their places while more come, and the one that worked before goes on
+// undisturbed.
+TEST(TcpServer, ClientsThatSendNothingMakeRoomForMastersAndTheirHostForTheOthers) {
+    constexpr IpAddress kMaster{0x7F000001};
+    constexpr IpAddress kCrowd{0x7F000002};
+    constexpr IpAddress kOther{0x7F000003};
+    constexpr int kCrowdSize = 3 * TcpServer::kMaxClients;
+    constexpr int kOthers = TcpServer::kMaxClients - TcpServer::kAddressShare;
+    const std::uint16_t port = FreeLoopbackPort();
+    const LogCapture captured{kLogInfo};
+    // Answers every byte with its successor, which makes it a request of its own.
+    TcpServer server{
+        "server",
+        {.name = "test.tcp", .version = "1"},
+        port,
+        [](ServedClient& client) {
+            while (true) {
+                const Received request = client.connection.Receive(1, -1);
+                if (!request.Ok()) return CauseOf(request.status);
+                client.HeardRequest();
+                const std::byte answer{static_cast<std::uint8_t>(std::to_integer<int>(request.bytes[0]) + 1)};
+                const IoStatus sent = client.connection.Send({&answer, 1}, -1);
+                if (sent != IoStatus::Ok) return CauseOf(sent);
+            }
+        },
+        kAnyAddress};
+    ASSERT_TRUE(captured.WaitFor("Listening on port"));
+
+    const auto connect = [&](IpAddress from) {
+        StreamSocket client;
+        EXPECT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}, from), IoStatus::Ok);
+        return client;
+    };
+    const auto served = [](const StreamSocket& client) {
+        const std::byte request{0x41};
+        std::byte answer{};
+        return client.WriteAll({&request, 1}, {Deadline{kPatience}}).Ok() &&
+               client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).Ok() && answer == std::byte{0x42};
+    };
+    const auto stillIn = [](const std::vector<StreamSocket>& clients) {
+        return std::ranges::count_if(clients, [](const StreamSocket& client) {
+            return WaitFor(client.Fd(), {kNoWait}) == IoStatus::Timeout;  // neither closed nor sent to
+        });
+    };
+    const auto added = [&](int count) {
+        return WaitUntil(
+            [&] { return CountOf(captured.Text(), "added to the list") == static_cast<std::size_t>(count); });
+    };
+    const StreamSocket master = connect(kMaster);
+    ASSERT_TRUE(served(master));
+
+    std::vector<StreamSocket> crowd;
+    for (int count = 0; count < kCrowdSize; ++count) crowd.push_back(connect(kCrowd));
+    ASSERT_TRUE(added(1 + kCrowdSize));
+    EXPECT_EQ(stillIn(crowd), TcpServer::kMaxClients - 1);
+    const StreamSocket fromTheCrowd = connect(kCrowd);
+    EXPECT_TRUE(served(fromTheCrowd));
+
+    // Others that have yet to send anything stay while the crowd comes back.
+    std::vector<StreamSocket> others;
+    for (int count = 0; count < kOthers; ++count) others.push_back(connect(kOther));
+    for (int count = 0; count < kCrowdSize; ++count) crowd.push_back(connect(kCrowd));
+    ASSERT_TRUE(added(2 + kOthers + 2 * kCrowdSize));
+    EXPECT_EQ(stillIn(others), kOthers);
+    for (const StreamSocket& other : others) EXPECT_TRUE(served(other));
+    EXPECT_TRUE(served(fromTheCrowd));
+    EXPECT_TRUE(served(master));
+    EXPECT_THAT(captured.Text(), Not(HasSubstr("Server is full")));
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {

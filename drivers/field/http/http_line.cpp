@@ -69,7 +69,9 @@ public:
     // and a line has only so many.
     CloseCause Run() {
         const std::optional<RequestHead> head = ReceiveRequest();
-        if (!head || !Serve(*head)) return cause_;
+        if (!head) return cause_;
+        client_.HeardRequest();
+        if (!Serve(*head)) return cause_;
         return CloseCause::Own;
     }
 

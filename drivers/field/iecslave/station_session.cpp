@@ -19,7 +19,8 @@ constexpr std::chrono::milliseconds kServingCheck{250};
 }  // namespace
 
 StationSession::StationSession(ServedClient& client, Station& station, const SharedOptions<IecLineOptions>& options)
-    : worker_{client.worker},
+    : client_{client},
+      worker_{client.worker},
       log_{client.log},
       station_{station},
       lineOptions_{options},
@@ -44,7 +45,10 @@ void StationSession::RunPass() {
     options_ = lineOptions_.Get();
     desk_.RefuseLate();
     TakeConfirmations();
-    if (apdu) apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
+    if (apdu) {
+        client_.HeardRequest();
+        apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
+    }
     link_.Supervise();
     if (MaySend()) SendData();
     if (!MaySend()) AwaitConfirmation();

@@ -41,6 +41,7 @@ private:
     int Unconfirmed() const { return FramesBetween(confirmed_, link_.Sent()); }
     bool MaySend() const { return started_ && Unconfirmed() < options_.k; }
 
+    ServedClient& client_;
     const Worker& worker_;
     const LineLog& log_;
     Station& station_;

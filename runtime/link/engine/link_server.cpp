@@ -35,7 +35,10 @@ private:
         while (channel.IsAlive()) {
             const NodeServerLineOptions options = options_.Get();
             channel.SetTimeouts(options.writeTimeout, options.keepAliveTimeout);
-            if (const ByteView packet = channel.Await(); !packet.empty()) dialogue->OnPacket(packet);
+            if (const ByteView packet = channel.Await(); !packet.empty()) {
+                client.HeardRequest();
+                dialogue->OnPacket(packet);
+            }
             if (channel.IsAlive() && client.worker.TakeWake()) dialogue->OnNewData();
             if (channel.IsAlive()) dialogue->EndPass();
         }

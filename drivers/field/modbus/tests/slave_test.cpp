@@ -13,6 +13,7 @@ namespace velmora {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 // After a request without a reply the slave keeps what follows the gap that ended it, so one probe for the exception
@@ -236,16 +237,16 @@ TEST_F(TcpSlave, RequestProcedureAnswersSwallowsOrPassesOn) {
     ModbusSlaveSetDriverProc(nullptr, nullptr);
 }
 
-TEST_F(TcpSlave, HoldsSixtyFourClientsAndGivesAFreedSlotToTheNext) {
+// With every place held by a master that works, a newcomer is served in the place of the one quiet longest.
+TEST_F(TcpSlave, HoldsSixtyFourClientsAndTheQuietestMakesRoomForTheNext) {
+    ASSERT_EQ(master.Ask("01 07"), "01 07 5A");
     std::vector<TcpEnd> others;
     while (others.size() < 63) others.push_back(TcpEnd::Connect());
     for (TcpEnd& other : others) ASSERT_EQ(other.Ask("01 07"), "01 07 5A");
-    EXPECT_EQ(TcpEnd::Connect().Receive(), "closed");
-    EXPECT_THAT(log.Text(), HasSubstr("slave: Server is full (64 clients)\n"));
-
-    others.pop_back();
-    ASSERT_TRUE(log.WaitFor("Connection closed by client"));
     EXPECT_EQ(TcpEnd::Connect().Ask("01 07"), "01 07 5A");
+    EXPECT_EQ(master.Receive(), "closed");
+    for (TcpEnd& other : others) EXPECT_EQ(other.Ask("01 07"), "01 07 5A");
+    EXPECT_THAT(log.Text(), Not(HasSubstr("Server is full")));
 }
 
 TEST_F(TcpSlave, OnlyANewPortDropsTheClients) {
