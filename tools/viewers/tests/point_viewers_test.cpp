@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <csignal>
+#include <regex>
 
 #include "core/queues/direct_queue.h"
 #include "core/shm/cycle_limits.h"
@@ -47,6 +48,19 @@ TEST_F(PointViewers, WritesChangeOnlyWhatWasGivenAndAreJournaled) {
         {{"pointview", "-o", "-TEST"}, {"Found 3 point(s).\n"}},
         {{"pointview", "-a", "MASK", "TEST"}, {"No points found.\n"}},
     });
+}
+
+// Each status bit that the usage text lists is read and printed by the name that it gives.
+TEST_F(PointViewers, UsageNamesTheStatusBitsAsTheyAreReadAndPrinted) {
+    const std::string usage = OutputOf({"pointview", "-?"});
+    const std::regex listed{R"(([A-Z]+) = 0x[0-9A-F]{8})"};
+    int count = 0;
+    for (auto found = std::sregex_iterator{usage.begin(), usage.end(), listed}; found != std::sregex_iterator{};
+         ++found, ++count) {
+        const std::string name = (*found)[1];
+        ExpectRuns({{{"pointview", "-s", name, "3"}}, {{"pointview", "-V0", "3"}, {"  " + name + " \n"}}});
+    }
+    EXPECT_EQ(count, 28);
 }
 
 TEST_F(PointViewers, CommandsAreCarriedOutByTheControlManager) {
