@@ -127,6 +127,37 @@ TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
     EXPECT_THAT(captured.Text(), Not(HasSubstr("server: Thread test.tcp stopped")));
 }
 
+// Out of descriptors for a caller, the server tells it and tries again a second later rather than at once, and takes
+// the caller once one is free. The limit leaves room for the three that the server polls.
+TEST(TcpServer, AcceptOutOfDescriptorsIsRetriedWithoutSpinningAndServesOnceOneIsFree) {
+    const std::uint16_t port = FreeLoopbackPort();
+    const LogCapture captured{kLogRuntime};
+    TcpServer server{"server",
+                     {.name = "test.tcp", .version = "1"},
+                     port,
+                     [](ServedClient& client) { return CauseOf(client.connection.Send(Hex("2A"), -1)); },
+                     kLoopbackAddress};
+    ASSERT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
+
+    StreamSocket client;
+    ASSERT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
+    rlimit usual{};
+    ::getrlimit(RLIMIT_NOFILE, &usual);
+    const rlimit scarce{.rlim_cur = 3, .rlim_max = usual.rlim_max};
+    const auto start = std::chrono::steady_clock::now();
+    ::setrlimit(RLIMIT_NOFILE, &scarce);
+    const bool told = WaitUntil([&] { return CountOf(captured.Text(), "Unable to accept connection") >= 2; });
+    ::setrlimit(RLIMIT_NOFILE, &usual);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(told);
+    EXPECT_LE(CountOf(captured.Text(), "Unable to accept connection"), static_cast<std::size_t>(seconds.count()) + 2);
+    EXPECT_THAT(captured.Text(), HasSubstr("server: Unable to accept connection. Error code 10024."));
+
+    std::byte answer{};
+    EXPECT_EQ(client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).status, IoStatus::Ok);
+    EXPECT_EQ(answer, std::byte{0x2A});
+}
+
 // A server that ends every connection itself, as one does that may no longer serve: after a request of one byte and its
 // answer, once the client has sent more, which the server leaves unread.
 class EndingServer : public testing::Test {
