@@ -75,6 +75,16 @@ void WriteInUndoStep(TVelPropertyEditor& editor, const std::function<void()>& wr
     if (undo) designer->StoreUndoData(*undo);
 }
 
+// A dialog that changes the selected elements itself: its OK is one undo step, its Cancel none.
+bool EditInUndoStep(TVelPropertyEditor& editor, const std::function<bool()>& dialog) {
+    IVelDesigner* const designer = editor.Designer();
+    const std::unique_ptr<TVelDesignerUndoData> undo =
+        designer != nullptr ? designer->MakeSelectionUndoData() : nullptr;
+    if (!dialog()) return false;
+    if (undo) designer->StoreUndoData(*undo);
+    return true;
+}
+
 std::string MultiLineToInspector(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
@@ -574,6 +584,7 @@ struct TCollectionConfig {
     bool dialogWithoutEdit = false;                       // shows the button although there is no dialog
     bool (*editEntry)(TCollectionItem& entry) = nullptr;  // the dialog of one entry's row, or null
     bool shownReadOnly = false;                           // the rows are drawn as read-only, dialogs aside
+    bool undoStep = false;                                // a dialog's OK is one undo step
 };
 
 std::string NumberedCaption(std::string_view format, const TCollectionItem& item) {
@@ -634,7 +645,11 @@ const TCollectionConfig kAniItemsConfig{"%d условий"_cp,
                                         nullptr,
                                         true,
                                         true,
-                                        &EditAnimationItems};
+                                        &EditAnimationItems,
+                                        false,
+                                        nullptr,
+                                        false,
+                                        true};
 const TCollectionConfig kFramesConfig{
     "%d кадров "_cp, [](const TCollectionItem& i) { return NumberedCaption("Кадр %d"_cp, i); }, nullptr, true, true};
 const TCollectionConfig kMenuItemsConfig{"%d команд"_cp,
@@ -691,6 +706,7 @@ const TCollectionConfig kChannelsConfig{
     },
     false,
     [](TCollectionItem& entry) { return EditChannelsOf(entry.Collection(), entry.Index()); },
+    true,
     true};
 const TCollectionConfig kEventColumnsConfig{
     "%d столбцов"_cp, [](const TCollectionItem& i) { return NumberedCaption("Столбец %d"_cp, i); }, &ColumnValue, false,
@@ -728,7 +744,10 @@ class TSchemeCollectionEntryProperty : public TVelClassProperty {
     void Edit() override {
         TCollectionItem* const entry = Entry();
         if (config_->editEntry == nullptr || entry == nullptr) return;
-        const bool done = WithInspectorLocked(*this, [&] { return config_->editEntry(*entry); });
+        const bool done = WithInspectorLocked(*this, [&] {
+            return config_->undoStep ? EditInUndoStep(*this, [&] { return config_->editEntry(*entry); })
+                                     : config_->editEntry(*entry);
+        });
         if (!done) return;
         // The dialog may have added or taken entries: the rows of the whole collection are made again.
         if (config_->rebuild && Inspector() != nullptr) Inspector()->PostRebuildKeepPath();
@@ -790,7 +809,10 @@ class TSchemeCollectionProperty : public TVelClassProperty {
     }
     void Edit() override {
         if (config_->edit == nullptr) return;
-        const bool done = WithInspectorLocked(*this, [&] { return config_->edit(*this); });
+        const bool done = WithInspectorLocked(*this, [&] {
+            return config_->undoStep ? EditInUndoStep(*this, [&] { return config_->edit(*this); })
+                                     : config_->edit(*this);
+        });
         if (!done) return;
         ValueChanged();
         Modified();
@@ -893,7 +915,7 @@ class TTrendChannelCountProperty : public TSchemeCountProperty {
     TPropertyAttributes GetAttributes() override { return attrDialog; }
     void Edit() override {
         auto* const channels = dynamic_cast<TTrendViewChannels*>(GetComponent(0));
-        if (channels == nullptr || !EditChannelsOf(channels, -1)) return;
+        if (channels == nullptr || !EditInUndoStep(*this, [&] { return EditChannelsOf(channels, -1); })) return;
         ValueChanged();
         Modified();
     }

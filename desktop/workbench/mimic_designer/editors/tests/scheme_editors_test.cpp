@@ -42,8 +42,11 @@
 #include "desktop/mimic/views/hist_trend.h"
 #include "desktop/mimic/views/trend_elements.h"
 #include "desktop/mimic/views/view_classes.h"
+#include "desktop/trends/dialogs/trend_channels_dialog.h"
 #include "desktop/trends/views/trend_channels.h"
 #include "desktop/trends/views/trend_legend.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_dialog.h"
+#include "desktop/workbench/mimic_designer/dialogs/animation_tree.h"
 #include "desktop/workbench/mimic_designer/dialogs/drawing_params_dialog.h"
 #include "desktop/workbench/mimic_designer/editors/element_context_menu_editor.h"
 #include "desktop/workbench/mimic_designer/editors/scheme_property_editors.h"
@@ -588,6 +591,10 @@ public:
     }
     bool GetPointName(std::int32_t pointId, std::string& name) override { return Name(points, pointId, name); }
     bool FindPointId(std::string_view text, std::int32_t& pointId) override { return Find(points, text, pointId); }
+    bool GetPointInfo(std::int32_t pointId, TSchemePointInfo& info) override {
+        info.dataType = 3;
+        return Name(points, pointId, info.name);
+    }
     bool GetSchemeName(std::int32_t /*schemeId*/, std::string& /*name*/) override { return false; }
     bool GetMediaName(std::int32_t mediaId, std::string& name) override { return Name(images, mediaId, name); }
     int GetStatusBitTable(std::span<StatusBitRecord> /*table*/) override { return 0; }
@@ -948,6 +955,91 @@ TEST_F(ProjectEditorsTest, TheLineCommandWritesEverySelectedLineInOneStep) {
     };
     EXPECT_EQ(width("Line1"), 1);
     EXPECT_EQ(width("Line2"), 3);
+}
+
+// Runs `answer` on the dialog of that class once it is the modal window: a dialog may open after a nested wait.
+template <class Dialog>
+void WhenModal(std::function<void(Dialog&)> answer, int tries = 500) {
+    QTimer::singleShot(10, [answer = std::move(answer), tries] {
+        if (auto* const dialog = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) return answer(*dialog);
+        if (tries > 0) return WhenModal<Dialog>(answer, tries - 1);
+        ADD_FAILURE() << "the dialog did not open";
+    });
+}
+
+// A trend's channels and an animation's conditions change in one step, whether through the element's command or
+// through the rows of the inspector, and the first Ctrl+Z gives them back.
+TEST_F(ProjectEditorsTest, ChannelsAndConditionsChangeInOneStepThatTheFirstUndoTakesBack) {
+    auto& trend = Add<TMsTrend>("Trend1");
+    trend.Channels().SetChannelCount(2);
+    trend.Channels()[0].SetPointId(12);
+    trend.Channels()[1].SetPointId(13);
+    Add<TMsAnimation>("Animation1");
+    const auto channels = [&] {
+        const auto* const found = dynamic_cast<TMsTrend*>(window.Scheme()->FindComponent("Trend1"));
+        return found != nullptr ? found->Channels().ChannelCount() : -1;
+    };
+    const auto conditions = [&] {
+        auto* const found = dynamic_cast<TMsAnimation*>(window.Scheme()->FindComponent("Animation1"));
+        return found != nullptr ? found->AniItems().Count() : -1;
+    };
+    const auto dropFirstChannel = [&] {
+        bed.answers.push_back(TModalResult::mrYes);  // the question before the channel goes
+        WhenModal<TfmCommonTrendDlg>([](TfmCommonTrendDlg& dialog) {
+            dialog.Select(0);
+            dialog.DeleteChannel();
+            dialog.Confirm();
+        });
+    };
+    const auto addCondition = [] {
+        WhenModal<TfmAnimationDlg2>([](TfmAnimationDlg2& dialog) {
+            dialog.Command(TAniTreeCommand::AddCondition).trigger();
+            dialog.btOk().click();
+        });
+    };
+    // Looked up by name each time: a step taken back may give the scheme new elements.
+    const auto element = [&](std::string_view name) -> TComponent& { return *window.Scheme()->FindComponent(name); };
+    const auto verb = [&](TComponent& element, std::string_view caption) {
+        window.Designer().SelectComponent(&element);
+        const std::unique_ptr<TVelComponentEditor> editor = TVelComponentEditor::Create(element, &window.Designer());
+        for (int i = 0; i < editor->GetVerbCount(); ++i) {
+            if (editor->GetVerb(i) == caption) return editor->ExecuteVerb(i);
+        }
+        ADD_FAILURE() << "no such command";
+    };
+    const auto row = [&](TComponent& element, std::string_view name, std::string_view entry = {}) {
+        window.Designer().SelectComponent(&element);
+        auto rows = DesignerRows({&element});
+        TVelPropertyEditor* const found = Row(rows, name);
+        ASSERT_NE(found, nullptr);
+        if (entry.empty()) return found->Edit();
+        auto entries = SubRows(*found);
+        const auto named = std::ranges::find_if(entries, [&](const auto& sub) { return sub->GetName() == entry; });
+        ASSERT_NE(named, entries.end());
+        (*named)->Edit();
+    };
+    struct Case {
+        std::string_view how;
+        std::function<void()> edit;
+        std::function<int()> count;
+        int before, after;
+    };
+    const Case cases[] = {
+        {"channel command", [&] { dropFirstChannel(), verb(element("Trend1"), "Каналы..."_cp); }, channels, 2, 1},
+        {"channels row", [&] { dropFirstChannel(), row(element("Trend1"), "Channels"); }, channels, 2, 1},
+        {"channel's own row", [&] { dropFirstChannel(), row(element("Trend1"), "Channels", "Канал 2"_cp); }, channels,
+         2, 1},
+        {"animation command", [&] { addCondition(), verb(element("Animation1"), "Анимация..."_cp); }, conditions, 1, 2},
+        {"conditions row", [&] { addCondition(), row(element("Animation1"), "AniItems"); }, conditions, 1, 2},
+    };
+    for (const Case& c : cases) {
+        const int steps = window.Designer().UndoJournal()->Index();
+        c.edit();
+        EXPECT_EQ(c.count(), c.after) << c.how;
+        EXPECT_EQ(window.Designer().UndoJournal()->Index(), steps + 1) << c.how;
+        window.Designer().Undo();
+        EXPECT_EQ(c.count(), c.before) << c.how << ": the first Ctrl+Z gives it back";
+    }
 }
 
 // Ctrl+Z reads the whole step with one reader: each line must still get back its own text, byte for byte, whatever
