@@ -147,6 +147,16 @@ void TMsHistTrend::Init() {
     SetTrendServer(server_);
 }
 
+void TMsHistTrend::SetTrendServer(TComponent* server) {
+    if (!IsDesignTime()) return;
+    describer_ = dynamic_cast<TCustomTrendServer*>(server);
+    server_->OnGetChannelParams = [this](TObject& sender, TTrendServerChannel& channel) {
+        TCustomTrendServer* const describer = describer_.Get();
+        if (describer != nullptr && describer->OnGetChannelParams) describer->OnGetChannelParams(sender, channel);
+    };
+    for (int i = 0; i < server_->ChannelCount(); ++i) server_->GetChannel(i).RequestParams();
+}
+
 TLineTrendToolbar* TMsHistTrend::CreateToolbar() {
     return New<TMsHistTrendToolbar>(this);
 }

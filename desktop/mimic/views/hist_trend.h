@@ -56,8 +56,13 @@ protected:
     void ReportError(const std::exception& error) override { Failed(error); }
 };
 
-class TMsHistTrend : public TMsCustomTrend, public IElementHint {
+class TMsHistTrend : public TMsCustomTrend, public ISchemeStoreLink, public IElementHint {
     VELMORA_CLASS(TMsHistTrend, TMsCustomTrend)
+
+    using TMsCustomTrend::SetTrendServer;
+    // ISchemeStoreLink: in the designer the scheme's trend server names the points of the channels, as it does for a
+    // live trend; the trend still draws from its own archive server. At run time the points' configuration rows do.
+    void SetTrendServer(TComponent* server) override;
 
     TMsHistTrendServer& Server() const { return *server_; }
     std::int32_t ArchiveId() const { return archiveId_; }
@@ -82,6 +87,7 @@ private:
     void DescribeChannels(TCustomScheme& scheme);
 
     TMsHistTrendServer* server_ = nullptr;
+    Ref<TCustomTrendServer> describer_;  // the scheme's server, in the designer only
     std::int32_t archiveId_ = 0;
 };
 

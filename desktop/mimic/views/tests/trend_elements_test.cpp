@@ -166,6 +166,23 @@ TEST_F(LiveTrend, AJoiningTrendTakesTheSchemesTrendServer) {
     EXPECT_EQ(joined.Channels()[0].ServerChannel()->EuMax(), 100);
 }
 
+// In the designer an archive trend names its points by the scheme's trend server, as a live trend does, whether its
+// channels came before the server or after; it still draws from its own archive server.
+TEST_F(LiveTrend, AnArchiveTrendInTheDesignerNamesItsPointsByTheSchemesServer) {
+    SetSchemeMode(TSchemeMode::Design);
+    auto& archived = *New<TMsHistTrend>(&host.Scheme());
+    archived.Channels().SetChannelCount(1);
+    archived.Channels()[0].SetPoint(17);
+    host.Scheme().SetTrendServer(server.Get());
+    archived.Channels().SetChannelCount(2);
+    archived.Channels()[1].SetPoint(18);
+    SetSchemeMode(TSchemeMode::Run);
+    EXPECT_EQ(archived.Channels()[0].GetPointName(), "P17");
+    EXPECT_EQ(archived.Channels()[1].GetPointName(), "P18");
+    EXPECT_EQ(archived.TrendServer(), &archived.Server());
+    EXPECT_EQ(server->FindChannel(17), nullptr) << "the scheme's server only names the points";
+}
+
 TEST_F(LiveTrend, FollowsRenamedDeletedAndRemappedSourcesOnce) {
     AddChannel(17);
     AddChannel(0, "Flow");
