@@ -176,61 +176,62 @@ def main():
         return SKIPPED
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8 * FLOOD)), hard))
-    folder = tempfile.mkdtemp(prefix="ports-flood-")
-    plant = LinkedPlant(folder)
     failures, figures = [], []
-    try:
-        plant.start()
-        room, owner = plant.server_node, plant.owner
-        host = room.host.address
-        webpanel = room.background("webpanel", "-P", str(WEB_PORT))
-        wait_until(lambda: curl(host), "the web console")
-        wait_until(lambda: level_good(room), "LEVEL good on the control room")
-        wait_until(lambda: mbpoll(host), "the Modbus server")
-        poller = ModbusPoller(host)
-        working = iec_master.Master(host, IEC_PORT)
-        wait_until(lambda: working.samples, "the working IEC 104 master's first value")
+    with tempfile.TemporaryDirectory(prefix="port-flood-") as folder:
+        plant = LinkedPlant(folder)
+        try:
+            plant.start()
+            room, owner = plant.server_node, plant.owner
+            host = room.host.address
+            webpanel = room.background("webpanel", "-P", str(WEB_PORT))
+            wait_until(lambda: curl(host), "the web console")
+            wait_until(lambda: level_good(room), "LEVEL good on the control room")
+            wait_until(lambda: mbpoll(host), "the Modbus server")
+            poller = ModbusPoller(host)
+            working = iec_master.Master(host, IEC_PORT)
+            wait_until(lambda: working.samples, "the working IEC 104 master's first value")
 
-        if "link" in CHOSEN:
-            figures.append(("node link, no flood", link_served(plant)))
-        for key, name, target, served in [
-                ("modbus", "Modbus TCP", (host, MODBUS_PORT), lambda: timed(lambda: mbpoll(host))),
-                ("iec", "IEC 104", (host, IEC_PORT), lambda: iec_served(host)),
-                ("web", "web console", (host, WEB_PORT), lambda: timed(lambda: curl(host))),
-                ("link", "node link", (owner.host.address, DATA_PORT), lambda: link_served(plant))]:
-            if key not in CHOSEN:
-                continue
-            flood = Flood(*target)
-            try:
-                time.sleep(SETTLE)
-                if name == "node link" and not level_good(room):
-                    failures.append("the node link dropped under the flood")
-                seconds = served()
-            finally:
-                flood.close()
-            figures.append((name, seconds))
-            print(f"{name}: {FLOOD} idle connections, reopened {flood.reopened} times; a new master served "
-                  + (f"in {seconds:.2f} s" if seconds is not None else f"not within {LIMIT:g} s"), flush=True)
-            if seconds is None:
-                failures.append(f"{name}: no new master served within {LIMIT:g} s")
+            if "link" in CHOSEN:
+                figures.append(("node link, no flood", link_served(plant)))
+            for key, name, target, served in [
+                    ("modbus", "Modbus TCP", (host, MODBUS_PORT), lambda: timed(lambda: mbpoll(host))),
+                    ("iec", "IEC 104", (host, IEC_PORT), lambda: iec_served(host)),
+                    ("web", "web console", (host, WEB_PORT), lambda: timed(lambda: curl(host))),
+                    ("link", "node link", (owner.host.address, DATA_PORT), lambda: link_served(plant))]:
+                if key not in CHOSEN:
+                    continue
+                flood = Flood(*target)
+                try:
+                    time.sleep(SETTLE)
+                    if name == "node link" and not level_good(room):
+                        failures.append("the node link dropped under the flood")
+                    seconds = served()
+                finally:
+                    flood.close()
+                figures.append((name, seconds))
+                print(f"{name}: {FLOOD} idle connections, reopened {flood.reopened} times; a new master served "
+                      + (f"in {seconds:.2f} s" if seconds is not None else f"not within {LIMIT:g} s"), flush=True)
+                if seconds is None:
+                    failures.append(f"{name}: no new master served within {LIMIT:g} s")
 
-        poller.close()
-        if poller.failures or not poller.answers:
-            failures.append(f"the working Modbus master: {poller.answers} answers, failed: {poller.failures}")
-        with working.lock:
-            connections, faults = working.connections, list(working.faults)
-        working.close()
-        if connections != 1 or faults:
-            failures.append(f"the working IEC 104 master: {connections} connections, faults {faults}")
-        webpanel.terminate()
-        webpanel.wait(timeout=30)
-    finally:
-        plant.close()
+            poller.close()
+            if poller.failures or not poller.answers:
+                failures.append(f"the working Modbus master: {poller.answers} answers, failed: {poller.failures}")
+            with working.lock:
+                connections, faults = working.connections, list(working.faults)
+            working.close()
+            if connections != 1 or faults:
+                failures.append(f"the working IEC 104 master: {connections} connections, faults {faults}")
+            webpanel.terminate()
+            webpanel.wait(timeout=30)
+        finally:
+            plant.close()
     for name, seconds in figures:
         print(f"  {name}: " + (f"{seconds:.2f} s" if seconds is not None else f"over {LIMIT:g} s"))
     for failure in failures:
         print("FAIL:", failure)
-    print(f"{len(figures) - len(failures)} passed, {len(failures)} failed")
+    checks = len(CHOSEN) + 2  # the ports, and the two masters that worked before
+    print(f"{max(checks - len(failures), 0)} passed, {len(failures)} failed")
     return 1 if failures else 0
 
 
