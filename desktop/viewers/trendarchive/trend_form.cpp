@@ -990,12 +990,20 @@ void TTrendForm::UpdateStatusText() {
                 : QString{});
 }
 
+// A channel may hold samples beside the range, such as the last one before it: they are not the range's values.
+bool TTrendForm::InRange(const TrendValueSample& sample) const {
+    return sample.Time >= server_->StartTime() && sample.Time <= server_->EndTime();
+}
+
 // Every channel has been read and none has a value in the range.
 bool TTrendForm::NothingArchived() const {
     if (!IsOpen() || server_->ChannelCount() == 0) return false;
     for (int i = 0; i < server_->ChannelCount(); ++i) {
         const TTrendServerChannel& channel = server_->GetChannel(i);
-        if (channel.LoadState() != TrendLoadState::Ready || channel.Count() > 0) return false;
+        if (channel.LoadState() != TrendLoadState::Ready) return false;
+        for (std::int32_t j = 0; j < channel.Count(); ++j) {
+            if (InRange(channel.GetSample(j))) return false;
+        }
     }
     return true;
 }
@@ -1025,8 +1033,9 @@ void TTrendForm::UpdateRangeText() {
     double low = INFINITY;
     double high = -INFINITY;
     for (std::int32_t i = 0; data != nullptr && i < data->Count(); ++i) {
-        const double value = data->GetSample(i).Value;
-        if (!std::isfinite(value)) continue;
+        const TrendValueSample& sample = data->GetSample(i);
+        const double value = sample.Value;
+        if (!std::isfinite(value) || !InRange(sample)) continue;
         low = std::min(low, value);
         high = std::max(high, value);
     }

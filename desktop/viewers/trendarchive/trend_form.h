@@ -96,6 +96,7 @@ private:
     bool NothingArchived() const;
     std::string NothingArchivedText() const;
     void UpdateRangeText();
+    bool InRange(const TrendValueSample& sample) const;
     void AcceptUserRange(bool maximum, const std::string& text);
     void UpdateUserRangeEdits(bool evenWhileTyped = false);
     void UpdateTableColumns();

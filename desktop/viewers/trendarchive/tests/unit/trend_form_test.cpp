@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageLogContext>
@@ -99,6 +100,25 @@ TEST_F(TrendWindow, ZoomingKeepsTheCentreAndPagingShowsTheData) {
     const auto [first, last] = Visible();
     EXPECT_LT(first, 23.0);
     EXPECT_GT(last, 23.0);
+}
+
+// The status bar's minimum and maximum are those of the range: a sample the channel holds beside it is none of them,
+// and a range with no value of its own says so.
+TEST_F(TrendWindow, TheRangesMinimumAndMaximumLeaveOutSamplesBesideTheRange) {
+    const auto rangeText = [&] {
+        RequestActionUpdate();
+        ProcessEvents();
+        for (QLabel* const label : form.findChildren<QLabel*>()) {
+            if (label->text().startsWith(ToQt("Мин:"_cp))) return FromQt(label->text());
+        }
+        return std::string{};
+    };
+    form.TrendView().Legend()->SetCursorCell({0, 0});
+    EXPECT_EQ(rangeText(), "Мин: 0, Макс: 60"_cp);
+    TTrendServerChannel& channel = form.Server().GetChannel(0);
+    channel.ClearData();
+    channel.AddSample(0, kSampleFeed, form.Server().StartTime() - kHour, 57.9);
+    EXPECT_EQ(rangeText(), "Мин: ?, Макс: ?"_cp);
 }
 
 // A channel added, deleted or reordered rebuilds the rows at once: a column never shows another channel's values.
