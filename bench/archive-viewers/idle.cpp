@@ -1,8 +1,8 @@
 // A trend window and an event window open on an archive of the real project server, under Xvfb, left alone: the
 // share of a core that each program takes while nothing happens.
 #include <cmath>
-#include <cstdio>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "bench/archive-viewers/figures.h"
@@ -56,11 +56,14 @@ void FillArchive(const BuiltArchive& archive, std::int32_t node, std::int32_t po
     transaction.Commit();
 }
 
-// Says what did not come, for a figure that is then not measured.
+constexpr std::string_view kEventFigure = "an event window of 1,000 events left alone: share of a core";
+constexpr std::string_view kTrendFigure = "a trend window of one point left alone: share of a core";
+
+// A figure that cannot be taken is a miss: each figure not yet taken is reported with what did not come.
 template <class Condition>
-bool Reached(Condition condition, const char* what) {
+bool Reached(Report& report, Condition condition, const char* what, std::vector<std::string_view> figures) {
     if (WaitUntil(condition)) return true;
-    std::printf("not measured: %s did not come\n", what);
+    for (const std::string_view figure : figures) report.NotMeasured(figure, std::string{what} + " did not come");
     return false;
 }
 
@@ -78,14 +81,15 @@ double IdleShare(const ChildProcess& program) {
 
 void MeasureIdleWindows(Report& report) {
     if (const std::string why = XServer::Start("1024x768x24"); !why.empty()) {
-        std::printf("idle windows not measured: %s\n", why.c_str());
+        report.NotMeasured(kEventFigure, why);
+        report.NotMeasured(kTrendFigure, why);
         return;
     }
     const ChildProcess service{{"projecthubsvc"}};
     const auto listens = [] {
         return StreamSocket{}.Connect({kLoopbackAddress, kDefaultSocketServerPort}, {kPatience}) == IoStatus::Ok;
     };
-    if (!Reached(listens, "the project server")) return;
+    if (!Reached(report, listens, "the project server", {kEventFigure, kTrendFigure})) return;
     ProjectBuilder project{FreshProject()};
     const std::int32_t node = project.AddNode("plc");
     const BuiltArchive archive = project.AddArchive(node, "history");
@@ -99,19 +103,24 @@ void MeasureIdleWindows(Report& report) {
     const ChildOptions onXvfb{.environment = {"QT_QPA_PLATFORM=xcb"}};
 
     const ChildProcess events{line("eventarchive"), onXvfb};
-    if (!Reached([&] { return Windows(title).size() == 1; }, "the event window")) return;
-    report.AtMost("an event window of 1,000 events left alone: share of a core", IdleShare(events), 1, "%");
+    if (!Reached(report, [&] { return Windows(title).size() == 1; }, "the event window", {kEventFigure, kTrendFigure}))
+        return;
+    report.AtMost(kEventFigure, IdleShare(events), 1, "%");
     events.Stop();
 
-    // The trend's first point is chosen in the chooser that a new window shows.
+    // The trend's first point is chosen in the chooser that a new window shows: its field takes the keys, where the
+    // point's name is typed and taken by Enter.
     const ChildProcess trends{line("trendarchive"), onXvfb};
     const std::string chooserTitle = "^" + ToUtf8("Выбор точки"_cp) + "$";
     std::vector<std::string> chooser;
-    if (!Reached([&] { return (chooser = Windows(chooserTitle)).size() == 1; }, "the point chooser")) return;
-    XServer::Xdotool({"mousemove", "--window", chooser.front(), "100", "59", "click", "1", "sleep", "0.3", "mousemove",
-                      "--window", chooser.front(), "239", "417", "click", "1"});
-    if (!Reached([&] { return Windows(chooserTitle).empty(); }, "the chosen point")) return;
-    report.AtMost("a trend window of one point left alone: share of a core", IdleShare(trends), 1, "%");
+    if (!Reached(report, [&] { return (chooser = Windows(chooserTitle)).size() == 1; }, "the point chooser",
+                 {kTrendFigure}))
+        return;
+    XServer::Xdotool({"windowfocus", "--sync", chooser.front(), "type", "--delay", "30", "level"});
+    XServer::Xdotool({"windowfocus", "--sync", chooser.front(), "key", "Return"});
+    XServer::Xdotool({"keyup", "Return"});  // the chooser may close before xdotool lets the key go
+    if (!Reached(report, [&] { return Windows(chooserTitle).empty(); }, "the chosen point", {kTrendFigure})) return;
+    report.AtMost(kTrendFigure, IdleShare(trends), 1, "%");
     trends.Stop();
     XServer::Stop();
 }

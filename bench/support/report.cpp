@@ -62,6 +62,10 @@ void Report::Ratio(std::string_view name, Seconds figure, std::string_view basel
           "at most " + Text(times, "x ") + std::string{baselineName} + " (" + Text(baseline) + ")", ratio <= times);
 }
 
+void Report::NotMeasured(std::string_view name, std::string_view why) {
+    Print(name, "not measured", why, false);
+}
+
 void Report::Print(std::string_view name, std::string_view figure, std::string_view target, bool met) {
     constexpr int kNameWidth = 52;
     constexpr int kFigureWidth = 22;

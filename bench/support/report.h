@@ -32,6 +32,9 @@ public:
     // `figure` may be at most `times` the baseline, which was measured in the same run.
     void Ratio(std::string_view name, Seconds figure, std::string_view baselineName, Seconds baseline, double times);
 
+    // A figure that could not be taken: printed with the reason, and counted as a miss.
+    void NotMeasured(std::string_view name, std::string_view why);
+
     int ExitCode() const { return missed_ ? 1 : 0; }
 
 private:
