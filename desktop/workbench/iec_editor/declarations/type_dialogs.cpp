@@ -387,6 +387,9 @@ bool TfrRangeValues::SetCell(int row, std::string_view text) {
     if (!value) {
         ShowErrorFmt("Недопустимое представление целого числа (%s)."_cp, trimmed);
         Refresh();
+        // The cell's editor is gone with the box: the keyboard goes back to the refused cell, not to the dialog's first
+        // control.
+        FocusRow(row);
         return false;
     }
     values_[row] = *value;

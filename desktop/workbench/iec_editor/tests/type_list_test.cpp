@@ -397,6 +397,17 @@ TEST_F(TypeList, TheValueDialogsEditACopyAndCheckOnOk) {
     EXPECT_EQ(level.GetDefinitionText(), "SUBRANGE (0..100)") << "nothing reaches the type before OK";
 }
 
+// A number the values refuse leaves the keyboard on its cell, wherever the box that said so left it.
+TEST_F(TypeList, ARefusedRangeValueKeepsTheKeyboardOnItsCell) {
+    TfmCreateRangeDlg dialog{TTypeDialogMode::Params, &Program(), Type("Level")};
+    Show(dialog);
+    dialog.NameEdit().setFocus();
+    EXPECT_FALSE(dialog.Values().SetCell(1, "1x"));
+    EXPECT_EQ(QApplication::focusWidget(), &dialog.Values().Grid());
+    EXPECT_EQ(dialog.Values().Grid().currentRow(), 1);
+    EXPECT_EQ(dialog.Values().Grid().currentColumn(), 1);
+}
+
 TEST_F(TypeList, TabLeadsFromTheNameThroughTheDialogsOwnControlsToOkAndCancel) {
     TfmCreateRangeDlg dialog{TTypeDialogMode::Params, &Program(), Type("Level")};
     Show(dialog);
