@@ -189,7 +189,8 @@ Bytes ConfirmWith(const Master& master, const CommandCall& call, int cause) {
 
 Bytes Decide(const Master& master, const CommandCall& call) {
     const auto set = master.procedures.setObject.Get();
-    const int cause = set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0;
+    const int cause =
+        set ? set(master.line, master.connection, call.cause, call.qualifier, call.select, call.command) : 0;
     if (cause == kIecNoConfirmation) {
         const IecInfoObject& command = call.command;
         master.log.Print(kLogWarning, "No confirmation of %s packet, type %d, ca %d, ioa %d: its outcome is not known",

@@ -37,10 +37,10 @@ enum class ModbusAccess : std::uint8_t { Served = 1, Writable = 2, Both = 3 };
 using ModbusSlaveDriverProc = int (*)(int line, int client, ByteView request, std::span<std::byte> reply, void* user);
 
 // Decides a write; the image does not change by itself. A negative result is answered with exception 4, and
-// kModbusSlaveAcknowledge with exception 5: the write is taken on, and what becomes of it is not known yet. `data` holds
-// registers in host order, the packed coils of function 15, or 255 or 0 as one register for function 5.
-// Runs on the client's thread without the line's lock, so that a write that waits holds up no other client and no
-// update of the tables; it may call the functions below but not delete the line.
+// kModbusSlaveAcknowledge with exception 5: the write is taken on, and what becomes of it is not known yet. `data`
+// holds registers in host order, the packed coils of function 15, or 255 or 0 as one register for function 5. Runs on
+// the client's thread without the line's lock, so that a write that waits holds up no other client and no update of the
+// tables; it may call the functions below but not delete the line.
 using ModbusSlaveWriteProc = int (*)(int line, int client, int unit, int function, int start, int count, ByteView data,
                                      void* user);
 constexpr int kModbusSlaveAcknowledge = -5;

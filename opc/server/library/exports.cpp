@@ -485,8 +485,9 @@ HRESULT SetPoint(std::int32_t plant, std::int32_t, std::int32_t point, double va
         if (outcome.result == DirectResult::Unanswered) {
             // OPC has no word for an end that is not known: the write fails, and the journal says that it may be done.
             NoteInPlantJournal(
-                plant, Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: не подтверждена, %s"_cp,
-                              point, value, DirectFailureReason(outcome)));
+                plant,
+                Format("OPCDA: Команда управления УСТАНОВИТЬ ЗНАЧЕНИЕ, точка %d, значение %f: не подтверждена, %s"_cp,
+                       point, value, DirectFailureReason(outcome)));
             return OPCSRV_E_NOCONTROL;
         }
         return Succeeded(outcome.result) ? S_OK : refuse(DirectFailureReason(outcome).c_str(), OPCSRV_E_NOCONTROL);

@@ -56,8 +56,8 @@ enum class CommandEnd { Done, NotDone, Unknown };
 
 // Every command goes out marked as a master's, and waits for its outcome, so that a master hears of one that is not
 // carried out: the result says whether it was taken, on this node or on the one that owns the point. A failure is
-// logged, and so is a command whose end is not known. Commands from several threads go out side by side, each on a queue end of its own, so that one waiting for
-// a silent peer holds up no other.
+// logged, and so is a command whose end is not known. Commands from several threads go out side by side, each on a
+// queue end of its own, so that one waiting for a silent peer holds up no other.
 class CommandSender {
 public:
     explicit CommandSender(const TablePointers& tables) : tables_{tables} {}

@@ -86,7 +86,7 @@ private:
     void Answer(std::uint32_t ticket, NodeOrderResult result);
 
     const Callback<PacketProc>& receiver_;
-    OutcomeBook& book_;  // of every connection of the line's library
+    OutcomeBook& book_;                              // of every connection of the line's library
     std::map<std::uint32_t, NodeOrderPacket> held_;  // READY, awaiting the COMMIT
 };
 

@@ -57,7 +57,8 @@ NodeOrderResult OutcomeBook::Find(const NodeQueryPacket& query, std::chrono::mil
 }
 
 OutcomeBook::Entry* OutcomeBook::Lookup(const NodeOrderPacket& order) {
-    const auto found = std::ranges::find_if(entries_, [&](const Entry& entry) { return SameOrder(entry.order, order); });
+    const auto found =
+        std::ranges::find_if(entries_, [&](const Entry& entry) { return SameOrder(entry.order, order); });
     return found == entries_.end() ? nullptr : &*found;
 }
 

@@ -25,7 +25,9 @@ constexpr int kCidSize = 28;
 
 constexpr PacketRule kDataServerRules[] = {kInit, kTest, Exactly(NodePacketType::StartDt, sizeof(NodeStartPacket))};
 constexpr PacketRule kEventServerRules[] = {kInit, kTest, Exactly(NodePacketType::StartAe, sizeof(NodeStartPacket))};
-constexpr PacketRule kControlServerRules[] = {kInit, kTest, Exactly(NodePacketType::Direct, sizeof(NodeDirectPacket)),
+constexpr PacketRule kControlServerRules[] = {kInit,
+                                              kTest,
+                                              Exactly(NodePacketType::Direct, sizeof(NodeDirectPacket)),
                                               Exactly(NodePacketType::Order, sizeof(NodeOrderPacket)),
                                               Exactly(NodePacketType::Commit, sizeof(NodeCommitPacket)),
                                               Exactly(NodePacketType::Query, sizeof(NodeQueryPacket))};

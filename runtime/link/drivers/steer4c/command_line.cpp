@@ -230,7 +230,8 @@ void CommandLine::Doubt(const DriverIrp& irp) {
 void CommandLine::AskAboutDoubts(PacketChannel& channel) {
     if (doubts_.empty()) return;
     if (peerProtocol_ < kAskingControlProtocol) {
-        Log().Print(kLogWarning, "Server keeps no outcomes, %d commands stay in doubt", static_cast<int>(doubts_.size()));
+        Log().Print(kLogWarning, "Server keeps no outcomes, %d commands stay in doubt",
+                    static_cast<int>(doubts_.size()));
         for (const InDoubt& doubt : doubts_) Tell(doubt.order, kOrderUnanswered);
         doubts_.clear();
         return;
@@ -262,14 +263,17 @@ bool CommandLine::Resolve(const NodeOutcomePacket& outcome) {
 void CommandLine::GiveUpOldDoubts() {
     const auto now = std::chrono::steady_clock::now();
     while (!doubts_.empty() && now - doubts_.front().since > kDoubtKept) {
-        Log().Print(kLogWarning, "Command %u stays in doubt, the server was not asked in time", doubts_.front().order.ticket);
+        Log().Print(kLogWarning, "Command %u stays in doubt, the server was not asked in time",
+                    doubts_.front().order.ticket);
         Tell(doubts_.front().order, kOrderUnanswered);
         doubts_.pop_front();
     }
 }
 
 void CommandLine::Tell(const NodeOrderPacket& order, int result) const {
-    Trace(result == kOrderTaken ? "Found carried out" : result == kOrderIgnored ? "Found not carried out" : "Left in doubt",
+    Trace(result == kOrderTaken     ? "Found carried out"
+          : result == kOrderIgnored ? "Found not carried out"
+                                    : "Left in doubt",
           static_cast<int>(order.ticket), order.command);
     if (const auto tell = LateOutcomes().Get()) tell(index_, order.command, result);
 }

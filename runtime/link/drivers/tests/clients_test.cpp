@@ -491,8 +491,9 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
     {
         const BarePeer asked = Greet({.protocol = 10}, "0A");
         const auto query = asked.Receive<NodeQueryPacket>();
-        EXPECT_EQ(HexText(BytesOf(query)),
-                  HexText(BytesOf(NodeQueryPacket{.command = command, .ticket = sent.ticket, .deadline = sent.deadline})));
+        EXPECT_EQ(
+            HexText(BytesOf(query)),
+            HexText(BytesOf(NodeQueryPacket{.command = command, .ticket = sent.ticket, .deadline = sent.deadline})));
         asked.Send(BytesOf(NodeOutcomePacket{.ticket = query.ticket, .result = Taken}));
         auto told = late.told.get_future();
         ASSERT_EQ(told.wait_for(kPatience), std::future_status::ready);
