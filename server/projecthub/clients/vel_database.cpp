@@ -93,6 +93,12 @@ template <class Start>
 std::int32_t TVelDatabase::StartReplacing(std::string_view member, const Start& start) {
     return Call(member, [&] {
         ConnectionLease connection = NewConnection();
+        // What is made is what the list holds at the name, a project or an archive, whatever the client calls it.
+        if (const std::optional<DatabaseListEntry> listed = hub_.databases.FindByDatabaseName(DatabaseName())) {
+            ClientSession made = connection->Session();
+            made.identity = listed->identity;
+            connection->SetSession(made);
+        }
         const std::int32_t cancelId = start(*connection);
         connection_ = std::move(connection);
         return cancelId;

@@ -28,7 +28,7 @@ TARGETS = ["project", "archive", "inside", "outside"]
 VIEWER, VIEWER_PASSWORD = "Наблюдатель", "viewer"
 READ_ONLY = "Только чтение"
 NOT_MADE = "nothing lies there"
-DB_IN_PROGRESS, DB_UNLOCK, DB_CREATE = 326, 316, 301
+DB_IN_PROGRESS, DB_UNLOCK, DB_CREATE, DB_DATABASE_TYPE = 326, 316, 301, 306
 
 
 def read_table():
@@ -387,6 +387,64 @@ class WireMatrix(unittest.TestCase):
                     continue
                 answer = self.answer(client, interface, member, False, b"")
                 self.assertIn("Member not found", answer or "", "%s %d" % (interface, member))
+
+    def name_archive(self, path):
+        """A node of the project, and a record of an archive of it on the database at `path`."""
+        admin = self.admin
+        node = outputs(admin.execute("PROC_NEW_NODE_ID", RECORD_COUNT=1))
+        fields = [field("CONFIG_ID", FIELD_INT32, key=True), field("NODE_ID", FIELD_INT32, key=True),
+                  field("NODE_NO", FIELD_INT32), field("NODE_TYPE", FIELD_INT32), field("NODE_OS", FIELD_INT32),
+                  field("NODE_NAME", FIELD_TEXT, 32), field("GUID", FIELD_TEXT, 40)]
+        row = [1, node["NODE_ID"], node["NODE_NO"], 1, 1, "Узел", "{7C2F6B1E-0D3A-4B8E-9A51-3E6D2C4F8A10}"]
+        self.assertIsNone(admin.apply("CFG_NODES", change_packet(fields, [(KIND_INSERT, [], row)])))
+        archive = outputs(admin.execute("PROC_NEW_ARCHIVE_ID", RECORD_COUNT=1))
+        fields = [field("CONFIG_ID", FIELD_INT32, key=True), field("ARCHIVE_ID", FIELD_INT32, key=True),
+                  field("NODE_ID", FIELD_INT32), field("ARCHIVE_NO", FIELD_INT32), field("ARCHIVE_NAME", FIELD_TEXT, 32),
+                  field("ARCHIVE_GUID", FIELD_TEXT, 40), field("DRIVER_NAME", FIELD_TEXT, 80),
+                  field("DATABASE_NAME", FIELD_TEXT, 280)]
+        row = [1, archive["ARCHIVE_ID"], node["NODE_ID"], archive["ARCHIVE_NO"], "История",
+               "{5B9E2D47-6A1C-4F03-8E7B-91C4D2A6F3E8}", "Firebird Embedded", path]
+        self.assertIsNone(admin.apply("CFG_ARCHIVES", change_packet(fields, [(KIND_INSERT, [], row)])))
+
+    def replace_archive(self, client, path):
+        """The answer to making the archive anew, as the archive wizard asks it, after the job has ended."""
+        client.open_archive(path)
+        answer = self.answer(client, "database", DB_CREATE, False, text(wire.digest("")) + text(""))
+        wait_until(lambda: client.db_call(DB_IN_PROGRESS).i32() == 0, "the job to end")
+        return answer
+
+    def test_an_archive_is_made_and_replaced_with_the_right_on_a_project_that_names_it(self):
+        named = os.path.join(self.folder, "named.fdb")
+        # Where nothing is, a login with the right on the project makes it, as the wizard of a new archive does.
+        maker = self.login_as("administrator")
+        self.assertIsNone(self.replace_archive(maker, named))
+        maker.close()
+        made = self.identity_of(named)
+        self.assertEqual(made[1], "2")
+
+        # While the project does not name it, nobody from elsewhere replaces it, and once it does, only the right.
+        refused = self.login_as("administrator")
+        self.assertIn(NO_RIGHT, self.replace_archive(refused, named))
+        refused.close()
+        self.name_archive(named)
+        for identity in ["nobody", "viewer"]:
+            client = self.login_as(identity)
+            self.assertIn(NO_RIGHT, self.replace_archive(client, named), identity)
+            client.close()
+        forgot = self.login_as("administrator")
+        forgot.db_call(330)  # Logout: the right goes with the login
+        self.assertIn(NO_RIGHT, self.replace_archive(forgot, named))
+        forgot.close()
+        self.assertEqual(self.identity_of(named), made)
+
+        # What is made is the archive that the list holds there, whatever the client calls its binding.
+        replacer = self.login_as("administrator")
+        replacer.open_archive(named)
+        replacer.db_call(DB_DATABASE_TYPE + PUT, i32(1))
+        self.assertIsNone(self.answer(replacer, "database", DB_CREATE, False, text(wire.digest("")) + text("")))
+        wait_until(lambda: replacer.db_call(DB_IN_PROGRESS).i32() == 0, "the job to end")
+        replacer.close()
+        self.assertEqual(self.identity_of(named)[1], "2")
 
     def assert_nothing_changed(self):
         self.assertEqual(fingerprint(self.places["outside"].path), self.outside_print)
