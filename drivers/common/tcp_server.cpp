@@ -120,6 +120,8 @@ void TcpServer::Accept() {
     log_.Print(kLogRuntime, "Connection from %s, client ID %d", address, id);
     if (!AddClient(StrPrintf("%s/%d", address, id), peer, std::move(socket))) {
         log_.Print(kLogError, "Connection from %s rejected", address);
+        // Out of descriptors or threads, as the accept above can be: the next caller would fare no better at once.
+        Pause({kReapPeriod, worker_.StopFd()});
     }
 }
 

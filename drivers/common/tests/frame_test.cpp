@@ -127,9 +127,10 @@ TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
     EXPECT_THAT(captured.Text(), Not(HasSubstr("server: Thread test.tcp stopped")));
 }
 
-// Out of descriptors for a caller, the server tells it and tries again a second later rather than at once, and takes
-// the caller once one is free. The limit leaves room for the three that the server polls.
-TEST(TcpServer, AcceptOutOfDescriptorsIsRetriedWithoutSpinningAndServesOnceOneIsFree) {
+// Out of descriptors, for the caller's socket or for its thread, the server refuses callers a second apart rather than
+// one after another at once, and serves them again once it has descriptors. A limit of three leaves the three that the
+// server polls but none for a caller; one above the lowest free descriptor leaves the caller's socket alone.
+TEST(TcpServer, OutOfDescriptorsCallersAreRefusedASecondApartAndServedOnceThereAreSome) {
     const std::uint16_t port = FreeLoopbackPort();
     const LogCapture captured{kLogRuntime};
     TcpServer server{"server",
@@ -138,24 +139,40 @@ TEST(TcpServer, AcceptOutOfDescriptorsIsRetriedWithoutSpinningAndServesOnceOneIs
                      [](ServedClient& client) { return CauseOf(client.connection.Send(Hex("2A"), -1)); },
                      kLoopbackAddress};
     ASSERT_TRUE(captured.WaitFor(StrPrintf("Listening on port %d/tcp started", port)));
+    const auto served = [&] {
+        StreamSocket client;
+        std::byte answer{};
+        return client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}) == IoStatus::Ok &&
+               client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).Ok() && answer == std::byte{0x2A};
+    };
 
-    StreamSocket client;
-    ASSERT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
-    rlimit usual{};
-    ::getrlimit(RLIMIT_NOFILE, &usual);
-    const rlimit scarce{.rlim_cur = 3, .rlim_max = usual.rlim_max};
-    const auto start = std::chrono::steady_clock::now();
-    ::setrlimit(RLIMIT_NOFILE, &scarce);
-    const bool told = WaitUntil([&] { return CountOf(captured.Text(), "Unable to accept connection") >= 2; });
-    ::setrlimit(RLIMIT_NOFILE, &usual);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    ASSERT_TRUE(told);
-    EXPECT_LE(CountOf(captured.Text(), "Unable to accept connection"), static_cast<std::size_t>(seconds.count()) + 2);
-    EXPECT_THAT(captured.Text(), HasSubstr("server: Unable to accept connection. Error code 10024."));
-
-    std::byte answer{};
-    EXPECT_EQ(client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).status, IoStatus::Ok);
-    EXPECT_EQ(answer, std::byte{0x2A});
+    // The limit, from the lowest descriptor that is free, and what the server says.
+    const std::pair<rlim_t (*)(int), std::string_view> kShortages[] = {
+        {[](int) -> rlim_t { return 3; }, "server: Unable to accept connection. Error code 10024."},
+        {[](int lowest) -> rlim_t { return lowest + 1; }, "server: Unable to start client thread."},
+    };
+    for (const auto& [limitAbove, refusal] : kShortages) {
+        SCOPED_TRACE(refusal);
+        const std::size_t before = CountOf(captured.Text(), refusal);
+        const auto refusals = [&] { return CountOf(captured.Text(), refusal) - before; };
+        std::vector<StreamSocket> callers(10);
+        for (StreamSocket& caller : callers) {
+            ASSERT_EQ(caller.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
+        }
+        const int lowest = ::dup(0);
+        ::close(lowest);
+        rlimit usual{};
+        ::getrlimit(RLIMIT_NOFILE, &usual);
+        const rlimit scarce{.rlim_cur = limitAbove(lowest), .rlim_max = usual.rlim_max};
+        const auto start = std::chrono::steady_clock::now();
+        ::setrlimit(RLIMIT_NOFILE, &scarce);
+        const bool told = WaitUntil([&] { return refusals() >= 2; });
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        ASSERT_TRUE(told);
+        EXPECT_LE(refusals(), static_cast<std::size_t>(seconds.count()) + 2);
+        EXPECT_TRUE(served());
+    }
 }
 
 // A server that ends every connection itself, as one does that may no longer serve: after a request of one byte and its
