@@ -53,7 +53,8 @@ std::string DeviceRow::Title() const {
 }
 
 bool DeviceKind::Includes(const DeviceRow& device) const {
-    return hwType.value_or(device.hwType) == device.hwType && ioType.value_or(device.ioType) == device.ioType;
+    return hwType.value_or(device.hwType) == device.hwType && ioType.value_or(device.ioType) == device.ioType &&
+           (!numbers || (device.nIndex >= numbers->first && device.nIndex <= numbers->last));
 }
 
 void DeviceFamily::Add(DeviceRow device) {

@@ -39,10 +39,20 @@ struct DeviceRow {
     std::string Title() const;
 };
 
+// The numbers from `first` to `last`, both included.
+struct NumberBand {
+    std::int64_t first = 0;
+    std::int64_t last = 0;
+
+    bool operator==(const NumberBand&) const = default;
+};
+
 // Which siblings a device has to reckon with; an empty member stands for any.
 struct DeviceKind {
     std::optional<std::int32_t> hwType{};
     std::optional<std::int32_t> ioType{};
+    // Only those whose numeric address lies there, as the registers of one Modbus table.
+    std::optional<NumberBand> numbers{};
 
     bool Includes(const DeviceRow& device) const;
     bool operator==(const DeviceKind&) const = default;

@@ -1,5 +1,6 @@
 // The rule of devices: automatic addresses, the value type of a Modbus register, and who may not stand beside whom.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/records/basic_type.h"
@@ -79,7 +80,8 @@ private:
     void AlignAddressColumns();
     void AssignAddress();
     void TypeModbusRegister();
-    std::string ModbusDeviceOptions();
+    const std::string& ModbusDeviceOptions();
+    NumberBand RegisterTable(std::int32_t address);
     void CheckExclusive();
     void CheckAloneOnNode();
     std::string Refusal(Exclusive rule, const DeviceRow& rival);
@@ -93,6 +95,7 @@ private:
     ChangedRecord& record_;
     DeviceRow device_ = DeviceOf(record_);
     const ObjectTitle node_ = packet_.TitleOf(kNodes, device_.nodeId);
+    std::optional<std::string> modbusOptions_;  // read once, when asked for
 };
 
 void DeviceChange::Run() {
@@ -143,6 +146,9 @@ void DeviceChange::AssignAddress() {
         .start = byText ? SplitAddress(device_.sIndex, device_.nIndex) : DeviceAddress{.number = device_.nIndex}};
     if (mode == KindFromNewest || mode == KindFromOwn) search.kind = OwnKind();
     if (mode == DirectionFromNewest || mode == DirectionFromOwn) search.kind = OwnDirection();
+    // A register stays in the table that its first digit names: counting on from an input register would make a
+    // holding register read the input register's table.
+    if (device_.hwType == kModbusReadRegister && !byText) search.kind.numbers = RegisterTable(device_.nIndex);
 
     DeviceFamily& siblings = packet_.Devices().SiblingsOf(device_);
     const bool fromNewest = mode == KindFromNewest || mode == DirectionFromNewest || mode == AllFromNewest;
@@ -168,10 +174,18 @@ void DeviceChange::TypeModbusRegister() {
     }
 }
 
-std::string DeviceChange::ModbusDeviceOptions() {
+// The addresses of the table that `address` lies in: with five digits, 40001 lies in 40000 to 49999.
+NumberBand DeviceChange::RegisterTable(std::int32_t address) {
+    const std::int64_t size = RegisterClassSize(ModbusDeviceOptions());
+    const std::int64_t first = address / size * size;
+    return {.first = first, .last = first + size - 1};
+}
+
+const std::string& DeviceChange::ModbusDeviceOptions() {
+    if (modbusOptions_) return *modbusOptions_;
     auto owner = packet_.Devices().Read(device_.parentId);
     if (owner && owner->hwType == kModbusRegisterGroup) owner = packet_.Devices().Read(owner->parentId);
-    return owner && owner->hwType == kModbusRtuDevice ? owner->options : std::string{};
+    return modbusOptions_.emplace(owner && owner->hwType == kModbusRtuDevice ? owner->options : std::string{});
 }
 
 void DeviceChange::CheckExclusive() {

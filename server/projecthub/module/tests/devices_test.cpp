@@ -121,6 +121,31 @@ TEST_F(Devices, ModbusRegistersAreTypedByTheirAddress) {
     }
 }
 
+// A new register counts on within the table of its first digit: after an input register, a holding register starts at
+// 40001 and not next to it. Reads and writes of one table share their addresses.
+TEST_F(Devices, ARegisterFindsItsFreeAddressInItsOwnTable) {
+    struct Case {
+        std::string options;
+        int coil, discrete, input, holding;  // the first address of each table
+    };
+    for (const Case& mode : {Case{"", 1, 10001, 30001, 40001}, Case{"AddrMode=6", 1, 100001, 300001, 400001}}) {
+        const int unit = Add(kNoParent, {{"HW_TYPE", 13}, {"OPTIONS", mode.options}});
+        const std::pair<int, int> made[] = {{mode.input, 1},   {mode.holding, 1}, {mode.holding, 1},
+                                            {mode.input, 1},   {mode.coil, 1},    {mode.discrete, 1},
+                                            {mode.holding, 2}, {mode.coil, 2},    {mode.holding, 2}};
+        for (const auto& [address, ioType] : made) {
+            Columns row = Numbered(unit, 3, address, 1, ioType);
+            row.Set("HW_TYPE", 1100);
+            project.Insert("CFG_DEVICES", row);
+        }
+        const auto at = [](int first, int step) { return std::to_string(first + step); };
+        EXPECT_THAT(Children(unit, "N_INDEX"), ElementsAre(at(mode.input, 0), at(mode.holding, 0), at(mode.holding, 1),
+                                                           at(mode.input, 1), at(mode.coil, 0), at(mode.discrete, 0),
+                                                           at(mode.holding, 0), at(mode.coil, 0), at(mode.holding, 1)))
+            << mode.options;
+    }
+}
+
 TEST_F(Devices, EachKindOfExclusivenessRefusesATwin) {
     const std::pair<int, std::string> cases[] = {
         {1, "Узел \"plc\" может иметь только одно устройство ввода-вывода \"kind\""_cp},
