@@ -622,7 +622,9 @@ void TProgramItem::Assign(const TDataSet& rows) {
     SetItemName(TextOf(rows, "PROGRAM_NAME"));
     SetItemDescription(TextOf(rows, "DESCRIPTION"));
     language_ = IntegerOf(rows, "SRC_LANG");
-    SetFlags(HasField(rows, "F_DISABLED") && IntegerOf(rows, "F_DISABLED") != 0 ? 1 : 0);
+    if (const std::optional<bool> off = BindingSwitch(rows, nodeLink_ ? GetNodeItem() : nullptr)) {
+        SetFlags(*off ? (flags_ | 1) : (flags_ & ~1));
+    }
     if (TProgram* const program = GetEditedProgram(); program != nullptr && program->GetProgramName() != ItemName()) {
         program->SetProgramName(ItemName());
         editor_->SetCaption(ItemName());

@@ -605,10 +605,12 @@ void TSchemeItem::Assign(const TDataSet& rows) {
     SetItemDescription(TextOf(rows, "DESCRIPTION"));
     SetSchemeType(IntegerOf(rows, "SCHEME_TYPE"));
     templateId_ = IntegerOf(rows, "TEMPLATE_ID");
-    const std::uint8_t flags = HasField(rows, "F_DISABLED") && IntegerOf(rows, "F_DISABLED") != 0 ? 1 : 0;
-    const bool changed = ((flags ^ flags_) & 1) != 0;
-    flags_ = flags;
-    if (changed) Changed(false);
+    if (const std::optional<bool> off = BindingSwitch(rows, nodeLink_ ? GetNodeItem() : nullptr)) {
+        const std::uint8_t flags = *off ? (flags_ | 1) : (flags_ & ~1);
+        const bool changed = flags != flags_;
+        flags_ = flags;
+        if (changed) Changed(false);
+    }
     if (TDesignScheme* const scheme = GetDesignerScheme(); scheme != nullptr && scheme->UnitName() != ItemName()) {
         scheme->SetUnitName(ItemName());
         designer_->SetCaption(ItemName());

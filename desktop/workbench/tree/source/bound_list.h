@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "desktop/common/client/server_callback.h"
@@ -34,6 +35,17 @@ struct BoundListSteps {
     // After the record of that id left the list; nothing when empty.
     std::function<void(std::int32_t id)> deleted = {};
 };
+
+// Whether a row switches its record off on a node, or nothing when it does not tell: only a row of the bindings does,
+// and for the item of a node's list (`node` its node item, else null) only the row of that node. A rename or a save
+// reports the program's or the scheme's own record, which has no switch, and one node's binding is not another's.
+inline std::optional<bool> BindingSwitch(const TDataSet& rows, const TWorkbenchTreeItem* node) {
+    if (rows.FindField("F_DISABLED") == nullptr) return std::nullopt;
+    if (node != nullptr && rows.FindField("NODE_ID") != nullptr && IntegerOf(rows, "NODE_ID") != node->ItemId()) {
+        return std::nullopt;
+    }
+    return IntegerOf(rows, "F_DISABLED") != 0;
+}
 
 inline void ReloadBoundList(TWorkbenchListItem& list) {
     list.LoadItems(false, true, false);

@@ -7,6 +7,7 @@
 #include "desktop/workbench/tree/module/tree_module.h"
 #include "desktop/workbench/tree/nodes/node_items.h"
 #include "desktop/workbench/tree/programs/program_items.h"
+#include "desktop/workbench/tree/schemes/scheme_items.h"
 #include "desktop/workbench/tree/tests/tree_fixture.h"
 #include "platform/components/component.h"
 
@@ -61,6 +62,41 @@ protected:
     static Command On(std::string_view className, TWorkbenchTreeItem& item) {
         return {CreateTreeAction(className), ItemTarget(item)};
     }
+
+    // The state is the binding's on each node: what changes the object's own record, a rename or a compile, leaves it.
+    template <class Item, class List>
+    void SwitchesFollowTheBindingOfTheirNode(TAggrItem& folder, std::int32_t id, std::string_view disable,
+                                             std::string_view enable) {
+        TVelServerModule& module = *folder.GetServerModule();
+        for (const std::int32_t nodeId : {node, other}) {
+            if constexpr (std::is_same_v<Item, TProgramItem>) {
+                module.SetProgramNode(id, nodeId);
+            } else {
+                module.SetSchemeNode(id, nodeId);
+            }
+        }
+        const auto bound = [&](std::int32_t nodeId) {
+            TNodeItem* const nodeItem = ChildOf<TNodeItem>(*ChildOf<TNodeListItem>(*folder.GetProjectItem()), nodeId);
+            List* const list = nodeItem != nullptr ? ChildOf<List>(*nodeItem) : nullptr;
+            return list != nullptr ? ChildOf<Item>(*list, id) : nullptr;
+        };
+        Item* const item = bound(node);
+        Item* const elsewhere = bound(other);
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(elsewhere, nullptr);
+        const auto shown = [&](Item& of) { return std::pair{On(disable, of).Shows(), On(enable, of).Shows()}; };
+        EXPECT_EQ(shown(*item), std::pair(true, false));
+        item->SetEnabled(true);
+        EXPECT_EQ(shown(*item), std::pair(false, true));
+        EXPECT_EQ(shown(*elsewhere), std::pair(true, false));
+        elsewhere->RenameItem("Renamed");
+        EXPECT_EQ(shown(*item), std::pair(false, true));
+        EXPECT_EQ(item->GetOverlayIndex(), 1);
+        EXPECT_EQ(shown(*elsewhere), std::pair(true, false));
+        item->SetEnabled(false);
+        EXPECT_EQ(shown(*item), std::pair(true, false));
+    }
+    std::int32_t node = 0, other = 0;  // the two nodes the object is bound to
 };
 
 TEST_F(ObjectActions, ASchemeOnAChosenTemplateAsksForItAndACancelMakesNone) {
@@ -118,21 +154,20 @@ TEST_F(ObjectActions, PointsAndEventsAreLinkedIntoAFolderAndMadeBesideAPointOrAP
 }
 
 TEST_F(ObjectActions, OfAProgramsOnOffPairOnlyTheEntryThatChangesItShows) {
-    const std::int32_t node = project.AddNode("plc");
+    node = project.AddNode("plc");
+    other = project.AddNode("hmi");
     TAggrItem& folder = Folder();
-    TVelServerModule& module = *folder.GetServerModule();
     const std::int32_t id = folder.NewProgram(3, "Pump")->ItemId();
-    module.SetProgramNode(id, node);
-    TNodeItem* const nodeItem = ChildOf<TNodeItem>(*ChildOf<TNodeListItem>(*folder.GetProjectItem()), node);
-    ASSERT_NE(nodeItem, nullptr);
-    auto* const program = ChildOf<TProgramItem>(*ChildOf<TProgramListItem>(*nodeItem), id);
-    ASSERT_NE(program, nullptr);
-    const auto shown = [&] {
-        return std::pair{On("TProgramDisable", *program).Shows(), On("TProgramEnable", *program).Shows()};
-    };
-    EXPECT_EQ(shown(), std::pair(true, false));
-    program->SetEnabled(true);
-    EXPECT_EQ(shown(), std::pair(false, true));
+    SwitchesFollowTheBindingOfTheirNode<TProgramItem, TProgramListItem>(folder, id, "TProgramDisable",
+                                                                        "TProgramEnable");
+}
+
+TEST_F(ObjectActions, OfASchemesOnOffPairOnlyTheEntryThatChangesItShows) {
+    node = project.AddNode("plc");
+    other = project.AddNode("hmi");
+    TAggrItem& folder = Folder();
+    const std::int32_t id = folder.NewScheme(0, "Mimic")->ItemId();
+    SwitchesFollowTheBindingOfTheirNode<TSchemeItem, TSchemeListItem>(folder, id, "TSchemeDisable", "TSchemeEnable");
 }
 
 }  // namespace
