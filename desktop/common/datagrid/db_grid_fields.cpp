@@ -364,10 +364,11 @@ void TCustomDBGridView::FlushEditor() {
         throw;
     } catch (const std::exception& error) {
         AlignCursorToRecord(true);
+        // Set before the handler runs, which may tell of the refusal in a box of its own.
+        refusedEntry_ = entry;
         TDBGridDataAction action = TDBGridDataAction::gdaFail;
         FireUpdateError(error, action);
         if (action != TDBGridDataAction::gdaFail) Abort();
-        refusedEntry_ = entry;
         throw;
     }
     FireFieldUpdated(*field);

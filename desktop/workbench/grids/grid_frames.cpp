@@ -750,11 +750,18 @@ TDataDBGridView* MakeProjectGrid(GridFrame frame) {
     };
     grid->OnDataUpdateError = [grid](TObject&, const std::exception& error, TDBGridDataAction& action) {
         TDataTreeItem* const item = grid->ShownItem();
-        // Refused input keeps the editor open with its text; only a refused write ends the edit.
-        if (item == nullptr || dynamic_cast<const EDataSetError*>(&error) != nullptr) return;
-        if (TDataSet* const rows = grid->DataSet(); rows != nullptr && rows->IsEditing()) rows->Cancel();
-        if (TDataTreeSource* const source = item->GetItemSource())
+        if (item == nullptr) return;
+        TDataTreeSource* const source = item->GetItemSource();
+        // Refused input is told as it stands, not as a fault of the program, and keeps the editor open with its
+        // text; only a refused write ends the edit.
+        if (dynamic_cast<const EDataSetError*>(&error) != nullptr) {
+            if (source == nullptr) return;
             source->ErrorFmt("%s."_cp, std::string{error.what()});
+            action = TDBGridDataAction::gdaAbort;
+            return;
+        }
+        if (TDataSet* const rows = grid->DataSet(); rows != nullptr && rows->IsEditing()) rows->Cancel();
+        if (source != nullptr) source->ErrorFmt("%s."_cp, std::string{error.what()});
         action = TDBGridDataAction::gdaAbort;
         // After the message box has given the window back.
         if (ControlHost* const host = ControlHost::Of(*grid)) {

@@ -22,6 +22,7 @@
 #include "desktop/common/datagrid/tree/tree_grid_view.h"
 #include "desktop/common/datatree/views/list_view.h"
 #include "desktop/common/datatree/views/tree_view.h"
+#include "desktop/common/messages/message_boxes.h"
 #include "desktop/common/runtime_names/core_binding.h"
 #include "desktop/designer/editor/designer.h"
 #include "desktop/designer/inspector/object_inspector.h"
@@ -303,6 +304,58 @@ TEST_F(TreeWindow, AUnitsRegistersShowInTheDevicesGridAndAnEditedCellReachesTheS
     EXPECT_EQ(Lines(project, "SELECT DESCRIPTION FROM CFG_DEVICES WHERE DEVICE_ID = " + std::to_string(reg)),
               std::vector<std::string>{"уровень"_cp});
     EXPECT_TRUE(messageBoxes.empty()) << messageBoxes.front().text;
+}
+
+// A name that a coded cell has no value for is refused with its own message, as the workbench shows any other
+// refused entry, and the editor keeps it for the user to mend.
+TEST_F(TreeWindow, ATextThatACodedCellCannotTakeIsRefusedAndStaysInTheEditor) {
+    const std::int32_t hall = project.Insert("CFG_AGGRS", {{"AGGR_NAME", "Цех"_cp}});
+    const std::int32_t point = project.AddPoint("VALVE", {{"AGGR_ID", hall}, {"IO_TYPE", 3}});
+    // The handler of the workbench for what reaches it.
+    SetExceptionHook([](const std::exception& error) { ShowUnexpectedError(error); });
+    const ScopeExit unhook{[] { SetExceptionHook({}); }};
+    TMainForm window{MainFormPaths{}};
+    ASSERT_TRUE(ShowWithProject(window));
+    TDataTreeView& tree = window.ProjectTreeView(0);
+    using enum TDataTreeFindOption;
+    TTreeNode* at = tree.FindNode(nullptr, std::int32_t{item_type::kAggrList}, TDataTreeFindParam::fpItemType,
+                                  {foLoadItems, foDown, foExpand, foSelect});
+    ASSERT_NE(at, nullptr);
+    at = tree.FindNode(at, std::string{"Цех"_cp}, TDataTreeFindParam::fpItemName, {foLoadItems, foDown, foExpand});
+    ASSERT_NE(at, nullptr);
+    ASSERT_NE(tree.FindNode(at, std::int32_t{item_type::kPointList}, TDataTreeFindParam::fpItemType,
+                            {foLoadItems, foDown, foExpand, foSelect}),
+              nullptr);
+    tree.setFocus();
+    QStackedWidget& explorer = window.ExplorerNotebook();
+    TDataDBGridView* grid = nullptr;
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        auto* const host = dynamic_cast<ControlHost*>(explorer.currentWidget());
+        grid = host != nullptr ? dynamic_cast<TDataDBGridView*>(host->Control()) : nullptr;
+        return explorer.currentIndex() == kPointsPage && grid != nullptr && grid->DataSet() != nullptr &&
+               grid->DataSet()->RecordCount() == 1;
+    }));
+    const int wanted = ColumnOf(FrameTable(GridFrame::Points), "IO_TYPE");
+    int ioType = -1;
+    for (int column = 0; column < grid->ColumnCount(); ++column) {
+        if (grid->GetColumn(column).Tag() == wanted) ioType = column;
+    }
+    ASSERT_GE(ioType, 0);
+    grid->SetFocus();
+    grid->SetCursorCell({ioType, 0});
+    grid->SetCursorSelected(true);
+    TypeText("Valve set-point");
+    ASSERT_TRUE(grid->EditorHasFocus());
+    PressKey(TKey::Return);
+    ASSERT_EQ(messageBoxes.size(), 1U);
+    EXPECT_EQ(messageBoxes.front().text,
+              "\"Valve set-point\" - недопустимое значение для поля \"Тип ввода-вывода\"."_cp);
+    EXPECT_EQ(messageBoxes.front().icon, TMessageIcon::Error);
+    EXPECT_TRUE(grid->Editing());
+    ASSERT_NE(grid->Edit(), nullptr);
+    EXPECT_EQ(grid->Edit()->Text(), "Valve set-point");
+    EXPECT_EQ(Lines(project, "SELECT IO_TYPE FROM CFG_POINTS WHERE POINT_ID = " + std::to_string(point)),
+              std::vector<std::string>{"3"});
 }
 
 // Every caption of a menu and its submenus.
