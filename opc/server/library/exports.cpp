@@ -144,6 +144,21 @@ bool IsConfigured(const PlantBinding& binding, int point) {
     return binding.shm.points[static_cast<std::size_t>(point)].pointNo != 0;
 }
 
+// The same for every slot, as one byte each: a read of many points looks here rather than at each point's record,
+// which lies hundreds of bytes from the next one asked. The administrator writes the tables before the stamp, so a
+// list read while a configuration is being switched in is read again once the stamp has changed.
+const std::vector<std::uint8_t>& ConfiguredSlots(PlantBinding& binding) {
+    std::string stamp = binding.shm.header ? ConfigStamp(*binding.shm.header) : std::string{};
+    const auto capacity = static_cast<std::size_t>(binding.Capacity());
+    if (!binding.shm.header || stamp != binding.configuredStamp || binding.configured.size() != capacity) {
+        binding.configured.resize(capacity);
+        for (std::size_t point = 0; point < capacity; ++point)
+            binding.configured[point] = IsConfigured(binding, static_cast<int>(point)) ? 1 : 0;
+        binding.configuredStamp = std::move(stamp);
+    }
+    return binding.configured;
+}
+
 bool UnpackFirst(const LinkPacket& packet, PointRuntime& point) {
     const std::span<const std::byte> bytes = packet.Bytes();
     if (bytes.size() <= sizeof(LinkPacketHeader)) return false;
@@ -378,6 +393,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
         std::vector<int>& askedAt = binding->askedAt;
         asked.clear();
         askedAt.clear();
+        const std::vector<std::uint8_t>& configured = ConfiguredSlots(*binding);
         for (int index = 0; index < count; ++index) {
             const int point = points[index];
             if (point < 0 || point > binding->Capacity() - 1) {
@@ -385,7 +401,7 @@ HRESULT GetPointsData(std::int32_t plant, std::int32_t count, const std::int32_t
                 continue;
             }
             results[index] = OPCSRV_E_NOCONFIG;
-            if (!IsConfigured(*binding, point)) continue;
+            if (configured[static_cast<std::size_t>(point)] == 0) continue;
             asked.push_back(point);
             askedAt.push_back(index);
         }

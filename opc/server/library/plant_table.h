@@ -35,6 +35,10 @@ struct PlantBinding {
     std::vector<PointRuntime> states;
     std::vector<std::uint8_t> changed;
 
+    // Whether each slot holds a configured point, read anew when the configuration changes.
+    std::vector<std::uint8_t> configured;
+    std::string configuredStamp;
+
     // Visible point names by number, rebuilt when the configuration or the info level changes.
     std::unordered_map<std::string, int> visibleByName;
     std::string namesStamp;

@@ -283,6 +283,11 @@ TEST_F(DataLibrary, AFreedSlotIsNeitherReadNorWritten) {
         double value = 0;
         return GetPoint(plant, number, &value, nullptr, nullptr, nullptr, nullptr) == S_OK && value == 3;
     }));
+    // Read among several before as after, so that what the library kept of the configuration is what changes.
+    const std::int32_t before[] = {number};
+    HRESULT served[1] = {};
+    EXPECT_EQ(GetPointsData(plant, 1, before, nullptr, nullptr, nullptr, nullptr, served), S_OK);
+    EXPECT_EQ(served[0], S_OK);
     NodeConfig::Remove(*temp);
     node->Reload(config);
 
