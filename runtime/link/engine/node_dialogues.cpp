@@ -117,15 +117,14 @@ void ControlDialogue::TakeCommit(const NodeCommitPacket& commit) {
     }
     const NodeOrderPacket order = found->second;
     held_.erase(found);
-    if (DtGetUtcTime() > order.deadline) {
+    // The book has it before the task does: a client that lost this connection meanwhile may ask about it on another.
+    if (!book_.Begin(order)) {
         channel.Log().Print(kLogError, "Command %u was committed after its deadline, not carried out", order.ticket);
         return Answer(order.ticket, NodeOrderResult::TooLate);
     }
     // The task gets the deadline too: one that passes the command on to its owner must not give it longer.
-    // The book has it before the task does: a client that lost this connection meanwhile may ask about it on another.
     NodeOrderPacket committed = order;
     committed.header.type = NodePacketType::Commit;
-    book_.Begin(order);
     const int taken = DeliverCommand(Connection(), receiver_, Underlying(NodePacketType::Commit), BytesOf(committed));
     if (taken == kCommitOutcomeUnknown) {
         book_.End(order, NodeOrderResult::Unknown);

@@ -17,15 +17,18 @@ OutcomeBook::OutcomeBook(double since) : since_{since} {}
 
 OutcomeBook::OutcomeBook() : OutcomeBook{DtGetUtcTime()} {}
 
-void OutcomeBook::Begin(const NodeOrderPacket& order) {
+bool OutcomeBook::Begin(const NodeOrderPacket& order) {
     const auto now = std::chrono::steady_clock::now();
     const std::scoped_lock lock{mutex_};
+    const double committed = DtGetUtcTime();
+    if (!(committed <= order.deadline)) return false;  // a NaN deadline too
     Forget(now);
     if (entries_.size() >= kCapacity) {
         since_ = std::max(since_, entries_.front().committed);
         entries_.pop_front();
     }
-    entries_.push_back({.order = order, .at = now, .committed = DtGetUtcTime()});
+    entries_.push_back({.order = order, .at = now, .committed = committed});
+    return true;
 }
 
 void OutcomeBook::End(const NodeOrderPacket& order, NodeOrderResult result) {

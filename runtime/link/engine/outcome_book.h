@@ -23,8 +23,10 @@ public:
     explicit OutcomeBook(double since);
     OutcomeBook();
 
-    // The COMMIT of the order has come, and goes to the task.
-    void Begin(const NodeOrderPacket& order);
+    // The COMMIT of the order has come, and goes to the task; false, with nothing noted, when its deadline has passed.
+    // The deadline is read under the same lock as in Find, so that a command which Find has called never committed is
+    // not carried out after all.
+    [[nodiscard]] bool Begin(const NodeOrderPacket& order);
     // What the task answered: TAKEN, IGNORED or UNKNOWN.
     void End(const NodeOrderPacket& order, NodeOrderResult result);
 

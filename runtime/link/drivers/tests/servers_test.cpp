@@ -244,28 +244,35 @@ TEST(ControlServer, TellsAClientOfProtocolTenOnAnotherConnectionWhatBecameOfACom
 }
 
 // What a server can say of a command: what the task answered, waited for while the task has it; for one it has no
-// entry of, that it was never carried out, unless it started after the command may have been committed.
+// entry of, that it was never carried out once its deadline has passed, unless the book starts after the command may
+// have been committed.
 TEST(OutcomeBook, TellsWhatTheTaskAnsweredAndWhatWasNeverCommitted) {
     const double now = DtGetUtcTime();
     OutcomeBook book{DtIncDateTime(now, -60'000)};
-    const NodeOrderPacket carried = OrderOf(1, 5, DtIncDateTime(now, -1000));
+    const NodeOrderPacket carried = OrderOf(1, 5, DtIncDateTime(now, 300));
     const NodeOrderPacket refused = OrderOf(2, 6, carried.deadline);
-    book.Begin(carried);
+    ASSERT_TRUE(book.Begin(carried));
     book.End(carried, NodeOrderResult::Taken);
-    book.Begin(refused);
+    ASSERT_TRUE(book.Begin(refused));
     book.End(refused, NodeOrderResult::Ignored);
     constexpr std::chrono::milliseconds kNoWait{0};
     EXPECT_EQ(book.Find(QueryOf(carried), kNoWait), NodeOrderResult::Taken);
     EXPECT_EQ(book.Find(QueryOf(refused), kNoWait), NodeOrderResult::Ignored);
-    // The same ticket from another sender, or from this one after its restart, names another command.
+    // The same ticket from another sender, or from this one after its restart, names another command, whose COMMIT
+    // may still come until its deadline.
     const NodeOrderPacket other = OrderOf(1, 5, DtIncDateTime(carried.deadline, 1));
-    EXPECT_EQ(book.Find(QueryOf(other), kNoWait), NodeOrderResult::Ignored);
+    EXPECT_EQ(book.Find(QueryOf(other), kPatience), NodeOrderResult::Ignored);
+
+    // A COMMIT after the deadline is not noted, and is not taken: the book has already said that it never came.
+    const NodeOrderPacket late = OrderOf(4, 8, DtIncDateTime(now, -1000));
+    EXPECT_FALSE(book.Begin(late));
+    EXPECT_EQ(book.Find(QueryOf(late), kNoWait), NodeOrderResult::Ignored);
     OutcomeBook restarted{now};
-    EXPECT_EQ(restarted.Find(QueryOf(carried), kNoWait), NodeOrderResult::Unknown);
+    EXPECT_EQ(restarted.Find(QueryOf(late), kNoWait), NodeOrderResult::Unknown);
 
     // One still with the task is answered once the task has done with it.
-    const NodeOrderPacket pending = OrderOf(3, 7, DtIncDateTime(now, 2000));
-    book.Begin(pending);
+    const NodeOrderPacket pending = OrderOf(3, 7, DtIncDateTime(DtGetUtcTime(), 2000));
+    ASSERT_TRUE(book.Begin(pending));
     auto found = std::async(std::launch::async, [&] { return book.Find(QueryOf(pending), kPatience); });
     EXPECT_EQ(found.wait_for(std::chrono::milliseconds{300}), std::future_status::timeout);
     book.End(pending, NodeOrderResult::Taken);
