@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/queues/direct_queue.h"
 #include "core/records/link_packet.h"
@@ -85,12 +86,13 @@ int ControlDialogue::ProtocolFor(int clientProtocol) {
 }
 
 // The task is asked whether it would take the order: it gets the packet as DIRECT with the type of ORDER, which it
-// only checks. One that comes after its deadline is not even checked: its sender has given it up, or is about to.
+// only checks. One that comes after its deadline is not even checked: its sender has given it up, or is about to. A
+// deadline that is not a time (NaN, infinite) is treated as passed.
 void ControlDialogue::TakeOrder(const NodeOrderPacket& order) {
     PacketChannel& channel = Connection().channel;
     channel.Log().Debug("Received packet %d - ORDER %u, DIRECT command 0x%04X, point/event %d", order.header.type,
                         order.ticket, order.command.code, order.command.number);
-    if (DtGetUtcTime() > order.deadline) {
+    if (!std::isfinite(order.deadline) || DtGetUtcTime() > order.deadline) {
         channel.Log().Print(kLogWarning, "Command %u came after its deadline, refused", order.ticket);
         return Answer(order.ticket, NodeOrderResult::TooLate);
     }

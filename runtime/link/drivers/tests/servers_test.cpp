@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <limits>
 
 #include "core/time/date_time.h"
 #include "runtime/link/drivers/steer3s/steer3s.h"
@@ -171,7 +172,11 @@ TEST(ControlServer, AnswersTheOrdersOfAClientThatAnnouncesThemAndCarriesOutTheCo
     const struct {
         double value, deadline;
         std::string_view outcome;
-    } orders[] = {{1, now + 1, "03000000"}, {2, now + 1, "00000000"}, {1, now - 1, "02000000"}};
+    } orders[] = {{1, now + 1, "03000000"},
+                  {2, now + 1, "00000000"},
+                  {1, now - 1, "02000000"},
+                  // A deadline that is no time at all is none that the task could keep.
+                  {1, std::numeric_limits<double>::quiet_NaN(), "02000000"}};
     std::uint32_t ticket = 40;
     for (const auto& [value, deadline, outcome] : orders) {
         const NodeOrderPacket order{
