@@ -917,31 +917,27 @@ class LinkDrill:
                 self.findings.append(("FAIL", f"{self.owner.name} took {value:g} for point {number} {count} times, "
                                               f"given {times[(number, value)]} times"))
 
-    def unanswered_in_journal(self):
-        """{point number: [when]} of the control room's servers' reports of an undetermined command."""
-        found = {}
+    def room_journal_matches(self, pattern):
+        """The matches of the pattern in the control room's journal, line by line; none while it cannot be read."""
         try:
             journal = self.room.journal()
         except ValueError:
-            return found
-        for line in journal.splitlines():
-            match = UNANSWERED_LINE.match(line)
-            if match:
-                found.setdefault(int(match.group(2)), []).append(utc_seconds(match.group(1)))
+            return []
+        return [match for match in map(pattern.match, journal.splitlines()) if match]
+
+    def unanswered_in_journal(self):
+        """{point number: [when]} of the control room's servers' reports of an undetermined command."""
+        found = {}
+        for match in self.room_journal_matches(UNANSWERED_LINE):
+            found.setdefault(int(match.group(2)), []).append(utc_seconds(match.group(1)))
         return found
 
     def found_in_journal(self):
         """{(point number, value): [(when, what)]} of what the control room found out of undetermined commands."""
         found = {}
-        try:
-            journal = self.room.journal()
-        except ValueError:
-            return found
-        for line in journal.splitlines():
-            match = FOUND_LINE.match(line)
-            if match:
-                key = (int(match.group(3)), float(match.group(2)))
-                found.setdefault(key, []).append((utc_seconds(match.group(1)), match.group(4)))
+        for match in self.room_journal_matches(FOUND_LINE):
+            key = (int(match.group(3)), float(match.group(2)))
+            found.setdefault(key, []).append((utc_seconds(match.group(1)), match.group(4)))
         return found
 
     def judge_found(self, entry, found, carried, figures):
