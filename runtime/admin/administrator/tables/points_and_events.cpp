@@ -107,11 +107,16 @@ void UpdatePoint(PointRecord& point, PointRuntime& runtime, const PointRecord& l
 }
 
 // Another node's event is shown as its owner sends it, and nothing has been sent yet of one that is new here, or that
-// has just been given to that node: it is marked as cut off from its node until its owner's record comes.
+// has just been given to that node: it is marked as cut off from its node until its owner's record comes. One that has
+// just been given to this node is this node's to evaluate, and keeps no such mark.
 void MarkEventOfOtherNode(const EventRecord& event, EventRuntime& runtime, bool ownerChanged,
                           const SegmentHeader& header) {
     const bool otherNode = event.nodeNo != 0 && event.nodeNo != header.nodeNo;
-    if (otherNode && (runtime.time == 0 || ownerChanged)) runtime.pointStatus.Set(PointStatus::NetError);
+    if (otherNode && (runtime.time == 0 || ownerChanged)) {
+        runtime.pointStatus.Set(PointStatus::NetError);
+    } else if (!otherNode && ownerChanged) {
+        runtime.pointStatus.Clear(PointStatus::NetError);
+    }
 }
 
 void UpdateEvent(const TablePointers& work, int no, EventRecord& event, const EventRecord& loaded) {

@@ -175,6 +175,26 @@ TEST_F(TableUpdate, ComputerBDropsWhatIsExclusiveToComputerA) {
     EXPECT_EQ(work_.events[1].eventNo, 0);
 }
 
+// Another node's event is marked until its owner's record comes; one given to this node is this node's to evaluate.
+TEST_F(TableUpdate, AnEventIsMarkedWhileItsOwnerIsAnotherNode) {
+    const auto isMarked = [&](int no) { return work_.eventRuntime[no].pointStatus.Has(PointStatus::NetError); };
+    conf_.events[1] = {.eventNo = 1, .eventId = 101, .idno = 1, .nodeNo = kOtherNode};
+    conf_.events[2] = {.eventNo = 2, .eventId = 102, .idno = 1, .nodeNo = kOwnNode};
+    SwitchIn();
+    EXPECT_TRUE(isMarked(1));
+    EXPECT_FALSE(isMarked(2));
+
+    work_.eventRuntime[1] = {.time = 44000};  // as its owner last sent it, while the link was down
+    work_.eventRuntime[1].pointStatus.Set(PointStatus::NetError);
+    work_.eventRuntime[2].time = 44000;
+    conf_.events[1].nodeNo = kOwnNode;
+    conf_.events[2].nodeNo = kOtherNode;
+    for (const int no : {1, 2}) ++conf_.events[no].idno;
+    SwitchIn();
+    EXPECT_FALSE(isMarked(1)) << "given to this node";
+    EXPECT_TRUE(isMarked(2)) << "given to another node";
+}
+
 TEST_F(TableUpdate, ChainsFollowGroupsAndIndexes) {
     conf_.tasks[1] = {.taskNo = 1, .taskId = 11, .idno = 1, .groupId = TaskGroup::Calc, .waitMode = TaskWaitMode::Soft};
     conf_.tasks[2] = {.taskNo = 2, .taskId = 12, .idno = 1, .groupId = TaskGroup::Input, .groupIndex = 2};
