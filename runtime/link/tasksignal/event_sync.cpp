@@ -203,11 +203,14 @@ void EventSync::Started(int line, bool sameRun) {
     if (!sameRun) connection->vouches = false;
 }
 
+// A server that vouches has sent on this connection all that it had: what this node shows of the peer's events is then
+// their present state even if none of them changed, as when the line went on without it from a peer whose cycle stood.
 void EventSync::Vouched(int line, double vouchedAt) {
     const std::scoped_lock lock{shownMutex_};
     if (PeerConnection* connection = ConnectionOf(line)) {
         connection->vouchedAt = std::max(connection->vouchedAt, vouchedAt);
         connection->vouches = true;
+        connection->sentOn = connection->serial;
     }
 }
 

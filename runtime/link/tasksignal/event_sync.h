@@ -1,9 +1,9 @@
 // The exchange of events. Beside what every synchronisation task does, it marks a peer's events as cut off from their
-// node while what this node shows of them may not be their present state: while the line to the peer has not brought
-// anything since it came up or lags behind the peer, as for the peer's points, and while the event's source point is
-// cut off here. The mark is the NET_ERROR bit of the
-// record's point status, put into HISTORY with the record as it came, so that the queue manager shows it in the table
-// and in the EVENTS queue; it is cleared by the owner's first packet, which is its present state.
+// node while what this node shows of them may not be their present state: while the line to the peer has neither
+// brought anything nor been vouched for since it came up, or lags behind the peer, as for the peer's points, and while
+// the event's source point is cut off here. The mark is the NET_ERROR bit of the record's point status, put into
+// HISTORY with the record as it came, so that the queue manager shows it in the table and in the EVENTS queue; it is
+// cleared by the owner's first packet, which is its present state, or by its server's TEST that vouches for all it had.
 #pragma once
 
 #include <array>

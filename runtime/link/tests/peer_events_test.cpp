@@ -76,5 +76,30 @@ TEST_F(PeerEvents, AreMarkedWhileTheirSourcePointIsCutOff) {
     EXPECT_TRUE(Shown(station).state.Has(EventState::Active));
 }
 
+// The owner sends its present state from its cycle: a line that comes back while the cycle stands goes on without it.
+// Once the owner's server has sent all it had, what the node shows is the present state, though nothing of it changed.
+TEST_F(PeerEvents, AreLiveAgainAfterAHealWhileTheOwnersCycleStoodThoughNothingChanged) {
+    project.OwnNode().environment = std::string{kEnvironment} + "\nHangTime=1000";
+    TestNode plc{WithLinkTasks(project, 1), On(1)};
+    TestNodeOptions options = On(2);
+    options.taskArguments = {{kEventClientKind, "-g 10"}};
+    TestNode station{WithLinkTasks(project, 2), options};
+    plc.Write(level, 60);
+    ASSERT_TRUE(WaitUntil([&] { return Shown(station).state.Has(EventState::Active) && !IsMarked(station); }))
+        << station.Journal();
+
+    hosts[0]->SetConnected(false);
+    ASSERT_TRUE(WaitUntil([&] { return IsMarked(station); })) << station.Journal();
+    HeldProcess held{plc.Administrator().Id()};
+    ASSERT_TRUE(held);
+    hosts[0]->SetConnected(true);
+    ASSERT_TRUE(WaitUntil([&] { return station.Journal().find("No present state") != std::string::npos; },
+                          std::chrono::seconds{60}))
+        << station.Journal();
+    ASSERT_TRUE(held.Continue());
+    EXPECT_TRUE(WaitUntil([&] { return !IsMarked(station); })) << station.Journal();
+    EXPECT_TRUE(Shown(station).state.Has(EventState::Active));
+}
+
 }  // namespace
 }  // namespace velmora
