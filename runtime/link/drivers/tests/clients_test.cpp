@@ -117,6 +117,36 @@ TEST_F(LinkClient, DataClientBackWithTheSameRunAsksForThePresentStateFirst) {
     EXPECT_EQ(double{back.Receive<NodeStartPacket>().lastPacketNo}, 7);
 }
 
+// A TEST is read to its end whatever its length; only one that carries a time tells it to the task.
+TEST_F(LinkClient, DataClientTakesTheTimeOfALongTestAndStaysOnEveryLength) {
+    Listen(8710);
+    static std::mutex mutex;
+    static std::vector<double> vouched;
+    const auto take = [](int, int, ByteView, void*) { return 0; };
+    const auto vouch = [](int, double at, void*) {
+        const std::scoped_lock lock{mutex};
+        vouched.push_back(at);
+    };
+    DataClientLineOptions options{.subscription = {.packetProc = take, .vouchedProc = vouch}};
+    Velda4cCheckLineOptions(0, options);
+    ASSERT_TRUE(dataLine.Open(0, "127.0.0.1", options));
+    const BarePeer peer = Greet(kState);
+    EXPECT_EQ(double{peer.Receive<NodeStartPacket>().lastPacketNo}, kFromPresentState);
+    peer.Send("46000000 08000000");
+    peer.Send("46000000 0C000000 00000000");
+    peer.Send("46000000 10000000 0000000000000040");
+    peer.Send("46000000 10000000 0000000000000000");
+    peer.Send("46000000 18000000 0000000000001040 FFFFFFFFFFFFFFFF");
+    peer.Send(PointsPacket(7, 41));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::scoped_lock lock{mutex};
+        return vouched.size() >= 2;
+    }));
+    EXPECT_TRUE(dataLine.IsUp());
+    const std::scoped_lock lock{mutex};
+    EXPECT_EQ(vouched, (std::vector<double>{2, 4}));
+}
+
 TEST_F(LinkClient, DataClientLeavesANodeOfAnotherProject) {
     OpenDataLine();
     EXPECT_EQ(Greet({.project = "{Q}"}).Receive(1), "");

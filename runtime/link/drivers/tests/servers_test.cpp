@@ -131,6 +131,25 @@ TEST(LinkServers, KeepAliveSendsTestAndDropsASilentClient) {
     EXPECT_TRUE(log.WaitFor("Client timeout (3000 ms)"));
 }
 
+// The data server's TEST tells up to when it had sent all that its queue held, once it has had nothing further.
+TEST(StreamServers, ATestOfTheDataServerCarriesWhenItLastHadSentAll) {
+    Velda4sSetGetPacketProc(NextOfThree, nullptr);
+    const OpenServer data{kData, {.keepAliveTimeout = 2000}};
+    const BarePeer early = BarePeer::Calling(8710);
+    EXPECT_EQ(early.Receive(8), "46 00 00 00 08 00 00 00") << "nothing asked for yet";
+
+    const BarePeer peer = BarePeer::Calling(8710);
+    peer.Send(kInit);
+    EXPECT_THAT(peer.Receive(56), StartsWith("3D 00 00 00 38 00 00 00"));
+    peer.Send("29000000 14000000 0000000000000840 00000000");
+    const double asked = DtGetUtcTime();
+    ASSERT_TRUE(WaitUntil([&] { return Velda4sSendNewData(data.Handle()) == 0 && peer.HasInput(); }));
+    EXPECT_EQ(peer.Receive(8), "46 00 00 00 10 00 00 00");
+    const double vouchedAt = peer.Receive<double>();
+    EXPECT_GE(vouchedAt, asked);
+    EXPECT_LE(vouchedAt, DtGetUtcTime());
+}
+
 TEST(ControlServer, TakesACommandBeforeInitAndDropsWhoSendsARefusedOne) {
     Commands commands;
     Steer4sSetPacketProc(Commands::Take, &commands);
