@@ -126,7 +126,8 @@ bool PointSync::IsCurrent(const Peer& peer) {
 // TCP delivers over a link that loses most packets, or whose delay grows, a late packet every few seconds, and each
 // keeps the connection alive: what the peer had longer ago than the keep-alive is shown as cut off, as after a silent
 // break, until the link has caught up. The peer's time is read against this node's clock, which must be within a second
-// of it for commands as well; a clock that is off errs towards the mark when it is behind the peer's by more.
+// of it for commands as well: a clock behind the peer's shows its values good for that much longer, one ahead marks
+// them sooner.
 bool PointSync::KeepsUp(const Peer& peer, Connection& connection) const {
     connection.keepAliveTimeout = peer.options.link.keepAliveTimeout;
     const bool late = connection.IsLate();
