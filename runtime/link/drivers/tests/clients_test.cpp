@@ -529,6 +529,35 @@ TEST_F(LinkClient, ControlClientAwaitsTheOutcomeOfAnOrderAndResetsTheConnectionW
         ASSERT_EQ(told.wait_for(kPatience), std::future_status::ready);
         EXPECT_EQ(told.get(), std::pair(HexText(BytesOf(command)), kOrderTaken));
     }
+
+    // A server of protocol 9 keeps no outcomes, and would drop a connection that asked: it is not asked, the command
+    // stays in doubt, and the first packet on the connection is the next order.
+    ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+    {
+        const BarePeer committer = Greet({.protocol = 10}, "0A");
+        ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+        EXPECT_EQ(unanswered(committer, true), kOrderUnanswered);
+        EXPECT_TRUE(committer.WaitUntilClosed());
+    }
+    Late doubtful;
+    Steer4cSetLateOutcomeProc(
+        [](int, const DirectCommand& given, int result, void* user) {
+            static_cast<Late*>(user)->told.set_value({HexText(BytesOf(given)), result});
+        },
+        &doubtful);
+    ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
+    {
+        const BarePeer confirming = Greet({.protocol = 9}, "0A");
+        auto told = doubtful.told.get_future();
+        ASSERT_EQ(told.wait_for(kPatience), std::future_status::ready);
+        EXPECT_EQ(told.get(), std::pair(HexText(BytesOf(command)), kOrderUnanswered));
+        ASSERT_TRUE(WaitUntil([&] { return line.IsUp(); }));
+        auto result = order(later);
+        const auto next = confirming.Receive<NodeOrderPacket>();
+        EXPECT_EQ(next.header.type, NodePacketType::Order);
+        confirming.Send(BytesOf(NodeOutcomePacket{.ticket = next.ticket, .result = Ignored}));
+        EXPECT_EQ(result.get(), kOrderIgnored);
+    }
     Steer4cSetLateOutcomeProc(nullptr, nullptr);
 
     ASSERT_TRUE(WaitUntil([&] { return !line.IsUp(); }));
