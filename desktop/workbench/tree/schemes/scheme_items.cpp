@@ -488,7 +488,8 @@ void TSchemeListItem::DeleteSchemes(const TStringList& rows) {
     // The server makes the schemes on deleted templates self-contained; the cache follows without pending edits.
     if (IsTemplate()) DetachSchemesFromTemplates(module, deleted);
     for (const std::int32_t id : deleted) module.PurgeScheme(id);
-    for (const std::int32_t id : deleted) NotifyChange(module, schemes, kSchemeDeleted, 0, id);
+    // One notice for the lot: each list reads its schemes again.
+    NotifyChange(module, schemes, kSchemeDeleted, 0, 0);
 }
 
 void TSchemeListItem::DragOver(TComponent& source, bool& accept) {

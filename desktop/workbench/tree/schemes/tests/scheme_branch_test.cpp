@@ -1,6 +1,7 @@
 // Scheme and template lists over the real project server: schemes on a template in a folder, deleting the template,
 // showing a scheme on a node.
 #include "core/digest/crc.h"
+#include "desktop/common/datagrid/db_grid.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/shapes/rect_text.h"
 #include "desktop/mimic/shapes/shape_classes.h"
@@ -233,6 +234,47 @@ TEST_F(SchemeBranch, DeletingATemplateLeavesItsSchemesSelfContainedWithNothingPe
         ElementsAre("33"));
     EXPECT_EQ(shown->GetFilterText(),
               "(NOT (NODE_ID IS NULL) AND NODE_ID=" + std::to_string(node) + ") AND SCHEME_TYPE=0");
+}
+
+// Deleting several from a list tells the other lists once, and they read their schemes again: the schemes on the
+// deleted templates show no template.
+TEST_F(SchemeBranch, TemplatesDeletedTogetherAreToldOnceAndTheirSchemesLoseThem) {
+    TProjectItem& item = OpenProject();
+    auto* const libraries = ChildOf<TWorkbenchTreeItem>(item, item_type::kLibraries);
+    ASSERT_NE(libraries, nullptr);
+    auto* const templates = ChildOf<TSchemeListItem>(*libraries, item_type::kSchemeList);
+    ASSERT_NE(templates, nullptr);
+    TSchemeItem* const first = templates->NewTemplate("T1");
+    TSchemeItem* const second = templates->NewTemplate("T2");
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    auto* const root = ChildOf<TAggrListItem>(item);
+    ASSERT_NE(root, nullptr);
+    TAggrItem* const folder = root->NewFolder({});
+    ASSERT_NE(folder, nullptr);
+    auto* const onFirst = dynamic_cast<TSchemeItem*>(folder->NewScheme(first->ItemId(), "S1"));
+    auto* const onSecond = dynamic_cast<TSchemeItem*>(folder->NewScheme(second->ItemId(), "S2"));
+    ASSERT_TRUE(onFirst != nullptr && onSecond != nullptr);
+
+    TVelServerModule& module = *item.GetServerModule();
+    std::vector<std::pair<std::int32_t, std::int32_t>> told;
+    module.Callback().OnChange = [&, own = module.Callback().OnChange](auto& sender, const ChangeNotice& notice) {
+        if (notice.changeCode == 163) told.emplace_back(notice.parentId, notice.itemId);
+        own(sender, notice);
+    };
+    auto& rows = *dynamic_cast<TClientDataSet2*>(templates->GetDataSet());
+    TStringList selected;
+    for (const std::int32_t id : {first->ItemId(), second->ItemId()}) {
+        ASSERT_TRUE(rows.Locate("SCHEME_ID", id));
+        selected.Add(BookmarkToStr(rows.GetBookmark()));
+    }
+    answers.push_back(TModalResult::mrYes);
+    templates->DeleteItems(selected);
+    FreeReleasedComponents();
+    EXPECT_THAT(errors, IsEmpty());
+    EXPECT_THAT(told, ElementsAre(std::pair{0, 0}));
+    EXPECT_EQ(templates->GetItemCount(), 0);
+    EXPECT_EQ(onFirst->TemplateId(), 0);
+    EXPECT_EQ(onSecond->TemplateId(), 0);
 }
 
 // Whether the template goes in this workbench or in another one, whose deletion this one has not heard of yet.
