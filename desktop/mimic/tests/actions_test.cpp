@@ -1,12 +1,16 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "desktop/mimic/actions/event_executor.h"
 #include "desktop/mimic/actions/global_actions.h"
+#include "desktop/mimic/actions/point_commands.h"
 #include "desktop/mimic/actions/scheme_actions.h"
 #include "platform/base/string_list.h"
 #include "platform/components/class_builder.h"
+#include "platform/components/text/parser.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/mimic/mimic_host.h"
 
@@ -361,6 +365,52 @@ TEST_F(Actions, LinksFollowTheirGlobalItem) {
     EXPECT_EQ(local.DstPointId(), 13);
     global.Free();
     EXPECT_EQ(local.Link()->global.Get(), nullptr);
+}
+
+// What a scheme commands is read from its stored text: values and statuses sent to a point, by the element whose event
+// sends them or by a global action; a send to a variable, a read of a point and a send without a point command none.
+TEST(SchemePointCommands, AreTheSendsOfItsElementsAndGlobalActionsToPoints) {
+    constexpr std::string_view kText = R"(object Plant: TScheme
+  object GlobalActions1: TVelGlobalActionList
+    object GlobalSendValue1: TGlobalSendValueActionItem
+      DstPointId = 14
+    end
+  end
+  object Slider: TMsTrackBar
+    CurrentValConditions.SrcPointId = 15
+    object OnChangedPosition1: TOnChangedPosEvent
+      object SendSlider: TVelSendElementPositionExecItem
+        DstPointId = 12
+      end
+    end
+  end
+  object Panel1: TMsPanel
+    object Reset: TMsButton
+      object OnButtonClick1: TMsButtonClickEvent
+        object SendStatus: TVelSendStatusExecItem
+          DstPointId = 13
+        end
+        object ToVariable: TVelSendValueExecItem
+          DstKind = skVar
+          DstPointId = 14
+        end
+        object FromPoint: TVelSendValueExecItem
+          SrcPointId = 14
+        end
+      end
+    end
+  end
+end
+)";
+    std::vector<std::tuple<std::string, std::int32_t, std::int32_t>> seen;
+    for (const TSchemePointCommand& command : SchemePointCommands(kText)) {
+        seen.emplace_back(command.sender, command.pointId, command.field);
+    }
+    EXPECT_THAT(seen,
+                testing::ElementsAre(std::tuple{"GlobalSendValue1", 14, kFieldValue},
+                                     std::tuple{"Slider", 12, kFieldValue}, std::tuple{"Reset", 13, kFieldStatus}));
+    EXPECT_TRUE(SchemePointCommands("").empty());
+    EXPECT_THROW(SchemePointCommands("object Plant: TScheme\n  object"), EParserError);
 }
 
 // Constants are stored in one form whatever the desktop's decimal separator; the user sees and types his own.

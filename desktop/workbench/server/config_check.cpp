@@ -7,6 +7,10 @@
 
 #include "core/text/strings.h"
 #include "desktop/common/runtime_names/type_conversion.h"
+#include "desktop/iec/model/units/program.h"
+#include "desktop/iec/model/units/program_text.h"
+#include "desktop/iec/model/units/shared_points.h"
+#include "desktop/mimic/actions/point_commands.h"
 #include "desktop/workbench/server/record_rules.h"
 #include "desktop/workbench/server/server_module.h"
 #include "platform/base/format.h"
@@ -32,6 +36,7 @@ constexpr std::int32_t kLastRegister = 65535, kLastDoubleRegister = 65534;
 constexpr std::int32_t kDint = 2, kInt = 4, kReal = 5, kBool = 1;
 constexpr std::int32_t kReturnToNormal = 1, kBitSet = 15, kBitClear = 16;
 constexpr double kWhole = 100;
+constexpr std::int32_t kValueField = 44, kStatusField = 43;
 
 constexpr TIdentMapEntry kNodeTypes[] = {{1, "Контроллер"_cp},
                                          {2, "АРМ Оператора"_cp},
@@ -114,6 +119,26 @@ bool RawRegisterInDefaultRange(const CheckPoint& point, const CheckDevice& devic
            point.daType <= kReal && point.euMin == kNewPointEuMin && point.euMax == kNewPointEuMax;
 }
 
+// A point field as one key.
+std::int64_t FieldKey(std::int32_t pointId, std::int32_t field) {
+    return (static_cast<std::int64_t>(pointId) << 32) | static_cast<std::uint32_t>(field);
+}
+
+// A command that reaches a point which a program writes is undone by the program in the same cycle: the program
+// writes its variable back into the point at the end of every run, whether it assigned it or not.
+struct Overwritten {
+    std::string_view byScheme, byDevice;
+};
+constexpr Overwritten kValueOverwritten{
+    "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Мнемосхема \"%s\" (элемент \"%s\") подает команды на точку, значение которой "
+    "записывает программа \"%s\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp,
+    "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Устройство \"%s\" принимает команды для точки, значение которой записывает "
+    "программа \"%s\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp};
+constexpr Overwritten kStatusOverwritten{
+    "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Мнемосхема \"%s\" (элемент \"%s\") подает команды на точку, статус которой "
+    "записывает программа \"%s\". Программа в том же цикле запишет в точку свой статус, и команда не подействует."_cp,
+    ""};
+
 bool SameAddress(const std::string& a, const std::string& b) {
     return !a.empty() && !b.empty() && EqualsNoCase(a, b);
 }
@@ -174,6 +199,13 @@ private:
     void CheckArchives();
     void CheckEvents();
     void CheckUsers() { Write("Проверка пользователей..."_cp); }
+    void CollectProgramWrites(const std::unordered_set<std::int32_t>& running);
+    void CheckCommandedByDevices();
+    void CheckCommandedBySchemes();
+    const std::string* WritingProgram(std::int32_t pointId, std::int32_t field) const {
+        const auto found = programWrites_.find(FieldKey(pointId, field));
+        return found == programWrites_.end() ? nullptr : &found->second;
+    }
 
     const CheckNode* NodeOf(std::int32_t id) const { return Find(nodes_, nodeIndex_, id); }
     const CheckDevice* DeviceOf(std::int32_t id) const { return Find(devices_, deviceIndex_, id); }
@@ -229,6 +261,8 @@ private:
     std::vector<CheckPoint> points_;
     std::unordered_map<std::int32_t, std::size_t> nodeIndex_, deviceIndex_, pointIndex_, catalogueIndex_;
     std::unordered_set<std::int64_t> nodeTasks_;
+    // The point fields that the programs running on a node write, each with the first program's name.
+    std::unordered_map<std::int64_t, std::string> programWrites_;
 };
 
 bool ConfigurationCheck::Run() {
@@ -847,9 +881,11 @@ void ConfigurationCheck::CheckPrograms() {
     Write("Проверка программ..."_cp);
     std::unordered_map<std::int32_t, std::int32_t> firstNode;  // PROGRAM_ID to the node of its first binding
     std::unordered_set<std::int32_t> nodesWithPrograms;
+    std::unordered_set<std::int32_t> running;  // switched on at some node
     for (TClientDataSet2& rows = Walk("CFG_PROGRAM_NODE"); !rows.Eof(); rows.Next()) {
         firstNode.emplace(rows.FieldByName("PROGRAM_ID").AsInteger(), rows.FieldByName("NODE_ID").AsInteger());
         nodesWithPrograms.insert(rows.FieldByName("NODE_ID").AsInteger());
+        if (GetFieldAsInteger(rows, "F_DISABLED", 0) == 0) running.insert(rows.FieldByName("PROGRAM_ID").AsInteger());
     }
     for (TClientDataSet2& rows = Walk("CFG_PROGRAMS"); !rows.Eof(); rows.Next()) {
         const std::string name = rows.FieldByName("PROGRAM_NAME").AsString();
@@ -880,6 +916,68 @@ void ConfigurationCheck::CheckPrograms() {
                     "ПРЕДУПРЕЖДЕНИЕ: Узел \"%s\" - Задача \"%s\" (%s) отсуствует в списке задач узла. Добавьте задачу "
                     "в список, чтобы включить исполнение программ на этом узле."_cp);
     }
+    CollectProgramWrites(running);
+    CheckCommandedByDevices();
+}
+
+// A program whose text cannot be read is left out here; compiling it tells why.
+void ConfigurationCheck::CollectProgramWrites(const std::unordered_set<std::int32_t>& running) {
+    for (TClientDataSet2& rows = Walk("CFG_PROGRAMS"); !rows.Eof(); rows.Next()) {
+        if (!running.contains(rows.FieldByName("PROGRAM_ID").AsInteger())) continue;
+        TSeveralVarsPoints written;
+        try {
+            const Owned<TProgram> program = NewOwned<TProgram>();
+            ProgramFromText(*program, rows.FieldByName("SRC").AsString());
+            program->CollectSharedPoints(written);
+        } catch (const std::exception&) {
+            continue;
+        }
+        const std::string name = rows.FieldByName("PROGRAM_NAME").AsString();
+        for (int i = 0; i < written.GetCount(); ++i) {
+            const TSeveralVarsPoint& point = written.GetItem(i);
+            programWrites_.try_emplace(FieldKey(point.pointId, point.pointField), name);
+        }
+    }
+}
+
+// The registers and objects through which the masters of a data server command a point: a device of the servers
+// that receives (IO_TYPE 1) and that the point takes as its input device.
+void ConfigurationCheck::CheckCommandedByDevices() {
+    for (const CheckPoint& point : points_) {
+        const CheckDevice* const device = point.deviceId != 0 ? DeviceOf(point.deviceId) : nullptr;
+        if (device == nullptr || device->ieType != kServerDevices || device->ioType != kInput) continue;
+        if (const std::string* const program = WritingProgram(point.pointId, kValueField)) {
+            Warning(kValueOverwritten.byDevice, point.name, DevicePath(device->deviceId), *program);
+        }
+    }
+}
+
+// Only the schemes themselves: a template's elements are part of the whole text of every scheme made from it.
+void ConfigurationCheck::CheckCommandedBySchemes() {
+    if (programWrites_.empty()) return;
+    for (TClientDataSet2& rows = Walk("CFG_SCHEMES"); !rows.Eof(); rows.Next()) {
+        if (GetFieldAsInteger(rows, "SCHEME_TYPE", 0) != 0) continue;
+        const TField* const whole = rows.FindField("COMPLETE_SRC");
+        const std::string text =
+            whole != nullptr && !whole->AsString().empty() ? whole->AsString() : rows.FieldByName("SRC").AsString();
+        std::vector<TSchemePointCommand> commands;
+        try {
+            commands = SchemePointCommands(text);
+        } catch (const std::exception&) {
+            continue;
+        }
+        const std::string scheme = rows.FieldByName("SCHEME_NAME").AsString();
+        std::unordered_set<std::string> told;
+        for (const TSchemePointCommand& command : commands) {
+            const std::string* const program = WritingProgram(command.pointId, command.field);
+            if (program == nullptr) continue;
+            if (!told.insert(command.sender + '\n' + std::to_string(FieldKey(command.pointId, command.field))).second) {
+                continue;
+            }
+            const Overwritten& texts = command.field == kStatusField ? kStatusOverwritten : kValueOverwritten;
+            Warning(texts.byScheme, PointName(command.pointId), scheme, command.sender, *program);
+        }
+    }
 }
 
 void ConfigurationCheck::CheckSchemes() {
@@ -894,6 +992,7 @@ void ConfigurationCheck::CheckSchemes() {
                     "ПРЕДУПРЕЖДЕНИЕ: Узел \"%s\" - Задача \"%s\" (%s) отсуствует в списке задач узла. Добавьте задачу "
                     "в список, чтобы включить отображение мнемосхем на этом узле."_cp);
     }
+    CheckCommandedBySchemes();
 }
 
 void ConfigurationCheck::CheckArchives() {

@@ -1,5 +1,6 @@
 // The configuration check of a project built with known faults writes the text kept beside this test.
 #include "desktop/workbench/server/tests/module_fixture.h"
+#include "platform/base/format.h"
 #include "platform/os/embedded_file.h"
 
 namespace velmora {
@@ -206,6 +207,73 @@ TEST_F(ModuleTest, RawRegisterInTheNewPointRangeGetsAHint) {
                             "\"ТЕ мин.\" и \"ТЕ макс.\" диапазон значений регистра или задайте \"АЦП-ТЕ "
                             "преобразование\"."_cp,
                             testing::HasSubstr("\"raw32\""_cp)));
+}
+
+// A program writes its variables back into their points in every cycle, so a command to such a point has no effect:
+// the check names each scheme element and each command register of a data server that commands one, and keeps quiet
+// about points that the program only reads, that a switched-off program writes, or that take no command.
+TEST_F(ModuleTest, CommandsToAPointThatAProgramWritesAreNamed) {
+    std::string output;
+    module.Services.output = [&output](const std::string& line) { output += line + "\n"; };
+    const std::int32_t node = project.AddNode("plc");
+    const std::int32_t valve = project.AddPoint("VALVE", {{"NODE_ID", node}});
+    const std::int32_t level = project.AddPoint("LEVEL", {{"NODE_ID", node}});
+    const std::int32_t spare = project.AddPoint("SPARE", {{"NODE_ID", node}});
+    // A program with one variable of each point: written (access 2 or 3), or only read (1).
+    const auto program = [&](const std::string& name, const std::vector<std::pair<std::int32_t, int>>& bound) {
+        std::string vars;
+        for (std::size_t i = 0; i < bound.size(); ++i) {
+            vars += Format(
+                "      object TGlobalVar\r\n        PointId = %d\r\n        PointField = 44\r\n"
+                "        PointAccess = %d\r\n        TypeNo = 3\r\n        VarName = 'V%d'\r\n      end\r\n",
+                bound[i].first, bound[i].second, static_cast<int>(i));
+        }
+        const std::string text = Format(
+            "object Program: TProgram\r\n  LangType = 3\r\n  SourceText.Strings = (\r\n    'PROGRAM %s'\r\n"
+            "    'END_PROGRAM;')\r\n  SourceFormatVersion = 40001\r\n  ProgramName = '%s'\r\n"
+            "  object TProgramTemplate\r\n    UnitKind = ukUser\r\n    UnitName = '%s'\r\n"
+            "    object TLocalVarList\r\n%s    end\r\n  end\r\nend\r\n",
+            name, name, name, vars);
+        const std::int32_t id = project.Insert("CFG_PROGRAMS", {{"PROGRAM_NAME", name}, {"SRC", text}});
+        project.Insert("CFG_PROGRAM_NODE", {{"PROGRAM_ID", id}, {"NODE_ID", node}});
+        return id;
+    };
+    program("Control", {{valve, 3}, {level, 1}});
+    const std::int32_t off = program("Standby", {{spare, 2}});
+    project.Update("CFG_PROGRAM_NODE", {{"PROGRAM_ID", off}}, {{"F_DISABLED", 1}});
+    const std::string scheme = Format(
+        "object Plant: TScheme\r\n  object Slider: TMsTrackBar\r\n    object OnChangedPosition1: TOnChangedPosEvent\r\n"
+        "      object Send: TVelSendElementPositionExecItem\r\n        DstPointId = %d\r\n      end\r\n"
+        "      object SendLevel: TVelSendElementPositionExecItem\r\n        DstPointId = %d\r\n      end\r\n"
+        "      object SendSpare: TVelSendElementPositionExecItem\r\n        DstPointId = %d\r\n      end\r\n"
+        "    end\r\n  end\r\nend\r\n",
+        valve, level, spare);
+    project.Insert("CFG_SCHEMES",
+                   {{"SCHEME_NAME", "Plant"}, {"SCHEME_TYPE", 0}, {"SRC", scheme}, {"COMPLETE_SRC", scheme}});
+    constexpr std::int32_t kServerPort = 12, kModbusServer = 7101;
+    const std::int32_t port = project.AddDevice(node, kNoParent, kServerPort);
+    const std::int32_t server = project.AddDevice(node, port, kModbusServer, {{"S_INDEX", "Server"}});
+    constexpr std::int32_t kWrittenByMasters = 7142, kReadByMasters = 7127;
+    const std::int32_t commanded = project.AddDevice(node, server, kWrittenByMasters, {{"N_INDEX", 40001}});
+    const std::int32_t shown = project.AddDevice(node, server, kReadByMasters, {{"N_INDEX", 40002}});
+    project.Update("CFG_POINTS", {{"POINT_ID", valve}}, {{"DEVICE_ID", commanded}});
+    project.Update("CFG_POINTS", {{"POINT_ID", level}}, {{"DEVICE_ID", shown}});
+    module.OpenProject();
+    ConfigCheckCounts counts;
+    module.CheckConfiguration(counts);
+    std::vector<std::string> named;
+    for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = output.substr(at, end - at);
+        if (line.find("команда не подействует"_cp) != std::string::npos) named.push_back(line);
+    }
+    EXPECT_THAT(named,
+                testing::ElementsAre(
+                    "ПРЕДУПРЕЖДЕНИЕ: Точка \"VALVE\" - Устройство \"plc\\Сеть Ethernet\\Сервер Modbus TCP (Server)\\"
+                    "Регистр хранения 4X INT\" принимает команды для точки, значение которой записывает программа "
+                    "\"Control\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp,
+                    "ПРЕДУПРЕЖДЕНИЕ: Точка \"VALVE\" - Мнемосхема \"Plant\" (элемент \"Slider\") подает команды на "
+                    "точку, значение которой записывает программа \"Control\". Программа в том же цикле запишет в "
+                    "точку свое значение, и команда не подействует."_cp));
 }
 
 }  // namespace
