@@ -97,6 +97,12 @@ protected:
 
     static bool HasControlLines(TestNode& node) { return node.WaitForJournal("controlmgr: Node \"Node1\" is online"); }
 
+    // The operator's command for the point Setpoint, given on the node with pointview.
+    static ProgramResult GiveSetpoint(TestNode& node, int value) {
+        const ScopedVariable home = node.Enter();
+        return RunProgram({"pointview", node.AdmOption(), "-L", std::to_string(value), "Setpoint"});
+    }
+
     std::optional<VirtualNetwork> network;
     std::vector<const VirtualHost*> hosts;
     NodeConfig project;
@@ -509,10 +515,7 @@ TEST_F(LinkedNodes, ACommandForAPeersPointIsCarriedOutOrReportedNotCarriedOutWhe
     TestNode plc{WithLinkTasks(project, 1), On(1)};
     TestNode station{WithLinkTasks(project, 2), On(2)};
     ASSERT_TRUE(HasControlLines(station)) << station.Journal();
-    const auto give = [&](int value) {
-        const ScopedVariable home = station.Enter();
-        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
-    };
+    const auto give = [&](int value) { return GiveSetpoint(station, value); };
     const ProgramResult carried = give(1);
     EXPECT_EQ(carried.exitCode, 0) << carried.output;
     EXPECT_TRUE(plc.WaitForValue(setpoint, 1)) << plc.Journal();
@@ -549,10 +552,7 @@ TEST_F(LinkedNodes, ACommandWhoseAnswerIsLostIsFoundOutOnceTheLinkIsBack) {
     TestNode plc{WithLinkTasks(project, 1), On(1)};
     TestNode station{WithLinkTasks(project, 2), On(2)};
     ASSERT_TRUE(HasControlLines(station)) << station.Journal();
-    const auto give = [&](int value) {
-        const ScopedVariable home = station.Enter();
-        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
-    };
+    const auto give = [&](int value) { return GiveSetpoint(station, value); };
     ASSERT_EQ(give(1).exitCode, 0) << station.Journal();
     ASSERT_TRUE(plc.WaitForValue(setpoint, 1));
 
@@ -631,10 +631,7 @@ TEST_F(LinkedNodes, ACommandPassedOnToAThirdNodeIsReportedAsItsOwnerEndedIt) {
     TestNode station{WithLinkTasks(stationView, 1), On(1)};
     ASSERT_TRUE(relay.WaitForJournal("controlmgr: Node \"Node3\" is online")) << relay.Journal();
     ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node2\" is online")) << station.Journal();
-    const auto give = [&](int value) {
-        const ScopedVariable home = station.Enter();
-        return RunProgram({"pointview", station.AdmOption(), "-L", std::to_string(value), "Setpoint"});
-    };
+    const auto give = [&](int value) { return GiveSetpoint(station, value); };
     const ProgramResult carried = give(1);
     EXPECT_EQ(carried.exitCode, 0) << carried.output << relay.Journal();
     EXPECT_TRUE(owner.WaitForValue(setpoint, 1)) << owner.Journal();
@@ -672,10 +669,7 @@ TEST_F(LinkedNodes, ACommandPassedOnToAnOwnerThatConfirmsNothingIsReportedNotCon
     ASSERT_TRUE(relay.WaitForJournal("controlmgr: Node \"Node3\" is online")) << relay.Journal();
     ASSERT_TRUE(station.WaitForJournal("controlmgr: Node \"Node2\" is online")) << station.Journal();
 
-    const ProgramResult given = [&] {
-        const ScopedVariable home = station.Enter();
-        return RunProgram({"pointview", station.AdmOption(), "-L", "5", "Setpoint"});
-    }();
+    const ProgramResult given = GiveSetpoint(station, 5);
     EXPECT_EQ(HexText(BytesOf(owner.Receive<NodeDirectPacket>().command)),
               HexText(BytesOf(DirectCommand{
                   .code = DirectCommandCode::SetValue, .mode = kDirectLevel, .number = pointNo, .value = 5})));
