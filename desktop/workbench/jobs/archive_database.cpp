@@ -48,12 +48,7 @@ void CloseArchiveQuietly(TVelServerModule& module) {
 }
 
 void LogInOnProjectForArchive(TVelServerModule& archive, const TVelServerModule& project) {
-    if (project.UserName.empty()) return;
-    RunIgnoringExceptions([&] {
-        const auto server = archive.GetAppServer();
-        server->ProjectList()->Open(project.ProjectGUID());
-        server->ActiveDatabase()->Login(project.LoginName(project.UserName), project.Password);
-    });
+    project.LogInForArchive(archive);
 }
 
 }  // namespace velmora

@@ -27,10 +27,7 @@ bool ConnectNodeForJob(TJobController& wizard, TVelServerModule& module, const s
 // Opens the archive database on the node's server and, when asked, connects to it; a failed connect closes it again.
 bool OpenArchiveForJob(TJobController& wizard, TVelServerModule& module, const ArchiveTarget& archive, bool connect);
 void CloseArchiveQuietly(TVelServerModule& module);
-// Before an archive is made or replaced: the node's server lets a user of another computer do that only with a login,
-// with the right to manage the project, on a project of its own that the archive belongs to. Where the node's server
-// lists the project, the archive's connection logs in on it with the project connection's login; elsewhere nothing
-// happens, and the server decides by itself.
+// Before an archive is made, replaced or updated: the project's `LogInForArchive`.
 void LogInOnProjectForArchive(TVelServerModule& archive, const TVelServerModule& project);
 
 }  // namespace velmora

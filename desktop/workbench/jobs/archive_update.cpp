@@ -66,6 +66,7 @@ bool TArchiveUpdateJob::Prepare(TJobController& wizard) {
     if (archive_ == nullptr) archive_ = &ServerModuleList().FindOrCreate(archive.nodeAddress, archive.archiveGuid);
     archive_->Disconnect(true);
     if (!ConnectNodeForJob(wizard, *archive_, archive.nodeName)) return false;
+    LogInOnProjectForArchive(*archive_, *project_);
     if (!OpenArchiveForJob(wizard, *archive_, archive, true)) return false;
     const auto stop = [this] {
         CloseArchiveQuietly(*archive_);

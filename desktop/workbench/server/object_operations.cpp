@@ -401,6 +401,15 @@ void TVelServerModule::SetSchemeNodes(std::int32_t schemeId, const std::string& 
     SetNodeList("CFG_SCHEMES", "CFG_SCHEME_NODE", "SCHEME_ID", schemeId, nodeIds, 164, kOperatorStationTask);
 }
 
+void TVelServerModule::LogInForArchive(TVelServerModule& archive) const {
+    if (UserName.empty()) return;
+    RunIgnoringExceptions([&] {
+        const auto server = archive.GetAppServer();
+        server->ProjectList()->Open(ProjectGUID());
+        server->ActiveDatabase()->Login(LoginName(UserName), Password);
+    });
+}
+
 std::int32_t TVelServerModule::AttachArchive(std::int32_t nodeId, const std::string& nodeName,
                                              const std::string& params, const std::string& databaseName,
                                              const std::string& driverName, const std::string& archiveGuid,
@@ -409,6 +418,7 @@ std::int32_t TVelServerModule::AttachArchive(std::int32_t nodeId, const std::str
     TVelServerModule& archive = ServerModuleList().FindOrCreate(serverName, archiveGuid);
     const ScopeExit disconnect{[&] { RunIgnoringExceptions([&] { archive.Disconnect(true); }); }};
     archive.ConnectServer(kArchiveServerVersion);
+    LogInForArchive(archive);
     const auto database = archive.OpenDatabase(DB_TYPE_ARCHIVE, driverName, databaseName, params, kNormalAttributes,
                                                archiveName, archiveGuid);
     const ScopeExit close{[&] { archive.CloseDatabase(); }};

@@ -143,6 +143,11 @@ public:
     void Login(bool tryStored, std::int32_t requiredGrantMask);
     // The name under which the server knows the user: the computer's, a backslash and the user's.
     std::string LoginName(const std::string& name) const;
+    // Before an archive of the project is made, replaced, updated or marked as the project's on a node's server: that
+    // server lets a user of another computer change an archive only after a login, with the right to edit the
+    // archives, on a project of its own. Where it lists this project, the archive's connection logs in on it with this
+    // connection's login; elsewhere nothing happens, and the server decides by itself.
+    void LogInForArchive(TVelServerModule& archive) const;
     // Set when the user cancelled the prompt of an opening login, until a login succeeds or ForgetLoginCancel: the
     // project tree then leaves the project closed instead of asking again on each of its own loads.
     bool LoginCancelled() const { return loginCancelled_; }
