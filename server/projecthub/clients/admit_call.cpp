@@ -60,8 +60,8 @@ public:
         switch (rule.who) {
             case Free: return;
             case Reachable: return CheckMayReach(client_, Target(rule.actsOn));
-            case Login: return CheckLogin();
-            case Right: return CheckRight(rule.right, rule.readOnlyToo);
+            case Login: return CheckLogin(rule.archive);
+            case Right: return CheckRight(rule.right, rule.readOnlyToo, rule.archive);
             case OpenDatabase: return CheckOpen();
             case Upload: return CheckUpload();
             case ManageEntry: return CheckManageEntry(in_.Get<std::string>());
@@ -99,12 +99,13 @@ private:
         }
     }
 
-    void CheckLogin() {
-        if (BoundKind() == DB_TYPE_PROJECT) CheckLoggedIn(session_);
-    }
+    void CheckLogin(ArchiveChange archive) { CheckRight(kLoginOnly, /*readOnlyToo=*/false, archive); }
 
-    void CheckRight(std::int32_t right, bool readOnlyToo) {
-        if (BoundKind() != DB_TYPE_PROJECT) return;
+    void CheckRight(std::int32_t right, bool readOnlyToo, ArchiveChange archive = ArchiveChange::Free) {
+        const std::int32_t kind = BoundKind();
+        if (kind == DB_TYPE_ARCHIVE && archive != ArchiveChange::Free && session_.remote)
+            return CheckArchiveOfProject(/*mustBeListed=*/archive == ArchiveChange::OfNamingProject);
+        if (kind != DB_TYPE_PROJECT) return;
         if (readOnlyToo) CheckReadOnly();
         if (right == kLoginOnly) return CheckLoggedIn(session_);
         CheckGrants(session_, right);
@@ -231,11 +232,11 @@ void Decision::CheckReplace() {
     if (listed->identity.type == DB_TYPE_ARCHIVE) CheckArchiveOfProject(/*mustBeListed=*/false);
 }
 
-// The client logged in, with the right to manage it, on a listed project that names the archive among its own,
-// before it opened the archive. A new archive is made before its project names it.
+// The client logged in, with the right to edit the archives, on a listed project that names the archive among its
+// own, before it opened the archive. A new archive is made before its project names it.
 void Decision::CheckArchiveOfProject(bool mustBeListed) const {
     const ProjectLogin& login = session_.projectLogin;
-    if (login.databaseName.empty() || !HasRight(login.rights, kGrantManageProject)) RefuseGrants(session_);
+    if (login.databaseName.empty() || !HasRight(login.rights, kGrantEditArchives)) RefuseGrants(session_);
     const std::optional<DatabaseListEntry> project = hub_.databases.FindByDatabaseName(login.databaseName);
     if (!project || project->identity.type != DB_TYPE_PROJECT) RefuseGrants(session_);
     if (!mustBeListed) return;

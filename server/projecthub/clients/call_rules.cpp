@@ -94,7 +94,7 @@ constexpr MemberRule kMemberRules[] = {
     {Database, 301, "CreateDatabase", Replace, Bound},
     {Database, 302, "Backup", Right, Bound, kGrantManageProject},
     {Database, 303, "Restore", Replace, Bound},
-    {Database, 304, "Update", Right, Bound, kGrantManageProject, true},
+    {Database, 304, "Update", Right, Bound, kGrantManageProject, true, ArchiveChange::OfNamingProject},
     {Database, 305, "Cancel", Free, Own},
     {Database, 318, "Connect", Reachable, Bound},
     {Database, 319, "Disconnect", Free, Own},
@@ -110,14 +110,14 @@ constexpr MemberRule kMemberRules[] = {
     {Database, 324, "InTransaction", Free, Own},
     {Database, 325, "Locked", Free, Own},
     {Database, 326, "InProgress", Free, Own},
-    {Database, 327, "ReportEvent", Login, Bound},
+    {Database, 327, "ReportEvent", Login, Bound, 0, false, ArchiveChange::OfProject},
     {Database, 307, "GetChangeCount", Reachable, Bound},
     {Database, 328, "UserName", Free, Own},
     {Database, 328 + kPropertyPut, "UserName put", Free, Own},
     {Database, 329, "Login", Reachable, Bound},
     {Database, 330, "Logout", Free, Own},
     {Database, 331, "Forceupdate", Right, Bound, kGrantEditConfiguration},
-    {Database, 332, "SetVersion", Right, Bound, kGrantManageProject, true},
+    {Database, 332, "SetVersion", Right, Bound, kGrantManageProject, true, ArchiveChange::OfProject},
     {Database, 333, "ConfigID", Free, Own},
     {Database, 333 + kPropertyPut, "ConfigID put", Free, Own},
     {Database, 334, "BeginLoad", Reachable, Bound},
@@ -214,7 +214,7 @@ constexpr std::uint64_t Key(RemoteInterface interface, MemberId member) {
     return std::uint64_t{static_cast<std::uint32_t>(interface)} << 32 | member;
 }
 
-std::string_view WhoText(const MemberRule& rule) {
+std::string_view BaseWhoText(const MemberRule& rule) {
     switch (rule.who) {
         case Free: return "free";
         case Reachable: return "free where it may be reached";
@@ -233,6 +233,16 @@ std::string_view WhoText(const MemberRule& rule) {
         case Notice: return "the notice's row";
     }
     return {};
+}
+
+std::string WhoText(const MemberRule& rule) {
+    std::string text{BaseWhoText(rule)};
+    switch (rule.archive) {
+        case ArchiveChange::Free: break;
+        case ArchiveChange::OfNamingProject: text += "; on an archive, right 4 on a project that names it"; break;
+        case ArchiveChange::OfProject: text += "; on an archive, right 4 on a listed project"; break;
+    }
+    return text;
 }
 
 std::string_view ActsOnText(ActsOn actsOn) {

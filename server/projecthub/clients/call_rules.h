@@ -38,6 +38,11 @@ enum class Who {
     Notice,        // the notice's row
 };
 
+// What a right of the row asks of a client of another computer on an archive: nothing, since an archive is read and
+// loaded by anybody; or, where the member changes the file, the right to edit the archives on a listed project, one
+// that names the archive among its own, or any where the member marks a new archive before its project names it.
+enum class ArchiveChange { Free, OfNamingProject, OfProject };
+
 // What a member acts on, and where its arguments name it.
 enum class ActsOn {
     Server,          // facts about the server
@@ -56,8 +61,9 @@ struct MemberRule {
     std::string_view name;
     Who who;
     ActsOn actsOn;
-    std::int32_t right = 0;    // for Who::Right and Who::Lock
-    bool readOnlyToo = false;  // Who::Right also refuses a project marked read-only
+    std::int32_t right = 0;                       // for Who::Right and Who::Lock
+    bool readOnlyToo = false;                     // Who::Right also refuses a project marked read-only
+    ArchiveChange archive = ArchiveChange::Free;  // Who::Right and Who::Login on an archive, from another computer
 };
 
 // The data-set calls: a change packet for the provider takes `apply`; reading or executing it takes `use`, where it

@@ -26,6 +26,7 @@ INTERFACES = {"IVelAppServer": "app", "IVelProjectList": "projects", "IVelDataba
 IDENTITIES = ["nobody", "viewer", "administrator"]
 TARGETS = ["project", "archive", "inside", "outside"]
 VIEWER, VIEWER_PASSWORD = "Наблюдатель", "viewer"
+ARCHIVIST, LIMITER, OTHER_PASSWORD = "Архивариус", "Ограничитель", "other"  # rights 4 and 1 alone
 READ_ONLY = "Только чтение"
 NOT_MADE = "nothing lies there"
 DB_IN_PROGRESS, DB_UNLOCK, DB_CREATE, DB_DATABASE_TYPE = 326, 316, 301, 306
@@ -99,7 +100,9 @@ class WireMatrix(unittest.TestCase):
         admin = cls.login_as("administrator")
         cls.keepers.append(admin)
         cls.folder = admin.app_call(APP_PROJECTS_DIR).text()
-        cls.add_viewer(admin)
+        cls.add_user(admin, VIEWER, VIEWER_PASSWORD, 0)
+        cls.add_user(admin, ARCHIVIST, OTHER_PASSWORD, 4)
+        cls.add_user(admin, LIMITER, OTHER_PASSWORD, 1)
 
         loose_guid = cls.server.make("Loose", "loose.fdb")
         remover = Client()
@@ -134,16 +137,16 @@ class WireMatrix(unittest.TestCase):
         cls.stored = {name: cls.identity_of(place.path) for name, place in cls.places.items() if place.reachable}
 
     @classmethod
-    def add_viewer(cls, admin):
-        """A user of the project who may log in and holds no right."""
+    def add_user(cls, admin, name, password, mask):
+        """A user of the project who may log in and holds the rights of `mask`."""
         numbers = outputs(admin.execute("PROC_NEW_USER_ID", RECORD_COUNT=1))
         fields = [field("CONFIG_ID", FIELD_INT32, key=True), field("USER_ID", FIELD_INT32, key=True),
                   field("USER_NO", FIELD_INT32), field("USER_TYPE", FIELD_INT32), field("USER_NAME", FIELD_TEXT, 32),
                   field("PASSWD", FIELD_TEXT, 48), field("GRANT_MASK_1", FIELD_INT32)]
-        row = [1, numbers["USER_ID"], numbers["USER_NO"], 1, VIEWER, wire.digest(VIEWER_PASSWORD), 0]
+        row = [1, numbers["USER_ID"], numbers["USER_NO"], 1, name, wire.digest(password), mask]
         failure = admin.apply("CFG_USERS", change_packet(fields, [(KIND_INSERT, [], row)]))
         if failure is not None:
-            raise AssertionError("no viewer: " + failure)
+            raise AssertionError("no user %s: %s" % (name, failure))
 
     @classmethod
     def login_as(cls, identity):
@@ -152,6 +155,8 @@ class WireMatrix(unittest.TestCase):
         client.open(cls.guid)
         if identity == "viewer":
             client.login(VIEWER, VIEWER_PASSWORD)
+        elif identity in ("archivist", "limiter"):
+            client.login(ARCHIVIST if identity == "archivist" else LIMITER, OTHER_PASSWORD)
         elif identity == "administrator":
             client.login(ADMINISTRATOR, cls.server.password)
         return client
@@ -180,6 +185,12 @@ class WireMatrix(unittest.TestCase):
             return place.reachable
         if who == "a login, on a project":
             return bound.reachable and (not_a_project or on_bound)
+        rule, on_archive, archive_rule = who.partition("; on an archive, ")
+        if on_archive:
+            # The archive right on the project that the client logged in on, which names no archive here.
+            if bound.name == "archive":
+                return identity == "administrator" and archive_rule == "right 4 on a listed project"
+            return self.admitted(rule, identity, place, bound)
         if who.startswith("right ") and who.endswith("on a project") or who == "right 1, on a project not read-only":
             return bound.reachable and (not_a_project or right_on_bound)
         if who.startswith("a listed one, or one in the folders"):
@@ -427,7 +438,7 @@ class WireMatrix(unittest.TestCase):
         self.assertIn(NO_RIGHT, self.replace_archive(refused, named))
         refused.close()
         self.name_archive(named)
-        for identity in ["nobody", "viewer"]:
+        for identity in ["nobody", "viewer", "limiter"]:
             client = self.login_as(identity)
             self.assertIn(NO_RIGHT, self.replace_archive(client, named), identity)
             client.close()
@@ -436,6 +447,23 @@ class WireMatrix(unittest.TestCase):
         self.assertIn(NO_RIGHT, self.replace_archive(forgot, named))
         forgot.close()
         self.assertEqual(self.identity_of(named), made)
+
+        # Nor does anybody else update it or mark it anew, which would leave it no archive for its loader.
+        for identity in ["nobody", "viewer", "limiter"]:
+            client = self.login_as(identity)
+            client.open_archive(named)
+            self.assertIn(NO_RIGHT, self.answer(client, "database", 332, False, text("DATABASE_TYPE") + text("1")),
+                          identity)
+            self.assertIn(NO_RIGHT, self.answer(client, "database", 304, False, text("0.0.0")), identity)
+            client.close()
+        self.assertEqual(self.identity_of(named), made)
+
+        # The archive right alone is what the archive wizards ask for, and it is enough.
+        archivist = self.login_as("archivist")
+        self.assertIsNone(self.replace_archive(archivist, named))
+        self.assertIsNone(self.answer(archivist, "database", 332, False, text("DATABASE_TYPE") + text("2")))
+        archivist.close()
+        self.assertEqual(self.identity_of(named)[1], "2")
 
         # What is made is the archive that the list holds there, whatever the client calls its binding.
         replacer = self.login_as("administrator")
