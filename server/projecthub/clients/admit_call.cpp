@@ -170,8 +170,11 @@ private:
         in_.Get<std::int32_t>();
         in_.Get<std::int32_t>();
         const auto sParam = in_.Get<std::string>();
+        // A number that is no notice of the server's is what a client takes for a word of its own about its
+        // connection: "connection lost" to a wizard that follows a job, and the like.
         const NoticeRule* rule = FindNoticeRule(msg);
-        switch (rule ? rule->who : NoticeWho::Free) {
+        if (!rule) RefuseGrants(session_);
+        switch (rule->who) {
             case NoticeWho::Free: return;
             case NoticeWho::ServerOnly: return RefuseGrants(session_);
             case NoticeWho::ServiceOfThisComputer:

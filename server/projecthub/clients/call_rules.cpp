@@ -340,7 +340,7 @@ std::string RulesReference() {
     for (const ProviderRule& rule : kProviderRules) {
         text += Format("| `%s` | %s | %s |\n", rule.name, DemandText(rule.apply), DemandText(rule.use));
     }
-    text += "\nThe notices of `Broadcast`; any other goes through:\n\n| Msg | | Who |\n|---|---|---|\n";
+    text += "\nThe notices of `Broadcast`; any other number is refused:\n\n| Msg | | Who |\n|---|---|---|\n";
     for (const NoticeRule& rule : kNoticeRules) {
         text += Format("| %d | `%s` | %s |\n", rule.msg, rule.name, NoticeText(rule.who));
     }

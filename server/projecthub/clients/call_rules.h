@@ -77,7 +77,7 @@ struct ProviderRule {
 inline constexpr std::int32_t kLoginOnly = -1;
 inline constexpr std::int32_t kNever = -2;  // the provider refuses it by itself
 
-// Broadcast's notices. A notice that has no row of its own goes through as the others do.
+// Broadcast's notices. A number that has no row here is refused.
 enum class NoticeWho { Free, ServerOnly, ServiceOfThisComputer, MarkOfProject };
 
 struct NoticeRule {

@@ -398,6 +398,10 @@ class WireMatrix(unittest.TestCase):
                     continue
                 answer = self.answer(client, interface, member, False, b"")
                 self.assertIn("Member not found", answer or "", "%s %d" % (interface, member))
+        # Nor a notice that has no row: a client takes such a number for a word of its own about its connection.
+        for msg in (0, 11, 101, 102):
+            answer = self.answer(client, "app", 317, False, i32(0) + i32(msg) + i32(0) + i32(0) + text(""))
+            self.assertIn(NO_RIGHT, answer or "went through", msg)
 
     def name_archive(self, path):
         """A node of the project, and a record of an archive of it on the database at `path`."""
