@@ -34,6 +34,15 @@ TEST_F(EventView, AcknowledgesThroughTheControlManager) {
     EXPECT_EQ(ExitCodeIntoHead({"eventview", "-V5", "-l"}), 0);
 }
 
+// Another node's event is marked while this node cannot vouch for it, and it brings only some of its times.
+TEST_F(EventView, MarksAStateCutOffFromItsNodeAndGivesNoTimeThatNoRecordGave) {
+    ExpectRuns({{{"eventview", "Alarm"}, {"Last Inactive:    (Unknown)\n", "Last Ack Time:    (Unknown)\n"}}});
+    const ChildProcess watch{{"eventview", "-V5", "Alarm"}};
+    ASSERT_TRUE(watch.WaitForOutput("[    1]  "));
+    node.Shm().eventRuntime[1].pointStatus.Set(PointStatus::NetError);
+    EXPECT_TRUE(watch.WaitForOutput("NET "));
+}
+
 }  // namespace
 
 }  // namespace velmora
