@@ -119,8 +119,7 @@ void PointSync::AfterPollingPeers() {
 bool PointSync::IsCurrent(const Peer& peer) {
     if (!peer.online || !peer.line) return false;
     Connection* connection = ConnectionOf(peer.line->Handle());
-    return connection && connection->serial != 0 && connection->sentOn == connection->serial &&
-           KeepsUp(peer, *connection);
+    return connection && connection->HasSent() && KeepsUp(peer, *connection);
 }
 
 // TCP delivers over a link that loses most packets, or whose delay grows, a late packet every few seconds, and each
@@ -169,11 +168,8 @@ void PointSync::Publish(int line, int senderNo, std::span<std::byte> packet,
         ReceivedPoint* received = RecordAt(std::span{received_}, pointNo);
         if (received && origins_[pointNo] && origins_[pointNo]->nodeNo == senderNo) *received = point;
     });
-    if (Connection* connection = ConnectionOf(line)) {
-        connection->sentOn = connection->serial;
-        const double madeAt = MadeAt(packet);
-        if (connection->IsLate(madeAt)) MarkCutOff(packet);
-        connection->vouchedAt = std::max(connection->vouchedAt, madeAt);
+    if (Connection* connection = ConnectionOf(line); connection && connection->Receive(MadeAt(packet))) {
+        MarkCutOff(packet);
     }
     putIntoHistory();
 }
@@ -181,20 +177,12 @@ void PointSync::Publish(int line, int senderNo, std::span<std::byte> packet,
 // A line's index is given again only after the line has gone.
 void PointSync::Started(int line, bool sameRun) {
     const std::scoped_lock lock{receivedMutex_};
-    Connection* connection = ConnectionOf(line);
-    if (!connection) return;
-    ++connection->serial;
-    connection->vouchedAt = 0;
-    // Another run of the peer may be of a version that does not vouch; until it does, its silence counts as before.
-    if (!sameRun) connection->vouches = false;
+    if (Connection* connection = ConnectionOf(line)) connection->Start(sameRun);
 }
 
 void PointSync::Vouched(int line, double vouchedAt) {
     const std::scoped_lock lock{receivedMutex_};
-    if (Connection* connection = ConnectionOf(line)) {
-        connection->vouchedAt = std::max(connection->vouchedAt, vouchedAt);
-        connection->vouches = true;
-    }
+    if (Connection* connection = ConnectionOf(line)) connection->Vouch(vouchedAt);
 }
 
 void PointSync::DumpOwnRecord(int pointNo) const {

@@ -21,6 +21,26 @@ struct PeerConnection {
 
     double LagMs(double madeAt) const { return DtDiffDateTime(DtGetUtcTime(), std::max(vouchedAt, madeAt)); }
     bool IsLate(double madeAt = 0) const { return keepAliveTimeout > 0 && vouches && LagMs(madeAt) > keepAliveTimeout; }
+    // Whether the peer has sent on the connection that is up.
+    bool HasSent() const { return serial != 0 && sentOn == serial; }
+
+    void Start(bool sameRun) {
+        ++serial;
+        vouchedAt = 0;
+        // Another run of the peer may be of a version that does not vouch; until it does, its silence counts as before.
+        if (!sameRun) vouches = false;
+    }
+    // A packet that the peer made at `madeAt` has come; true when it came late.
+    bool Receive(double madeAt) {
+        sentOn = serial;
+        const bool cameLate = IsLate(madeAt);
+        vouchedAt = std::max(vouchedAt, madeAt);
+        return cameLate;
+    }
+    void Vouch(double at) {
+        vouchedAt = std::max(vouchedAt, at);
+        vouches = true;
+    }
 };
 
 }  // namespace velmora

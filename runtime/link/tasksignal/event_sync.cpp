@@ -140,7 +140,7 @@ bool EventSync::IsCurrent(const Peer& peer) {
     PeerConnection* connection = ConnectionOf(peer.line->Handle());
     if (!connection) return false;
     connection->keepAliveTimeout = peer.options.link.keepAliveTimeout;
-    return connection->serial != 0 && connection->sentOn == connection->serial && !connection->IsLate();
+    return connection->HasSent() && !connection->IsLate();
 }
 
 // A peer's event whose source point is cut off here is evaluated on values that this node cannot vouch for either.
@@ -174,13 +174,8 @@ void EventSync::Mark(int nodeNo, std::span<const int> events, bool current) {
 void EventSync::Publish(int line, int /*senderNo*/, std::span<std::byte> packet,
                         const std::function<void()>& putIntoHistory) {
     const std::scoped_lock lock{shownMutex_};
-    bool late = false;
-    if (PeerConnection* connection = ConnectionOf(line)) {
-        const double madeAt = ByteReader{packet}.Read<LinkPacketHeader>().time;
-        connection->sentOn = connection->serial;
-        late = connection->IsLate(madeAt);
-        connection->vouchedAt = std::max(connection->vouchedAt, madeAt);
-    }
+    PeerConnection* connection = ConnectionOf(line);
+    const bool late = connection && connection->Receive(ByteReader{packet}.Read<LinkPacketHeader>().time);
     ForEachItem(packet, [&](int eventNo, const EventRuntime& record, std::span<std::byte> item) {
         if (eventNo <= 0 || eventNo >= std::ssize(shown_)) return;
         const std::optional<Origin>& origin = origins_[eventNo];
@@ -195,12 +190,7 @@ void EventSync::Publish(int line, int /*senderNo*/, std::span<std::byte> packet,
 // A line's index is given again only after the line has gone.
 void EventSync::Started(int line, bool sameRun) {
     const std::scoped_lock lock{shownMutex_};
-    PeerConnection* connection = ConnectionOf(line);
-    if (!connection) return;
-    ++connection->serial;
-    connection->vouchedAt = 0;
-    // Another run of the peer may be of a version that does not vouch; until it does, its silence counts as before.
-    if (!sameRun) connection->vouches = false;
+    if (PeerConnection* connection = ConnectionOf(line)) connection->Start(sameRun);
 }
 
 // A server that vouches has sent on this connection all that it had: what this node shows of the peer's events is then
@@ -208,8 +198,7 @@ void EventSync::Started(int line, bool sameRun) {
 void EventSync::Vouched(int line, double vouchedAt) {
     const std::scoped_lock lock{shownMutex_};
     if (PeerConnection* connection = ConnectionOf(line)) {
-        connection->vouchedAt = std::max(connection->vouchedAt, vouchedAt);
-        connection->vouches = true;
+        connection->Vouch(vouchedAt);
         connection->sentOn = connection->serial;
     }
 }
