@@ -195,6 +195,54 @@ TEST(LateLink, APeersValuesThatComeLaterThanTheKeepAliveAreNotShownLive) {
     EXPECT_GT(station.Value(level), sinceEpoch() - kKeepAliveMs);
 }
 
+// A node of another project, read as a device: its values are failed readings while they come later than the
+// keep-alive, and good again once the link has caught up.
+TEST(LateLink, APeersValuesReadAsADeviceAreFailedWhileTheyComeLate) {
+    SKIP_UNLESS_ISOLATED();
+    constexpr int kKeepAliveMs = 3000;
+    constexpr auto kWritePeriod = 100ms;
+    VirtualNetwork network;
+    const VirtualHost& plcHost = network.AddHost();
+    const VirtualHost& readerHost = network.AddHost();
+    const std::string keepAlive = "KeepAliveTimeout=" + std::to_string(kKeepAliveMs);
+    NodeConfig project;
+    project.OwnNode().tcpA1 = plcHost.Address().Text();
+    project.OwnNode().environment = keepAlive + "\nConnectTimeout=500";
+    const PointRecord& level = project.AddPoint("Level");
+    NodeConfig config;
+    config.projectGuid = "{7E570000-0000-4000-8000-000000000002}";
+    config.AddTask(72, TaskGroup::Input);
+    config.AddTask(73, TaskGroup::Output);
+    config.AddTask(kQueueBrokerKind, TaskGroup::Link);
+    DeviceRecord& peer = config.AddChain({{9}, {2401, plcHost.Address().Text(), keepAlive}});
+    const PointRecord& input = config.AddInput("In", TBasicType::Lreal, config.AddDevice(peer, {151, level.pointNo}));
+    LateLink link{readerHost, plcHost.Address(), 8710};
+    TestNode plc{WithLinkTasks(project, 1), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &plcHost}};
+    TestNode reader{config, {.environment = {"VELMORA_RETRY_MS=100"}, .host = &readerHost}};
+
+    const Clock::time_point epoch = Clock::now();
+    // In seconds, which the input's range holds.
+    const auto sinceEpoch = [&] { return std::chrono::duration<double>(Clock::now() - epoch).count(); };
+    plc.Write(level, sinceEpoch());
+    ASSERT_TRUE(reader.WaitForGood(input)) << reader.Journal();
+    std::jthread writer{[&](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            plc.Write(level, sinceEpoch());
+            std::this_thread::sleep_for(kWritePeriod);
+        }
+    }};
+    for (auto delay = 0ms; delay <= 2 * std::chrono::milliseconds{kKeepAliveMs}; delay += 250ms) {
+        link.SetDelay(delay);
+        std::this_thread::sleep_for(500ms);
+    }
+    EXPECT_TRUE(reader.WaitForStatus(input, PointStatus::IoError)) << reader.Journal();
+    EXPECT_TRUE(reader.WaitForJournal("s behind, its points are marked until it catches up")) << reader.Journal();
+    link.SetDelay(0ms);
+    EXPECT_TRUE(reader.WaitForJournal("Node has caught up")) << reader.Journal();
+    EXPECT_TRUE(reader.WaitForGood(input)) << reader.Journal();
+    EXPECT_GT(reader.Value(input), sinceEpoch() - kKeepAliveMs / 1000.0);
+}
+
 // Over an event link that lags while the data link keeps up, the source point stays live and the event is marked all
 // the same, until the link has caught up.
 TEST(LateLink, APeersEventsThatComeLaterThanTheKeepAliveAreMarked) {

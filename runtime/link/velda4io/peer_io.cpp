@@ -1,5 +1,6 @@
 #include "runtime/link/velda4io/peer_io.h"
 
+#include "core/time/date_time.h"
 #include "drivers/common/exceptions.h"
 #include "runtime/link/drivers/steer4c/steer4c.h"
 #include "runtime/link/drivers/velda4c/velda4c.h"
@@ -12,7 +13,7 @@ constexpr LinkRules kRules{.family = "VELDA4", .outputs = true};
 
 Reading ReadingOf(const PeerAddress& input) {
     const std::optional<PointRuntime>& last = input.source->last;
-    if (!last || !input.node->online) return Reading::Failed();
+    if (!last || !input.node->online || input.node->stream.late) return Reading::Failed();
     return {double{last->value}, last->status & input.statusMask};
 }
 
@@ -82,7 +83,8 @@ PeerAddress PeerIo::Resolve(DeviceChain& chain) {
     if (!chain.Usable()) return {};
     const DeviceRecord& row = chain[kNodeLevel];
     PeerNodeLine& node = nodes_.Add(row.sIndex, [&](PeerNodeLine& added) {
-        added.ReadOptions(DeviceOptions{row}, {.packetProc = OnPacket, .user = this});
+        added.ReadOptions(DeviceOptions{row},
+                          {.packetProc = OnPacket, .user = this, .startedProc = OnStarted, .vouchedProc = OnVouched});
     });
     if (!chain.Find(kRemotePointLevel)) return {.node = &node};
 
@@ -115,6 +117,25 @@ int PeerIo::OnPacket(int line, int client, ByteView packet, void* task) {
     return FailOnException([&] { return self.Receive(Velda4cGetLineName(line, client), packet) ? 1 : 0; });
 }
 
+void PeerIo::OnStarted(int line, bool sameRun, void* task) {
+    FailOnException(
+        [&] { static_cast<PeerIo*>(task)->WithNodeOf(line, [&](PeerNodeLine& node) { node.stream.Start(sameRun); }); });
+}
+
+void PeerIo::OnVouched(int line, double vouchedAt, void* task) {
+    FailOnException([&] {
+        static_cast<PeerIo*>(task)->WithNodeOf(line, [&](PeerNodeLine& node) { node.stream.Vouch(vouchedAt); });
+    });
+}
+
+void PeerIo::WithNodeOf(int line, const std::function<void(PeerNodeLine&)>& action) {
+    const std::string name = Velda4cGetLineName(line, 0);
+    const std::scoped_lock lock{mutex_};
+    if (PeerNodeLine* node = nodes_.Find(name)) action(*node);
+}
+
+// What comes later than the keep-alive is kept, but written only once the line has caught up: the input step marks the
+// node's points meanwhile.
 bool PeerIo::Receive(std::string_view nodeName, ByteView packet) {
     const std::scoped_lock lock{mutex_};
     PeerNodeLine* node = nodes_.Find(nodeName);
@@ -122,12 +143,14 @@ bool PeerIo::Receive(std::string_view nodeName, ByteView packet) {
         LogPrintf(kLogDebug, "%s: Packet from unknown node, skipped\n", nodeName);
         return false;
     }
+    const bool late = node->stream.Receive(ByteReader{packet}.Read<LinkPacketHeader>().time);
 
     LinkPacketBuilder history{LinkPacketType::Points};
     ForEachPackedPoint(packet, [&](int peerPointNo, const PointRuntime& received) {
         const auto found = node->inputs.find(peerPointNo);
         if (found == node->inputs.end()) return;
         found->second.last = received;
+        if (late) return;
         for (PeerPointItem* link : found->second.readers) AddConverted(history, *link, received);
     });
     if (history.Header().count == 0 || !history_.Open(kLogTrace)) return true;
@@ -145,8 +168,26 @@ void PeerIo::Work(int entry) {
 void PeerIo::ReadInputs() {
     for (PeerNodeLine& node : nodes_) node.Poll();
     const std::scoped_lock lock{mutex_};
+    for (PeerNodeLine& node : nodes_) JudgeLag(node);
     links_.Read([](const PeerPointItem& link) { return ReadingOf(link.address); },
                 [](const PeerPointItem& link) { return link.address.node->online; });
+}
+
+// TCP delivers over a link that loses most packets, or whose delay grows, a late packet every few seconds, and each
+// keeps the connection alive: only the age of what the peer vouches for tells that it no longer stands for the present.
+void PeerIo::JudgeLag(PeerNodeLine& node) {
+    PeerConnection& stream = node.stream;
+    stream.keepAliveTimeout = node.dataOptions.link.keepAliveTimeout;
+    // Nothing has come on a connection that has just started: what it brings first is judged as it comes.
+    const bool late = node.online && stream.HasSent() && stream.IsLate();
+    if (late == stream.late) return;
+    stream.late = late;
+    if (late) {
+        LogPrintf(kLogRuntime, "%s: Node is %.1f s behind, its points are marked until it catches up\n", node.name,
+                  stream.LagMs(0) / kMsPerSecond);
+    } else if (node.online) {
+        LogPrintf(kLogRuntime, "%s: Node has caught up\n", node.name);
+    }
 }
 
 // An output that failed shows it until a later send succeeds; it is sent again only when it changes.

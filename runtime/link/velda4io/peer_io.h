@@ -2,6 +2,7 @@
 // with commands. Packets arrive on the driver's threads; one lock guards nodes and links, and is never held for a send.
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 #include "runtime/link/queues/history_writer.h"
@@ -26,7 +27,12 @@ private:
     void BindInputs();
 
     static int OnPacket(int line, int client, ByteView packet, void* task);
+    static void OnStarted(int line, bool sameRun, void* task);
+    static void OnVouched(int line, double vouchedAt, void* task);
     bool Receive(std::string_view nodeName, ByteView packet);
+    // Under the lock, with the node of the line, if it is known.
+    void WithNodeOf(int line, const std::function<void(PeerNodeLine&)>& action);
+    static void JudgeLag(PeerNodeLine& node);
 
     void ReadInputs();
     void WriteOutputs();

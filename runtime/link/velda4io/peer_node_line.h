@@ -8,6 +8,7 @@
 
 #include "runtime/link/drivers/line_options.h"
 #include "runtime/link/lines/line_pairs.h"
+#include "runtime/link/sync/peer_connection.h"
 
 namespace velmora {
 
@@ -49,6 +50,9 @@ struct PeerNodeLine : LinePair<DataClientLineOptions, ControlClientLineOptions> 
     bool writeAll = false;  // in the next output turn
 
     std::map<int, RemotePoint> inputs;  // by the peer's point number
+    // Of the data line, under the task's lock: while it lags further behind the peer than the keep-alive, what the
+    // peer sends is no present value.
+    PeerConnection stream;
 };
 
 }  // namespace velmora
