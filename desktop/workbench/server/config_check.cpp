@@ -124,19 +124,23 @@ std::int64_t FieldKey(std::int32_t pointId, std::int32_t field) {
     return (static_cast<std::int64_t>(pointId) << 32) | static_cast<std::uint32_t>(field);
 }
 
-// A command that reaches a point which a program writes is undone by the program in the same cycle: the program
-// writes its variable back into the point at the end of every run, whether it assigned it or not.
+// A command that reaches a point which a program writes is undone by the program: at the end of every run it writes
+// its variable back into the point, whether it assigned it or not, and only a variable that it also reads carries the
+// command on, until the program changes it.
 struct Overwritten {
     std::string_view byScheme, byDevice;
 };
 constexpr Overwritten kValueOverwritten{
     "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Мнемосхема \"%s\" (элемент \"%s\") подает команды на точку, значение которой "
-    "записывает программа \"%s\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp,
+    "записывает программа \"%s\". Программа в каждом цикле записывает в точку значение своей переменной, и команда "
+    "останется в силе, только если программа прочитает ее и не изменит."_cp,
     "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Устройство \"%s\" принимает команды для точки, значение которой записывает "
-    "программа \"%s\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp};
+    "программа \"%s\". Программа в каждом цикле записывает в точку значение своей переменной, и команда останется в "
+    "силе, только если программа прочитает ее и не изменит."_cp};
 constexpr Overwritten kStatusOverwritten{
     "ПРЕДУПРЕЖДЕНИЕ: Точка \"%s\" - Мнемосхема \"%s\" (элемент \"%s\") подает команды на точку, статус которой "
-    "записывает программа \"%s\". Программа в том же цикле запишет в точку свой статус, и команда не подействует."_cp,
+    "записывает программа \"%s\". Программа в каждом цикле записывает в точку статус из своей переменной, и команда "
+    "останется в силе, только если программа прочитает ее и не изменит."_cp,
     ""};
 
 bool SameAddress(const std::string& a, const std::string& b) {

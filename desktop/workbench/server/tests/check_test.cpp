@@ -209,9 +209,10 @@ TEST_F(ModuleTest, RawRegisterInTheNewPointRangeGetsAHint) {
                             testing::HasSubstr("\"raw32\""_cp)));
 }
 
-// A program writes its variables back into their points in every cycle, so a command to such a point has no effect:
-// the check names each scheme element and each command register of a data server that commands one, and keeps quiet
-// about points that the program only reads, that a switched-off program writes, or that take no command.
+// A program writes its variables back into their points in every cycle, so a command to such a point lasts only while
+// the program reads it and leaves it alone: the check names each scheme element and each command register of a data
+// server that commands one, and keeps quiet about points that the program only reads, that a switched-off program
+// writes, or that take no command.
 TEST_F(ModuleTest, CommandsToAPointThatAProgramWritesAreNamed) {
     std::string output;
     module.Services.output = [&output](const std::string& line) { output += line + "\n"; };
@@ -264,16 +265,18 @@ TEST_F(ModuleTest, CommandsToAPointThatAProgramWritesAreNamed) {
     std::vector<std::string> named;
     for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
         const std::string line = output.substr(at, end - at);
-        if (line.find("команда не подействует"_cp) != std::string::npos) named.push_back(line);
+        if (line.find("только если программа прочитает ее"_cp) != std::string::npos) named.push_back(line);
     }
     EXPECT_THAT(named,
                 testing::ElementsAre(
                     "ПРЕДУПРЕЖДЕНИЕ: Точка \"VALVE\" - Устройство \"plc\\Сеть Ethernet\\Сервер Modbus TCP (Server)\\"
                     "Регистр хранения 4X INT\" принимает команды для точки, значение которой записывает программа "
-                    "\"Control\". Программа в том же цикле запишет в точку свое значение, и команда не подействует."_cp,
+                    "\"Control\". Программа в каждом цикле записывает в точку значение своей переменной, и команда "
+                    "останется в силе, только если программа прочитает ее и не изменит."_cp,
                     "ПРЕДУПРЕЖДЕНИЕ: Точка \"VALVE\" - Мнемосхема \"Plant\" (элемент \"Slider\") подает команды на "
-                    "точку, значение которой записывает программа \"Control\". Программа в том же цикле запишет в "
-                    "точку свое значение, и команда не подействует."_cp));
+                    "точку, значение которой записывает программа \"Control\". Программа в каждом цикле записывает в "
+                    "точку значение своей переменной, и команда останется в силе, только если программа прочитает ее и "
+                    "не изменит."_cp));
 }
 
 }  // namespace
