@@ -102,7 +102,7 @@ void UnpackEventsPacket(std::span<const std::byte> packet) {
     EventRuntime event;
     int row = 0;
     for (int length; (length = LinkUnpackEvent(items, &event, &row)) > 0; items = items.subspan(length)) {
-        list.Add(node, row, event);
+        if (!event.changeMask.Empty() || !list.Restate(node, row, event)) list.Add(node, row, event);
     }
 }
 

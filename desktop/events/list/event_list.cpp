@@ -72,6 +72,15 @@ int TEventList::Add(std::int32_t nodeIndex, std::int32_t eventNo, const TEventRe
     return position;
 }
 
+bool TEventList::Restate(std::int32_t nodeIndex, std::int32_t eventNo, const TEventRecord& record) {
+    if (!chainsValid_ || chained_ < journal_.size()) RebuildCurrentEvents();
+    const auto chain = chains_.find(KeyOf({.NodeIndex = nodeIndex, .EventNo = eventNo}));
+    if (chain == chains_.end() || chain->second.representative == nullptr) return false;
+    chain->second.representative->Record.pointStatus = record.pointStatus;
+    Changed();
+    return true;
+}
+
 void TEventList::Retire(std::unique_ptr<EventListEntry> entry) {
     retired_.push_back(std::move(entry));
     chainsValid_ = false;

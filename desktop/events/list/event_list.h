@@ -64,6 +64,10 @@ public:
 
     // The entry's position.
     int Add(std::int32_t nodeIndex, std::int32_t eventNo, const TEventRecord& record);
+    // A record with no change says again what stands for the event, with another point status, such as the mark of an
+    // event cut off from its node: the entry that stands for it takes that status, and no entry is added. False when
+    // the list has no entry of the event.
+    bool Restate(std::int32_t nodeIndex, std::int32_t eventNo, const TEventRecord& record);
     void Clear();
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();

@@ -97,6 +97,30 @@ TEST_F(WorkCycle, EventsMadeOnThisNodeBelongToTheOwnNodeRow) {
     EXPECT_EQ(events->Events().Items(0).NodeIndex, 4);
 }
 
+// Another node's event marked as cut off from its node comes again with no change: it is the same event, marked.
+TEST_F(WorkCycle, AnotherNodesEventMarkedAsCutOffIsTheEntryThatStoodForItMarked) {
+    EventRuntime active{.time = 46000,
+                        .changeMask = FlagSet<EventChangeMask>{EventChangeMask::Active},
+                        .state = EventState::Enabled | EventState::Active,
+                        .severity = 800};
+    LinkPacketBuilder packet{LinkPacketType::Events};
+    packet.Add(1, active);
+    packet.Header().node = 2;
+    UnpackEventsPacket(packet.Bytes());
+    for (const bool marked : {true, false}) {
+        EventRuntime again = active;
+        again.changeMask = {};
+        again.pointStatus.Set(PointStatus::NetError, marked);
+        LinkPacketBuilder mark{LinkPacketType::Events};
+        mark.Add(1, again);
+        mark.Header().node = 2;
+        UnpackEventsPacket(mark.Bytes());
+        ASSERT_EQ(events->Events().Count(), 1);
+        ASSERT_EQ(events->Events().CurrentCount(), 1);
+        EXPECT_EQ(events->Events().CurrentEvents(0).Record.pointStatus.Has(PointStatus::NetError), marked);
+    }
+}
+
 // The station on a node whose administrator the test holds: the queue manager stays up, nothing renews what the queue
 // carries, and no WORK event comes, nor to a station attached meanwhile. A value written meanwhile is shown once the
 // cycle goes on; one that was not, as it was before.

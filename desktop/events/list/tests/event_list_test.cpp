@@ -82,6 +82,29 @@ TEST(EventList, AnAcknowledgementPairsWithItsActivation) {
     EXPECT_TRUE((list.Items(0).Record.state.Bits() & kEventSuperseded) != 0);
 }
 
+// The mark of an event cut off from its node comes as its last record again, with no change.
+TEST(EventList, ARecordOfNoChangeRestatesTheStatusOfWhatStandsForTheEvent) {
+    TEventList list;
+    TEventRecord marked = Record({.change = 0});
+    marked.pointStatus = PointStatus::NetError;
+    EXPECT_FALSE(list.Restate(1, 5, marked)) << "nothing of the event yet";
+    list.Add(1, 5, Record({.cookie = 7, .time = 45000}));
+    list.Add(1, 5,
+             Record({.change = kAck, .state = kEnabled | kIsActive | kAcked, .cookie = 7, .user = 3, .time = 45001}));
+    int announced = 0;
+    list.OnChange = [&](TObject&) { ++announced; };
+
+    ASSERT_TRUE(list.Restate(1, 5, marked));
+    EXPECT_EQ(list.Count(), 2);
+    EXPECT_EQ(announced, 1);
+    ASSERT_EQ(list.CurrentCount(), 1);
+    EXPECT_EQ(list.CurrentEvents(0).SequenceNo, 1) << "the activation stands, with its acknowledgement";
+    EXPECT_EQ(list.CurrentEvents(0).Record.pointStatus, PointStatus::NetError);
+    EXPECT_EQ(list.CurrentEvents(0).Record.ackUserNo, 3);
+    ASSERT_TRUE(list.Restate(1, 5, Record({.change = 0})));
+    EXPECT_TRUE(list.CurrentEvents(0).Record.pointStatus.Empty());
+}
+
 TEST(EventList, ADisabledEventIsASystemEventAndNeverCurrent) {
     TEventList list;
     list.Add(1, 5, Record({.change = kEnable, .state = 0, .severity = 900}));
