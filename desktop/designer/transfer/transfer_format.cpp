@@ -142,26 +142,44 @@ bool TransferHeaderValueIs(const TStringList& lines, std::string_view name, std:
     return GetTransferHeaderValue(lines, name, value) && EqualsNoCase(value, expected);
 }
 
-bool IsTransferText(std::string_view text, std::string_view format) {
+namespace {
+
+// The header checks a reader makes before any object: the split, the label, a numeric count and a project line.
+struct AcceptedHeader {
     TStringList lines;
     std::size_t body = 0;
-    return ParseTransferHeader(text, lines, body) && TransferHeaderValueIs(lines, "Label", kTransferLabel) &&
-           TransferHeaderValueIs(lines, "Format", format);
+    int count = 0;
+    std::string projectGuid;
+};
+
+std::optional<AcceptedHeader> AcceptHeader(std::string_view text) {
+    AcceptedHeader header;
+    if (!ParseTransferHeader(text, header.lines, header.body) ||
+        !TransferHeaderValueIs(header.lines, "Label", kTransferLabel)) {
+        return std::nullopt;
+    }
+    const std::optional<int> count = GetTransferHeaderInt(header.lines, "ObjectCount");
+    if (!count || !GetTransferHeaderValue(header.lines, "ProjectGUID", header.projectGuid)) return std::nullopt;
+    header.count = *count;
+    return header;
+}
+
+}  // namespace
+
+bool IsTransferText(std::string_view text, std::string_view format) {
+    const std::optional<AcceptedHeader> header = AcceptHeader(text);
+    return header && TransferHeaderValueIs(header->lines, "Format", format);
 }
 
 bool ReadTransferText(std::string_view text, std::vector<Owned<TComponent>>& objects, std::string& projectGuid,
                       std::vector<TUnresolvedReference>* unresolved) {
     try {
-        TStringList lines;
-        std::size_t body = 0;
-        if (!ParseTransferHeader(text, lines, body) || !TransferHeaderValueIs(lines, "Label", kTransferLabel)) {
-            return true;
-        }
-        const std::optional<int> count = GetTransferHeaderInt(lines, "ObjectCount");
-        if (!count || !GetTransferHeaderValue(lines, "ProjectGUID", projectGuid)) return true;
+        const std::optional<AcceptedHeader> header = AcceptHeader(text);
+        if (!header) return true;
+        projectGuid = header->projectGuid;
         const std::size_t before = objects.size();
-        TextToComponents(UpToZero(text), body, *count, objects, unresolved);
-        return static_cast<int>(objects.size() - before) >= *count;
+        TextToComponents(UpToZero(text), header->body, header->count, objects, unresolved);
+        return static_cast<int>(objects.size() - before) >= header->count;
     } catch (const std::exception&) {
         return false;
     }

@@ -41,6 +41,20 @@ TEST_F(TransferText, TheHeaderHasItsEightLinesAndTheDateInFixedSeparators) {
     EXPECT_FALSE(IsTransferText(header, transfer_format::kFbdElement));
 }
 
+TEST_F(TransferText, AHeaderWithoutANumericCountOrAProjectLineIsNoTransfer) {
+    const std::string kinds[][2] = {
+        {"ObjectCount=2", "ObjectCount=two"}, {"ObjectCount=2", "Count=2"}, {"ProjectGUID={GUID}", "Project={GUID}"}};
+    for (const auto& [line, broken] : kinds) {
+        std::string text = Header(2) + RectText("Rect1") + RectText("Rect2");
+        text.replace(text.find(line), line.size(), broken);
+        EXPECT_FALSE(IsTransferText(text, transfer_format::kMnemoElement)) << broken;
+        std::vector<Owned<TComponent>> objects;
+        std::string guid;
+        EXPECT_TRUE(ReadTransferText(text, objects, guid)) << broken;
+        EXPECT_TRUE(objects.empty()) << broken;
+    }
+}
+
 TEST_F(TransferText, TheEmptyLineMustBeginBeforeByte1024) {
     const auto textWithEndAt = [](std::size_t position) {
         std::string text = "Label=Velmora-4\r\nObjectCount=0\r\nProjectGUID=\r\nPad=";
