@@ -57,15 +57,17 @@ std::shared_ptr<IVelAppServer> TVelProjectList::Server() {
 }
 
 std::string TVelProjectList::GetProjectList(std::int32_t attributes) {
-    list_.LoadFromFile(true);
-    TStringList projects;
-    for (const DatabaseListEntry& entry : list_.Entries()) {
-        if (IsSelected(entry, attributes)) projects.Add(entry.identity.guid + '=' + entry.projectName);
-    }
-    std::string text = projects.CommaText();
-    ServerTrace("<%d> IVelProjectList.GetProjectList( [in]Attributes=0x%0.8x, [out]ProjectsList=\"%s\" )", clientId_,
-                attributes, TraceCut(text));
-    return text;
+    return LoggedCall(clientId_, "IVelProjectList.GetProjectList", [&] {
+        list_.LoadFromFile(true);
+        TStringList projects;
+        for (const DatabaseListEntry& entry : list_.Entries()) {
+            if (IsSelected(entry, attributes)) projects.Add(entry.identity.guid + '=' + entry.projectName);
+        }
+        std::string text = projects.CommaText();
+        ServerTrace("<%d> IVelProjectList.GetProjectList( [in]Attributes=0x%0.8x, [out]ProjectsList=\"%s\" )",
+                    clientId_, attributes, TraceCut(text));
+        return text;
+    });
 }
 
 std::string TVelProjectList::GetProjectInfo(const std::string& projectGuid) {

@@ -43,6 +43,16 @@ TEST_F(Projects, SurviveARestartInAPrivateFileAndKeepPasswordsToTheServer) {
                 AllOf(HasSubstr("LoadItem"), Not(HasSubstr("secret"))));
 }
 
+TEST_F(Projects, AListThatCannotBeReadIsJournalledUnderItsCall) {
+    fs::remove_all(etc);
+    ReplaceFile(etc, "");
+    EXPECT_THAT(Refusal([&] { client->projects->GetProjectList(0x88); }), HasSubstr("Код ошибки"_cp));
+    fs::remove(etc);
+    EnsureFolder(etc);
+    EXPECT_THAT(*ReadWholeFile(client->server->GetLogFileName()),
+                HasSubstr("Ошибка при вызове IVelProjectList.GetProjectList."_cp));
+}
+
 TEST_F(Projects, ALockKeepsOthersOutUntilItsHolderHasGone) {
     const std::string locked = Add("a", "", true);
     HubClient other;
