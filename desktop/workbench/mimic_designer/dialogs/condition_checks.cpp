@@ -46,7 +46,6 @@ void TConditionChecker::Reset() {
     errorField_ = TCheckField::None;
     errorFallback_ = TCheckField::None;
     warnings_.clear();
-    cautions_ = 0;
 }
 
 bool TConditionChecker::SetError(std::string text, TCheckField field, TCheckField fallback) {
@@ -362,15 +361,13 @@ void StoreSendAction(const TConditionChecker& checker, const TSendActionInput& i
         params.dstVarName = CutRecordText(Trim(input.dstVar));
 }
 
-std::string WarningQuestion(std::string_view prefix, std::string_view name, const std::vector<std::string>& warnings,
-                            bool onlyCautions) {
+std::string WarningQuestion(std::string_view prefix, std::string_view name, const std::vector<std::string>& warnings) {
     if (warnings.empty()) return {};
     std::string lines;
     for (const std::string& line : warnings) {
         if (!lines.empty()) lines += "\r\n";
         lines += line;
     }
-    if (onlyCautions) return Format("%s\"%s\" будет работать, но:\r\n\r\n%s\r\nПродолжить?"_cp, prefix, name, lines);
     return Format("%s\"%s\" не будет работать по следующим причинам:\r\n\r\n%s\r\nПродолжить?"_cp, prefix, name, lines);
 }
 

@@ -45,12 +45,6 @@ public:
     // Always false, for `return SetError(...)`. When the field is disabled, `fallback` takes the focus.
     bool SetError(std::string text, TCheckField field, TCheckField fallback = TCheckField::None);
     void AddWarning(std::string line) { warnings_.push_back(std::move(line)); }
-    // A finding that leaves the action working, such as a conversion that loses precision.
-    void AddCaution(std::string line) {
-        warnings_.push_back(std::move(line));
-        ++cautions_;
-    }
-    bool OnlyCautions() const { return cautions_ == warnings_.size(); }
     const std::string& ErrorText() const { return errorText_; }
     TCheckField ErrorField() const { return errorField_; }
     TCheckField ErrorFallback() const { return errorFallback_; }
@@ -82,7 +76,6 @@ private:
     TCheckField errorField_ = TCheckField::None;
     TCheckField errorFallback_ = TCheckField::None;
     std::vector<std::string> warnings_;
-    std::size_t cautions_ = 0;
 };
 
 // Decimal, or hexadecimal after "$" or "0x"; the text is trimmed first.
@@ -115,10 +108,7 @@ bool CheckSendAction(TConditionChecker& checker, const TSendActionInput& input, 
 // Writes what the dialog holds into the record after a successful check; fields of kinds not chosen keep theirs.
 void StoreSendAction(const TConditionChecker& checker, const TSendActionInput& input, TSendActionParamsRec& params);
 // The warning question, or empty when there is nothing to ask.
-// The findings, and whether to go on. When each of them leaves the action working, the question does not say that
-// it will not work.
-std::string WarningQuestion(std::string_view prefix, std::string_view name, const std::vector<std::string>& warnings,
-                            bool onlyCautions = false);
+std::string WarningQuestion(std::string_view prefix, std::string_view name, const std::vector<std::string>& warnings);
 // Record strings keep at most 255 characters.
 std::string CutRecordText(std::string_view text);
 

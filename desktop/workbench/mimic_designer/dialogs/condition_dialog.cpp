@@ -203,8 +203,7 @@ void TfmCustomConditionDlg::btOkClick() {
         return;
     }
     if (checker_.Warnings().empty() ||
-        ConfirmWarningMsg(
-            WarningQuestion(subject_.prefix, subject_.name, checker_.Warnings(), checker_.OnlyCautions()))) {
+        ConfirmWarningMsg(WarningQuestion(subject_.prefix, subject_.name, checker_.Warnings()))) {
         SetModalResult(TModalResult::mrOk);
     }
 }

@@ -78,7 +78,7 @@ bool CheckConversion(TConditionChecker& checker, std::int32_t srcType, std::int3
                                 field);
     }
     if (kind == 1) {
-        checker.AddCaution(
+        checker.AddWarning(
             Format("- Данные источника типа %s будут преобразованы к типу приемника %s с потерей точности."_cp,
                    BasicTypeToStrDef(srcType), BasicTypeToStrDef(dstType)));
     }

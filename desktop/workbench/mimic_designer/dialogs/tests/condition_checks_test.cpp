@@ -411,14 +411,12 @@ TEST_F(ConditionChecksTest, MinMaxValueAndElementValueSources) {
     point.srcField = 44;
     EXPECT_TRUE(CheckMinMaxSource(checker, point, TBasicType::Int));
     EXPECT_EQ(checker.Warnings(), std::vector<std::string>{lossy});
-    // A loss of precision leaves the action working, and the question says so.
-    ASSERT_TRUE(checker.OnlyCautions());
-    EXPECT_EQ(WarningQuestion("Действие "_cp, "Установить текущее значение"_cp, checker.Warnings(), true),
-              "Действие \"Установить текущее значение\" будет работать, но:\r\n\r\n"_cp + lossy + "\r\nПродолжить?"_cp);
+    EXPECT_EQ(WarningQuestion("Действие "_cp, "Установить текущее значение"_cp, checker.Warnings()),
+              "Действие \"Установить текущее значение\" не будет работать по следующим причинам:\r\n\r\n"_cp + lossy +
+                  "\r\nПродолжить?"_cp);
     point.srcField = 0;
     EXPECT_TRUE(CheckMinMaxSource(checker, point, TBasicType::Int));
     EXPECT_EQ(checker.Warnings(), std::vector<std::string>{"- Не выбрано поле точки источника данных."_cp});
-    EXPECT_FALSE(checker.OnlyCautions());
 
     TMinMaxInput variable;
     variable.srcKind = K::skVar;
