@@ -196,7 +196,7 @@ void TEventsForm::EditFilter() {
 }
 
 bool TEventsForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == filterPanel_ && event->type() == QEvent::MouseButtonDblClick && IsOpen()) {
+    if (watched == filterPanel_ && event->type() == QEvent::MouseButtonDblClick) {
         Guarded([this] { EditFilter(); });
         return true;
     }

@@ -2,6 +2,10 @@
 
 #include <string>
 
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+
 #include "desktop/viewers/eventarchive/events_form.h"
 #include "platform/base/ini_file.h"
 #include "platform/ui/testing/ui_test_bed.h"
@@ -27,6 +31,23 @@ TEST_F(EventsWindowSettings, TheFilterIsKeptInTheFilterKeyOfTheWindow) {
     reopened.LoadSettings(written);
     EXPECT_TRUE(reopened.EventGrid().Filter().Enabled());
     EXPECT_EQ(reopened.EventGrid().Filter().Points(), "level");
+}
+
+// The filter panel of the status bar opens the filter, also before an archive is open.
+TEST_F(EventsWindowSettings, ADoubleClickOnTheFilterPanelEditsTheFilter) {
+    TEventsForm window;
+    int edits = 0;
+    TEventGrid::InstallFilterEditor([&](TEventFilter&) { return ++edits > 0; });
+    QLabel* panel = nullptr;
+    for (QLabel* label : window.findChildren<QLabel*>())
+        if (label->minimumWidth() == 150 && label->maximumWidth() == 150) panel = label;
+    ASSERT_NE(panel, nullptr);
+    QMouseEvent click{
+        QEvent::MouseButtonDblClick, QPointF{5, 5}, QPointF{5, 5}, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier};
+    QApplication::sendEvent(panel, &click);
+    TEventGrid::InstallFilterEditor({});
+    EXPECT_EQ(edits, 1);
+    EXPECT_TRUE(window.EventGrid().Filter().Enabled());
 }
 
 }  // namespace
