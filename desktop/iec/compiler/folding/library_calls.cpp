@@ -139,7 +139,7 @@ TNodePtr EvalCommutative(TSyntaxNode& call) {
     const Operation operation = OperationOf(call);
     const TNodeList& args = call.call.inArgs;
     if (operation == Operation::Xor && AllSameVariable(call)) return args.size() % 2 == 0 ? ZeroFor(call) : nullptr;
-    const bool rounds = !IsIntegerTypeNo(call.typeNo) && call.typeNo != kBoolType;
+    const bool rounds = IsRealTypeNo(call.typeNo);
     if (rounds && std::ranges::count_if(args, IsConstArg) > 1) return nullptr;
 
     const TSyntaxNode* const constant = CombineConstants(

@@ -183,28 +183,33 @@ TEST_F(Folding, RefusesWhatCouldOnlyFailAtRunTime) {
 // Only a diagram has calls with further inputs, a negated result or several receivers.
 class DiagramFolding : public testing::Test {
 protected:
-    // The inputs are digits and one-letter INT variables; the result goes to y and z.
-    std::string Fold(std::string_view function, std::string_view inputs, bool isNegated = false) {
+    // The inputs are digits and one-letter variables, INT unless a TIME is asked for; the result goes to y and z.
+    std::string Fold(std::string_view function, std::string_view inputs, bool isNegated = false,
+                     IecTypeNo operands = kIntType) {
         const Owned<TFunctionTemplate> callee = NewOwned<TFunctionTemplate>();
         callee->Assign(*GetTemplateStore().FindTemplateByName(function));
         while (callee->Inputs().GetCount() < std::ssize(inputs)) {
-            callee->Inputs().AddVar(Format("IN%d", callee->Inputs().GetCount() + 1), vcIn, kIntType);
+            callee->Inputs().AddVar(Format("IN%d", callee->Inputs().GetCount() + 1), vcIn, operands);
         }
         TNodeList statements;
         TSyntaxNode& call = *statements.emplace_back(NewNode(Unit, T_STD_FUNCTION, {.kind = TMessageSourceKind::Fbd}));
         call.typeNo = callee->FnDataTypeNo();
         call.call.callee = callee.Get();
         call.call.outPinMask = isNegated ? 1 : 0;
-        for (const char input : inputs) call.call.inArgs.push_back(Operand(input));
+        for (const char input : inputs) call.call.inArgs.push_back(Operand(input, operands));
         TSyntaxNode& receivers = *call.call.outArgs.emplace_back(NewNode(OutList));
-        for (const char name : {'y', 'z'}) receivers.body.push_back(Operand(name));
+        for (const char name : {'y', 'z'}) receivers.body.push_back(Operand(name, operands));
         return FoldStatementList(statements) ? ListText(statements) : "failed";
     }
 
 private:
-    static TNodePtr Operand(char name) {
-        if (name <= '9') return NewConstNode(kIntType, MakeIntValue(static_cast<std::int16_t>(name - '0')));
-        TNodePtr variable = NewVarNode(kVmGlobalSegment, name, kIntType);
+    static TNodePtr Operand(char name, IecTypeNo type) {
+        if (name <= '9') {
+            const int digit = name - '0';
+            return NewConstNode(type, type == kTimeType ? MakeLrealValue(digit * 1000.0)
+                                                        : MakeIntValue(static_cast<std::int16_t>(digit)));
+        }
+        TNodePtr variable = NewVarNode(kVmGlobalSegment, name, type);
         variable->source.token = name;
         return variable;
     }
@@ -215,6 +220,8 @@ private:
 TEST_F(DiagramFolding, FurtherInputsAreCombinedOrDropped) {
     EXPECT_EQ(Fold("ADD_INT", "a12"), "ADD_INT(a, 3)");
     EXPECT_EQ(Fold("ADD_INT", "a0b"), "ADD_INT(a, b)");
+    // A duration's constants meet too: only a real's sum depends on their order.
+    EXPECT_EQ(Fold("ADD_TIME", "a12", false, kTimeType), "ADD_TIME(a, TIME#3000)");
     EXPECT_EQ(Fold("OR_INT", "aba"), "OR_INT(a, b)");
     EXPECT_EQ(Fold("XOR_INT", "aaa"), "XOR_INT(a, a, a)");
     EXPECT_EQ(Fold("MAX_INT", "a37"), "MAX_INT(a, 7)");
