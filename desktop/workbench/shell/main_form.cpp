@@ -381,7 +381,11 @@ void TMainForm::RememberDockSizes() {
     if (!isVisible() || destroying_ || dockSizesPending_) return;
     for (const auto& [name, panel] : panels_) {
         if (panel->isHidden() || panel->isFloating()) continue;
-        profiles_.SetSize(currentProfile_, name, {.width = panel->width(), .height = panel->height()});
+        // Panels that share a place as tabs have its size; only the tab in front keeps its size up to date.
+        QWidget* shown = panel;
+        for (QDockWidget* const tab : frame_->tabifiedDockWidgets(panel))
+            if (!tab->visibleRegion().isEmpty()) shown = tab;
+        profiles_.SetSize(currentProfile_, name, {.width = shown->width(), .height = shown->height()});
     }
 }
 

@@ -806,6 +806,37 @@ TEST_F(MainForm, EachProfileKeepsItsPanelSizes) {
     EXPECT_EQ(sizes(*window), editor);
 }
 
+// The inspector shares its place with the toolbox as a tab; the place keeps the width of the tab in front.
+TEST_F(MainForm, TheInspectorKeepsItsWidthOverARestart) {
+    TSettingsIniFile{Store()}.WriteBool({}, "ResetToolbars", false);
+    const auto settle = [](TMainForm& window) { return ProcessEventsUntil([&] { return !window.RefreshPending(); }); };
+    {
+        auto window = MakeWindow();
+        window->resize(1200, 800);
+        ASSERT_TRUE(settle(*window));
+        window->ApplyProfile(DesktopProfile::SchemeEditor);
+        ProcessEvents();
+        QDockWidget* const inspector = window->Panel("InspectorPanel");
+        inspector->raise();
+        ProcessEvents();
+        window->Frame().resizeDocks({inspector}, {410}, Qt::Horizontal);
+        ProcessEvents();
+        ASSERT_EQ(inspector->width(), 410);
+        window->ApplyProfile(DesktopProfile::Explorer);
+        ProcessEvents();
+        window->Placement().Save();
+    }
+    auto window = MakeWindow();
+    window->resize(1200, 800);
+    ProcessEvents();
+    ASSERT_TRUE(settle(*window));
+    window->ApplyProfile(DesktopProfile::SchemeEditor);
+    ProcessEvents();
+    window->Panel("InspectorPanel")->raise();
+    ProcessEvents();
+    EXPECT_EQ(window->Panel("InspectorPanel")->width(), 410);
+}
+
 TEST_F(MainForm, TheDocksMenuTogglesTheSixToolBarsAndNoPanel) {
     auto window = MakeWindow();
     QToolBar* const standard = window->Toolbar("StandardToolbar");
