@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -146,42 +147,68 @@ private:
     std::jthread watch_;
 };
 
-TEST(LateLink, APeersValuesThatComeLaterThanTheKeepAliveAreNotShownLive) {
-    SKIP_UNLESS_ISOLATED();
-    constexpr int kKeepAliveMs = 3000;
-    constexpr auto kWritePeriod = 100ms;
+constexpr auto kWritePeriod = 100ms;
+
+std::string KeepAliveOf(int keepAliveMs) {
+    return "KeepAliveTimeout=" + std::to_string(keepAliveMs) + "\nConnectTimeout=500";
+}
+
+// Two nodes of one project, each on a host of its own.
+struct NodePair {
+    explicit NodePair(int keepAliveMs) {
+        project.OwnNode().tcpA1 = plcHost.Address().Text();
+        project.OwnNode().environment = KeepAliveOf(keepAliveMs);
+        NodeRecord& stationNode = project.AddNode(2);
+        stationNode.tcpA1 = stationHost.Address().Text();
+        stationNode.environment = KeepAliveOf(keepAliveMs);
+    }
+
     VirtualNetwork network;
     const VirtualHost& plcHost = network.AddHost();
     const VirtualHost& stationHost = network.AddHost();
     NodeConfig project;
-    const std::string environment = "KeepAliveTimeout=" + std::to_string(kKeepAliveMs) + "\nConnectTimeout=500";
-    project.OwnNode().tcpA1 = plcHost.Address().Text();
-    project.OwnNode().environment = environment;
-    NodeRecord& stationNode = project.AddNode(2);
-    stationNode.tcpA1 = stationHost.Address().Text();
-    stationNode.environment = environment;
-    const PointRecord& level = project.AddPoint("Level");
-    LateLink link{stationHost, plcHost.Address(), 8710};
-    TestNode plc{WithLinkTasks(project, 1), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &plcHost}};
-    TestNode station{WithLinkTasks(project, 2), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &stationHost}};
+};
+
+TestNodeOptions On(const VirtualHost& host) {
+    return {.environment = {"VELMORA_RETRY_MS=100"}, .host = &host};
+}
+
+// The owner writes `now()` into the point every write period, as its program would.
+std::jthread WriteTimes(TestNode& owner, PointRef point, const std::function<double()>& now) {
+    return std::jthread{[&owner, point, now](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            owner.Write(point, now());
+            std::this_thread::sleep_for(kWritePeriod);
+        }
+    }};
+}
+
+// Half a second more each second, up to `longest`: the values keep coming, a little further apart, and never silent
+// for long.
+void GrowDelay(LateLink& link, std::chrono::milliseconds longest) {
+    for (auto delay = 0ms; delay <= longest; delay += 250ms) {
+        link.SetDelay(delay);
+        std::this_thread::sleep_for(500ms);
+    }
+}
+
+TEST(LateLink, APeersValuesThatComeLaterThanTheKeepAliveAreNotShownLive) {
+    SKIP_UNLESS_ISOLATED();
+    constexpr int kKeepAliveMs = 3000;
+    NodePair nodes{kKeepAliveMs};
+    const PointRecord& level = nodes.project.AddPoint("Level");
+    LateLink link{nodes.stationHost, nodes.plcHost.Address(), 8710};
+    TestNode plc{WithLinkTasks(nodes.project, 1), On(nodes.plcHost)};
+    TestNode station{WithLinkTasks(nodes.project, 2), On(nodes.stationHost)};
 
     const Clock::time_point epoch = Clock::now();
     const auto sinceEpoch = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - epoch).count(); };
     plc.Write(level, sinceEpoch());
     ASSERT_TRUE(station.WaitForGood(level)) << station.Journal();
-    std::jthread writer{[&](const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            plc.Write(level, sinceEpoch());
-            std::this_thread::sleep_for(kWritePeriod);
-        }
-    }};
+    const std::jthread writer = WriteTimes(plc, level, sinceEpoch);
     {
-        // Half a second more each second: the values keep coming, a little further apart, and never silent for long.
         const Ages ages{station, level, epoch};
-        for (auto delay = 0ms; delay <= 3 * std::chrono::milliseconds{kKeepAliveMs}; delay += 250ms) {
-            link.SetDelay(delay);
-            std::this_thread::sleep_for(500ms);
-        }
+        GrowDelay(link, 3 * std::chrono::milliseconds{kKeepAliveMs});
         EXPECT_TRUE(ages.Marked()) << station.Journal();
         // The owner had the value up to a write period after its time; the station looks once a cycle.
         const double bound =
@@ -200,41 +227,31 @@ TEST(LateLink, APeersValuesThatComeLaterThanTheKeepAliveAreNotShownLive) {
 TEST(LateLink, APeersValuesReadAsADeviceAreFailedWhileTheyComeLate) {
     SKIP_UNLESS_ISOLATED();
     constexpr int kKeepAliveMs = 3000;
-    constexpr auto kWritePeriod = 100ms;
     VirtualNetwork network;
     const VirtualHost& plcHost = network.AddHost();
     const VirtualHost& readerHost = network.AddHost();
-    const std::string keepAlive = "KeepAliveTimeout=" + std::to_string(kKeepAliveMs);
     NodeConfig project;
     project.OwnNode().tcpA1 = plcHost.Address().Text();
-    project.OwnNode().environment = keepAlive + "\nConnectTimeout=500";
+    project.OwnNode().environment = KeepAliveOf(kKeepAliveMs);
     const PointRecord& level = project.AddPoint("Level");
     NodeConfig config;
     config.projectGuid = "{7E570000-0000-4000-8000-000000000002}";
     config.AddTask(72, TaskGroup::Input);
     config.AddTask(73, TaskGroup::Output);
     config.AddTask(kQueueBrokerKind, TaskGroup::Link);
-    DeviceRecord& peer = config.AddChain({{9}, {2401, plcHost.Address().Text(), keepAlive}});
+    DeviceRecord& peer = config.AddChain({{9}, {2401, plcHost.Address().Text(), KeepAliveOf(kKeepAliveMs)}});
     const PointRecord& input = config.AddInput("In", TBasicType::Lreal, config.AddDevice(peer, {151, level.pointNo}));
     LateLink link{readerHost, plcHost.Address(), 8710};
-    TestNode plc{WithLinkTasks(project, 1), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &plcHost}};
-    TestNode reader{config, {.environment = {"VELMORA_RETRY_MS=100"}, .host = &readerHost}};
+    TestNode plc{WithLinkTasks(project, 1), On(plcHost)};
+    TestNode reader{config, On(readerHost)};
 
     const Clock::time_point epoch = Clock::now();
     // In seconds, which the input's range holds.
     const auto sinceEpoch = [&] { return std::chrono::duration<double>(Clock::now() - epoch).count(); };
     plc.Write(level, sinceEpoch());
     ASSERT_TRUE(reader.WaitForGood(input)) << reader.Journal();
-    std::jthread writer{[&](const std::stop_token& stop) {
-        while (!stop.stop_requested()) {
-            plc.Write(level, sinceEpoch());
-            std::this_thread::sleep_for(kWritePeriod);
-        }
-    }};
-    for (auto delay = 0ms; delay <= 2 * std::chrono::milliseconds{kKeepAliveMs}; delay += 250ms) {
-        link.SetDelay(delay);
-        std::this_thread::sleep_for(500ms);
-    }
+    const std::jthread writer = WriteTimes(plc, level, sinceEpoch);
+    GrowDelay(link, 2 * std::chrono::milliseconds{kKeepAliveMs});
     EXPECT_TRUE(reader.WaitForStatus(input, PointStatus::IoError)) << reader.Journal();
     EXPECT_TRUE(reader.WaitForJournal("s behind, its points are marked until it catches up")) << reader.Journal();
     link.SetDelay(0ms);
@@ -249,22 +266,14 @@ TEST(LateLink, APeersEventsThatComeLaterThanTheKeepAliveAreMarked) {
     SKIP_UNLESS_ISOLATED();
     // Long enough that the server's TEST, every half of it and up to a second later, outlasts the growing delay.
     constexpr int kKeepAliveMs = 6000;
-    VirtualNetwork network;
-    const VirtualHost& plcHost = network.AddHost();
-    const VirtualHost& stationHost = network.AddHost();
-    NodeConfig project;
-    const std::string environment = "KeepAliveTimeout=" + std::to_string(kKeepAliveMs) + "\nConnectTimeout=500";
-    project.OwnNode().tcpA1 = plcHost.Address().Text();
-    project.OwnNode().environment = environment;
-    NodeRecord& stationNode = project.AddNode(2);
-    stationNode.tcpA1 = stationHost.Address().Text();
-    stationNode.environment = environment;
+    NodePair nodes{kKeepAliveMs};
+    NodeConfig& project = nodes.project;
     const PointRecord& level = project.AddPoint("Level");
     const EventRecord& high = project.AddEvent("High", EventType::Analog, level);
     project.AddCondition(high, ConditionType::GE, 50);
-    LateLink link{stationHost, plcHost.Address(), 8711};
-    TestNode plc{WithLinkTasks(project, 1), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &plcHost}};
-    TestNode station{WithLinkTasks(project, 2), {.environment = {"VELMORA_RETRY_MS=100"}, .host = &stationHost}};
+    LateLink link{nodes.stationHost, nodes.plcHost.Address(), 8711};
+    TestNode plc{WithLinkTasks(project, 1), On(nodes.plcHost)};
+    TestNode station{WithLinkTasks(project, 2), On(nodes.stationHost)};
     const auto marked = [&] { return station.Shm().eventRuntime[high.eventNo].pointStatus.Has(PointStatus::NetError); };
     plc.Write(level, 60);
     ASSERT_TRUE(WaitUntil([&] {
