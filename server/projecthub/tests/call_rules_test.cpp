@@ -1,13 +1,15 @@
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "platform/os/embedded_file.h"
 #include "server/interfaces/database.h"
 #include "server/interfaces/project_list.h"
 #include "server/projecthub/clients/call_rules.h"
 #include "server/projecthub/tests/hub_test.h"
 
 namespace velmora {
+
+std::span<const EmbeddedFile> RemoteProtocolPage();
+
 namespace {
 
 using testing::IsSupersetOf;
@@ -39,13 +41,10 @@ TEST(CallRules, EveryMemberOfTheDispatchHasExactlyOneRow) {
 }
 
 TEST(CallRules, TheReferencePageSaysWhatTheTableSays) {
-    const std::filesystem::path page =
-        std::filesystem::path{__FILE__}.parent_path() / "../../../docs/reference/remote-protocol.md";
-    std::ifstream file{page};
-    ASSERT_TRUE(file) << page;
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_THAT(text.str(), HasSubstr(RulesReference())) << "the page should hold:\n" << RulesReference();
+    const std::span<const EmbeddedFile> pages = RemoteProtocolPage();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_THAT(std::string{pages.front().contents}, HasSubstr(RulesReference())) << "the page should hold:\n"
+                                                                                  << RulesReference();
 }
 
 class CallRulesOfProviders : public HubTest {};
