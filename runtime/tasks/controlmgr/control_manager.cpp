@@ -13,7 +13,8 @@ namespace velmora {
 
 ControlManager::~ControlManager() {
     // What no turn has carried out will not be: its senders hear so, and a peer's thread no longer waits for it.
-    if (pending_) pending_->Close();
+    const int given = pending_ ? pending_->Close() : 0;
+    if (given > 0) LogPrintf(kLogError, "%d commands are not carried out, the task stops\n", given);
     lines_.reset();  // the threads of the listening line use everything else
     DirectCloseQueue(queue_);
 }
@@ -76,7 +77,12 @@ void ControlManager::TakeOneCommand() {
 
 void ControlManager::Configure(const Reload& /*reload*/) {
     pending_->SetTimes(ReadCommandTimes(frame_.Record().options, frame_.Tables().header->cycleSize));
-    pending_->DropStale();
+    const int dropped = pending_->DropStale();
+    if (dropped > 0) {
+        LogPrintf(kLogError,
+                  "%d commands are not carried out, the new configuration has changed their points or events\n",
+                  dropped);
+    }
     LogPrintf(kLogRuntime, "SHM update: nodes %d\n", lines_->Configure());
 }
 
@@ -93,18 +99,24 @@ void ControlManager::Work(int /*entry*/) {
     const std::uint32_t now = SysGetClockCounter();
     pending_->Execute(now);
     lastWork_ = now == 0 ? 1 : now;
+    switchedIn_ = false;
 }
 
 // A node whose administrator has gone, or whose cycle is held up, would take a command that it carries out late or
 // never. The administrator is looked for each time, so that its death counts at once; the allowance covers a slow
-// cycle and the switch to a new configuration.
+// cycle, and the switch to a new configuration, which holds the turns up while every task takes it in (seconds on a
+// busy computer), as long as a command lives: a turn after that would give up what came before it anyway.
 bool ControlManager::CycleRuns() const {
     constexpr std::uint32_t kLeastAllowanceMs = 1500;
     if (!ShmIsAdmExists(frame_.AdmId())) return false;
     const std::uint32_t last = lastWork_;
     if (last == 0) return true;  // what comes before the first turn waits for it
-    const auto cycle = static_cast<std::uint32_t>(std::max(frame_.Tables().header->cycleSize, 0));
-    return SysGetClockCounter() - last < std::max(kLeastAllowanceMs, 3 * cycle);
+    const SegmentHeader& header = *frame_.Tables().header;
+    const auto cycle = static_cast<std::uint32_t>(std::max(header.cycleSize, 0));
+    // Seen at the latest when the switch wakes the task, and kept until the turn after it.
+    if (header.cycleState == CycleState::Config) switchedIn_ = true;
+    const std::uint32_t least = switchedIn_ ? kDirectLifetimeMs : kLeastAllowanceMs;
+    return SysGetClockCounter() - last < std::max(least, 3 * cycle);
 }
 
 void ControlManager::Dump() {

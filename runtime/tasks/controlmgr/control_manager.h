@@ -35,7 +35,8 @@ private:
     std::optional<PendingCommands> pending_;
     std::optional<CommandIntake> intake_;
     std::optional<NodeLines> lines_;
-    std::atomic<std::uint32_t> lastWork_ = 0;  // tick of the last work step, 0 before the first
+    std::atomic<std::uint32_t> lastWork_ = 0;       // tick of the last work step, 0 before the first
+    mutable std::atomic<bool> switchedIn_ = false;  // a switch to a new configuration since the last work step
 };
 
 }  // namespace velmora

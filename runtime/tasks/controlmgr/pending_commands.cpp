@@ -37,16 +37,15 @@ PendingCommands::PendingCommands(const TablePointers& tables, Clock clock)
 // Under the lock, which orders it with the first turn.
 PendingCommands::Expiry PendingCommands::ExpiryFromNow(const Lifetime& lifetime) const {
     if (turnsBegun_) return clock_() + static_cast<std::uint32_t>(std::clamp(lifetime.ms, 0, kDirectLifetimeMs));
-    if (!lifetime.senderWaitsMs) return std::nullopt;
-    return clock_() + static_cast<std::uint32_t>(std::max(*lifetime.senderWaitsMs, 0));
+    const int waits = lifetime.senderWaitsMs.value_or(kFirstTurnWaitMs);
+    return clock_() + static_cast<std::uint32_t>(std::clamp(waits, 0, kFirstTurnWaitMs));
 }
 
 namespace {
 
-// Of two expiries, the sooner, across the wrap of the ticks.
-std::optional<std::uint32_t> Sooner(std::optional<std::uint32_t> a, std::optional<std::uint32_t> b) {
-    if (!a || !b) return a ? a : b;
-    return static_cast<std::int32_t>(*a - *b) < 0 ? a : b;
+// Of two expiry ticks, the sooner, across the wrap of the ticks.
+std::uint32_t Sooner(std::uint32_t a, std::uint32_t b) {
+    return static_cast<std::int32_t>(a - b) < 0 ? a : b;
 }
 
 }  // namespace
@@ -107,7 +106,7 @@ bool PendingCommands::Admit(Done& done, Part part, int number, Expiry expires) {
 // Of a command, in the current turn. One posted after the turn read its clock arrived later than the turn, and is not
 // late for it.
 bool PendingCommands::Late(Expiry expires) const {
-    return expires && static_cast<std::int32_t>(turnTick_ - *expires) > 0;
+    return static_cast<std::int32_t>(turnTick_ - expires) > 0;
 }
 
 PendingCommands::PointEntry& PendingCommands::ListPoint(int pointNo) {
@@ -280,17 +279,27 @@ bool PendingCommands::Acknowledge(int eventNo, const EventEntry& entry) {
     return true;
 }
 
-void PendingCommands::DropStale() {
+// A point's command that has yet to be carried out, beside an impulse that runs.
+bool PendingCommands::Waits(const PointEntry& entry) {
+    return entry.statusMode != StatusMode::None || entry.valueMode == ValueMode::Level ||
+           (entry.impulse == Impulse::Idle && entry.valueMode != ValueMode::None);
+}
+
+int PendingCommands::DropStale() {
     std::unique_lock lock{mutex_};
+    int dropped = 0;
     for (const int pointNo : pendingPoints_) {
         const PointRecord& point = tables_.points[pointNo];
         if (point.pointNo != 0 && point.pointId == pointEntries_[pointNo].pointId) continue;
+        dropped += Waits(pointEntries_[pointNo]) ? 1 : 0;
         pointEntries_[pointNo] = {};
         tables_.pointRuntime[pointNo].status.Clear(kImpulseRunning);
     }
     for (const int eventNo : pendingEvents_) {
         const EventRecord& event = tables_.events[eventNo];
-        if (event.eventNo == 0 || event.eventId != eventEntries_[eventNo].eventId) eventEntries_[eventNo] = {};
+        if (event.eventNo != 0 && event.eventId == eventEntries_[eventNo].eventId) continue;
+        ++dropped;
+        eventEntries_[eventNo] = {};
     }
     std::erase_if(pendingPoints_, [this](int pointNo) { return !pointEntries_[pointNo].listed; });
     std::erase_if(pendingEvents_, [this](int eventNo) { return !eventEntries_[eventNo].listed; });
@@ -303,6 +312,7 @@ void PendingCommands::DropStale() {
     });
     lock.unlock();
     Tell(answers);
+    return dropped;
 }
 
 int PendingCommands::Withdraw() {
@@ -310,9 +320,7 @@ int PendingCommands::Withdraw() {
     int given = static_cast<int>(pendingEvents_.size());
     for (const int pointNo : pendingPoints_) {
         PointEntry& entry = pointEntries_[pointNo];
-        const bool waits = entry.statusMode != StatusMode::None || entry.valueMode == ValueMode::Level ||
-                           (entry.impulse == Impulse::Idle && entry.valueMode != ValueMode::None);
-        given += waits ? 1 : 0;
+        given += Waits(entry) ? 1 : 0;
         if (entry.impulse == Impulse::Idle) {
             entry = {};
             continue;
@@ -331,12 +339,12 @@ int PendingCommands::Withdraw() {
     return given;
 }
 
-void PendingCommands::Close() {
+int PendingCommands::Close() {
     {
         const std::scoped_lock lock{mutex_};
         closed_ = true;
     }
-    Withdraw();
+    return Withdraw();
 }
 
 // Under the lock: the waiters that `answer` has an answer for leave the list.

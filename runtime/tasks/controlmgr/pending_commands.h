@@ -4,7 +4,7 @@
 // command lives for kDirectLifetimeMs from its arrival, less than any sender waits, or less where its sender's deadline
 // comes sooner: a turn that comes later gives it up, so that none is carried out once its sender has stopped waiting
 // and called it failed. The first turn comes only after the node's first-cycle delay, which is as long as that: what
-// comes before it waits for it as long as its sender does.
+// comes before it waits for it as long as its sender does, and never longer than kFirstTurnWaitMs.
 #pragma once
 
 #include <functional>
@@ -33,9 +33,13 @@ struct CommandTimes {
 // From a task's options, where a negative number counts work cycles.
 CommandTimes ReadCommandTimes(std::string_view options, int cycleSize);
 
+// The longest that a command waits for the first turn: as long as a sender waits for the outcome by default, less the
+// way back of the answer. A first cycle that comes later, or never, carries out nothing that has waited so long.
+inline constexpr int kFirstTurnWaitMs = kDirectReplyWaitMs - 500;
+
 // How long a posted command may wait for its turn, in ms from its arrival: `ms` once turns have begun (at most
 // kDirectLifetimeMs); before the first turn, as long as its sender waits for the outcome, and without such a sender
-// until that turn.
+// kFirstTurnWaitMs (at most that in either case).
 struct Lifetime {
     int ms = kDirectLifetimeMs;
     std::optional<int> senderWaitsMs;
@@ -65,22 +69,22 @@ public:
     // Before the first, a command's lifetime is its sender's wait.
     void Execute(std::uint32_t now);
 
-    // Forgets the commands whose point or event a new configuration has deleted or replaced.
-    void DropStale();
+    // Forgets the commands whose point or event a new configuration has deleted or replaced, and returns how many.
+    int DropStale();
 
     // Gives up every command that no turn has carried out yet, for a node whose cycle has stopped: none of them is
     // carried out later, and returns how many. An impulse that has begun runs on. Close() also refuses every command
     // that comes after.
     int Withdraw();
-    void Close();
+    int Close();
 
     void Dump() const;
 
 private:
     enum class Impulse { Idle, ValueApplied, StartValueApplied };
 
-    // The tick after which a command is late for its turn; none for one that waits for the first turn.
-    using Expiry = std::optional<std::uint32_t>;
+    // The tick after which a command is late for its turn.
+    using Expiry = std::uint32_t;
 
     struct PointEntry {
         bool listed = false;
@@ -89,11 +93,11 @@ private:
         double value = 0;
         Impulse impulse = Impulse::Idle;
         std::uint32_t impulseStart = 0;
-        Expiry valueExpires;  // of the latest value, which replaces the earlier
+        Expiry valueExpires = 0;  // of the latest value, which replaces the earlier
         StatusMode statusMode = StatusMode::None;
         PointStatusWord setMask = {};
         PointStatusWord clearMask = {};
-        Expiry statusExpires;  // the soonest of the status commands that the masks combine
+        Expiry statusExpires = 0;  // the soonest of the status commands that the masks combine
     };
 
     struct EventEntry {
@@ -101,7 +105,7 @@ private:
         std::int32_t eventId = 0;
         std::int32_t cookie = 0;
         std::int32_t userNo = 0;
-        Expiry expires;
+        Expiry expires = 0;
     };
 
     // What of a point or event a command asks for.
@@ -112,7 +116,7 @@ private:
     struct Waiter {
         Part part = Part::Value;
         int number = 0;
-        Expiry expires;
+        Expiry expires = 0;
         Done done;
     };
     using Answers = std::vector<std::pair<Done, bool>>;
@@ -120,6 +124,7 @@ private:
     Expiry ExpiryFromNow(const Lifetime& lifetime) const;
     bool Admit(Done& done, Part part, int number, Expiry expires);
     bool Late(Expiry expires) const;
+    static bool Waits(const PointEntry& entry);
     PointEntry& ListPoint(int pointNo);
     void ClearPassingBits();
     bool CalibrationTimedOut();

@@ -87,7 +87,7 @@ TEST_F(Commands, ThoseForAReplacedPointOrEventAreDropped) {
     Value(2, 9, kDirectLevel);
     intake.FromQueue({.code = Code::AckEvent, .number = 1});
     node.Shm().points[1].pointId = node.Shm().events[1].eventId = 99;
-    pending.DropStale();
+    EXPECT_EQ(pending.DropStale(), 1) << "the acknowledgement; the impulse had begun";
 
     EXPECT_EQ(TurnAt(5000), "1");
     EXPECT_EQ(double{node.Point(2).value}, 9);
@@ -193,7 +193,7 @@ TEST_F(Commands, ACommandGivenUpOrDroppedIsToldNotCarriedOutAndStaysSo) {
     pending.PostAcknowledgement(1, 1, node.Shm().eventRuntime[1].ackCookie + 1, waiter(5));
     pending.PostValue(2, ValueMode::Level, 9, waiter(6));
     node.Shm().points[2].pointId = 99;
-    pending.DropStale();
+    EXPECT_EQ(pending.DropStale(), 1);
     TurnAt(200);
     EXPECT_EQ(double{node.Point(2).value}, 0);
 
@@ -263,6 +263,22 @@ TEST_F(Commands, ACommandBeforeTheFirstTurnWaitsForItAsLongAsItsSenderWaits) {
     pending.Execute(10400);
     EXPECT_EQ(double{node.Point(1).value}, 5);
     EXPECT_THAT(told, ElementsAre(DirectResult::Taken, DirectResult::Refused, DirectResult::Refused));
+}
+
+// However its sender waits, or with none that waits, a command does not wait for a first cycle that comes later than a
+// sender waits by default, or never.
+TEST_F(Commands, ACommandBeforeAFirstTurnThatComesTooLateIsNeverCarriedOut) {
+    std::vector<DirectResult> told;
+    const CommandIntake::Reply reply = [&](const DirectOutcome& outcome) { told.push_back(outcome.result); };
+    const auto level = [](int pointNo, double value) {
+        return DirectCommand{.code = Code::SetValue, .mode = kDirectLevel, .number = pointNo, .value = value};
+    };
+    intake.FromQueue(level(1, 5), reply, 60'000);
+    intake.FromQueue(level(2, 6));
+    pending.Execute(kDirectReplyWaitMs);
+    EXPECT_EQ(double{node.Point(1).value}, 0);
+    EXPECT_EQ(double{node.Point(2).value}, 0);
+    EXPECT_THAT(told, ElementsAre(DirectResult::Refused));
 }
 
 // Commands that share a point's or event's entry end as the entry does: when the later one, which replaced or joined

@@ -94,6 +94,22 @@ TEST_F(ControlMgr, RefusesACommandWhileTheWorkCycleStandsAndSaysSo) {
     EXPECT_EQ(double{node.Point(2).value}, 3);
 }
 
+// A switch to a new configuration holds the turns up while the tasks take it in, on a busy computer for seconds: a
+// command that comes meanwhile waits for the turn after it.
+TEST_F(ControlMgr, ACommandDuringALongSwitchInIsCarriedOutByTheTurnAfterIt) {
+    Turn();
+    node.Shm().header->cycleState = CycleState::Config;
+    node.Switch(kManager, {});
+    const auto worked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitUntil([&] { return std::chrono::steady_clock::now() > worked + std::chrono::seconds{2}; }));
+    auto waiting = Request(4);
+    ASSERT_TRUE(node.WaitForJournal("value 4, type LEVEL\n"));
+    node.Shm().header->cycleState = CycleState::Pause;
+    Turn();
+    EXPECT_EQ(waiting.get(), DirectResult::Taken) << node.JournalText();
+    EXPECT_EQ(double{node.Point(2).value}, 4);
+}
+
 // The administrator killed between the command's arrival and its turn: the sender hears it is not carried out.
 TEST_F(ControlMgr, ACommandWhoseTurnNeverComesIsReportedNotCarriedOut) {
     Turn();
