@@ -18,12 +18,13 @@ int NextClientId() {
 }  // namespace
 
 TcpServer::TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation, IpAddress local,
-                     std::chrono::milliseconds linger)
+                     std::chrono::milliseconds linger, std::chrono::milliseconds firstRequestGrace)
     : log_{name},
       label_{label},
       local_{local},
       conversation_{std::move(conversation)},
       linger_{linger},
+      firstRequestGrace_{firstRequestGrace},
       wantedPort_{port} {
     worker_.Start(
         log_, label_, [this] { Run(); }, [this] { StopListening(); });
@@ -169,10 +170,12 @@ void TcpServer::RemoveEndedClients() {
     }
 }
 
-// The client that makes room for a newcomer from `peer` when every place is taken; -1 while one is free. When the
-// newcomer's address holds its share, it is one of that address's own. Of those that may go, one that we have ended
-// and that waits for its client's close goes first, then one that has sent no complete request, then the rest; of
-// each kind, one of the address that holds most places, and of those the one that has waited or been quiet longest.
+// The client that makes room for a newcomer from `peer` when every place is taken; -1 while one is free, or when none
+// may go. When the newcomer's address holds its share, it is one of that address's own. One that is being answered
+// never goes. Of those that may go, one that we have ended and that waits for its client's close goes first, then one
+// that has sent no complete request for longer than the grace since it came, then the rest; of each kind, one of the
+// address that holds most places, of those one yet to ask within its grace before one that has asked, and then the
+// one that has waited or been quiet longest.
 int TcpServer::PlaceToFree(IpAddress peer) const {
     if (!clients_.IsFull()) return -1;
     std::unordered_map<std::uint32_t, int> held;
@@ -181,22 +184,25 @@ int TcpServer::PlaceToFree(IpAddress peer) const {
     }
     const bool atShare = held[peer.value] >= kAddressShare;
 
-    enum class Kind { Ended, Silent, Heard };
-    using Rank = std::tuple<Kind, int, std::int64_t>;  // sorts the first to go first
+    const ServedClient::Clock::time_point now = ServedClient::Clock::now();
+    enum class Kind { Ended, Silent, Other };
+    using Rank = std::tuple<Kind, int, bool, std::int64_t>;  // sorts the first to go first
     const auto rank = [&](const ServedClient& client) {
         const int crowd = -held[client.peer.value];
         if (const std::uint64_t since = client.lingeringSince; since != 0) {
-            return Rank{Kind::Ended, crowd, static_cast<std::int64_t>(since)};
+            return Rank{Kind::Ended, crowd, false, static_cast<std::int64_t>(since)};
         }
-        if (const ServedClient::Clock::rep heard = client.lastRequest; heard != 0)
-            return Rank{Kind::Heard, crowd, heard};
-        return Rank{Kind::Silent, crowd, client.accepted.time_since_epoch().count()};
+        if (const ServedClient::Clock::rep heard = client.lastRequest; heard != 0) {
+            return Rank{Kind::Other, crowd, true, heard};
+        }
+        const ServedClient::Clock::rep came = client.accepted.time_since_epoch().count();
+        return Rank{client.accepted + firstRequestGrace_ <= now ? Kind::Silent : Kind::Other, crowd, false, came};
     };
     int chosen = -1;
     Rank chosenRank{};
     for (int slot = 0; slot < clients_.Used(); ++slot) {
         const auto client = clients_.At(slot);
-        if (!client || (atShare && client->peer != peer)) continue;
+        if (!client || client->busy || (atShare && client->peer != peer)) continue;
         const Rank candidate = rank(*client);
         if (chosen < 0 || candidate < chosenRank) {
             chosen = slot;

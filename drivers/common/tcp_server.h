@@ -1,7 +1,8 @@
 // A server line: a thread that listens on a local address (every one by default), and one more for each of up to 64
 // clients. The driver gives only the conversation with one client. Any thread may call the public functions.
-// A newcomer is never refused for want of a place: a client that has sent nothing, or else the quietest, makes room,
-// from the address that holds most, so that clients which send nothing cannot keep a working master out.
+// A newcomer is refused for want of a place only while every client is being answered: otherwise a client that has
+// sent nothing for a while, or else the quietest, makes room, from the address that holds most, so that clients which
+// send nothing cannot keep a working master out.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,22 @@
 
 namespace velmora {
 
+struct ServedClient;
+
+// Held while the conversation answers a request, and set by one that decides a request elsewhere: such a client never
+// makes room for a newcomer. Its answer, for a command perhaps carried out, would be lost, and the listening thread
+// would wait for the answer before it could take the newcomer.
+class Answering {
+public:
+    explicit Answering(std::atomic<bool>& busy) : busy_{busy} { busy_ = true; }
+    ~Answering() { busy_ = false; }
+    Answering(const Answering&) = delete;
+    Answering& operator=(const Answering&) = delete;
+
+private:
+    std::atomic<bool>& busy_;
+};
+
 struct ServedClient {
     using Clock = std::chrono::steady_clock;
 
@@ -21,14 +38,19 @@ struct ServedClient {
         : slot{index}, peer{from}, log{name}, connection{std::move(socket), log, worker.StopFd()} {}
     ~ServedClient() { worker.Stop(); }
 
-    // The conversation tells each complete request that it takes: of the clients that must make room for a newcomer,
-    // one that has sent none goes first, and then the one that has been quiet longest.
-    void HeardRequest() { lastRequest = Clock::now().time_since_epoch().count(); }
+    // The conversation tells each complete request that it takes, and holds what this returns while it answers: of
+    // the clients that must make room for a newcomer, one that has sent none for a while goes first, and then the one
+    // that has been quiet longest.
+    [[nodiscard]] Answering HeardRequest() {
+        lastRequest = Clock::now().time_since_epoch().count();
+        return Answering{busy};
+    }
 
     const int slot;
     const IpAddress peer;
     const Clock::time_point accepted = Clock::now();
     std::atomic<Clock::rep> lastRequest = 0;  // the clock's count at the last complete request; 0 before the first
+    std::atomic<bool> busy = false;           // a request is being answered
     LineLog log;                              // named "<address>/<client ID>"
     Worker worker;
     TcpConnection connection;
@@ -47,13 +69,17 @@ public:
     // How long a connection that we end waits for its client to close too: time for the client to read our last answer
     // across a slow link, and short enough that one that never closes keeps its slot only briefly.
     static constexpr std::chrono::milliseconds kLinger{2000};
+    // How long a newcomer may wait before its first request, as some masters do, and still count as quiet since it
+    // came rather than as one that sends nothing.
+    static constexpr std::chrono::milliseconds kFirstRequestGrace{5000};
 
     // Runs on the client's thread for as long as the connection is to last.
     using Conversation = std::function<CloseCause(ServedClient&)>;
 
     // Starts the listening thread, so make it the last member of its line.
     TcpServer(std::string_view name, ThreadLabel label, int port, Conversation conversation,
-              IpAddress local = kAnyAddress, std::chrono::milliseconds linger = kLinger);
+              IpAddress local = kAnyAddress, std::chrono::milliseconds linger = kLinger,
+              std::chrono::milliseconds firstRequestGrace = kFirstRequestGrace);
     ~TcpServer() { Stop(); }
 
     // Returns when every thread has ended.
@@ -82,6 +108,7 @@ private:
     const IpAddress local_;
     const Conversation conversation_;
     const std::chrono::milliseconds linger_;
+    const std::chrono::milliseconds firstRequestGrace_;
     const std::chrono::milliseconds retryPeriod_ = RetryPeriod();
     std::atomic<std::uint64_t> lingerings_ = 0;
     std::atomic<int> wantedPort_;

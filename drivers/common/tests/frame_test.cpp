@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -322,7 +323,7 @@ TEST(TcpServer, ClientsThatSendNothingMakeRoomForMastersAndTheirHostForTheOthers
             while (true) {
                 const Received request = client.connection.Receive(1, -1);
                 if (!request.Ok()) return CauseOf(request.status);
-                client.HeardRequest();
+                const Answering answering = client.HeardRequest();
                 const std::byte answer{static_cast<std::uint8_t>(std::to_integer<int>(request.bytes[0]) + 1)};
                 const IoStatus sent = client.connection.Send({&answer, 1}, -1);
                 if (sent != IoStatus::Ok) return CauseOf(sent);
@@ -371,6 +372,81 @@ TEST(TcpServer, ClientsThatSendNothingMakeRoomForMastersAndTheirHostForTheOthers
     EXPECT_TRUE(served(fromTheCrowd));
     EXPECT_TRUE(served(master));
     EXPECT_THAT(captured.Text(), Not(HasSubstr("Server is full")));
+}
+
+// With every place taken, neither a client that is being answered nor one that came a moment ago and has yet to ask
+// makes room for a newcomer: the newcomer is served at once, without waiting for the answer, and the one being
+// answered gets its answer.
+TEST(TcpServer, NeitherAClientBeingAnsweredNorANewOneYetToAskMakesRoom) {
+    constexpr IpAddress kCrowd{0x7F000002};
+    constexpr IpAddress kWaiting{0x7F000003};
+    constexpr IpAddress kOther{0x7F000004};
+    constexpr int kOthers = TcpServer::kMaxClients - TcpServer::kAddressShare;
+    const std::uint16_t port = FreeLoopbackPort();
+    const LogCapture captured{kLogInfo};
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    // Answers a byte with its successor; 0x01 only once the test releases it.
+    TcpServer server{
+        "server",
+        {.name = "test.tcp", .version = "1"},
+        port,
+        [released](ServedClient& client) {
+            while (true) {
+                const Received request = client.connection.Receive(1, -1);
+                if (!request.Ok()) return CauseOf(request.status);
+                const Answering answering = client.HeardRequest();
+                if (request.bytes[0] == std::byte{0x01}) {
+                    client.log.Print(kLogInfo, "Held");
+                    released.wait();
+                }
+                const std::byte answer{static_cast<std::uint8_t>(std::to_integer<int>(request.bytes[0]) + 1)};
+                const IoStatus sent = client.connection.Send({&answer, 1}, -1);
+                if (sent != IoStatus::Ok) return CauseOf(sent);
+            }
+        },
+        kAnyAddress,
+        TcpServer::kLinger,
+        std::chrono::hours{1}};
+    ASSERT_TRUE(captured.WaitFor("Listening on port"));
+    const auto connect = [&](IpAddress from) {
+        StreamSocket client;
+        EXPECT_EQ(client.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}, from), IoStatus::Ok);
+        return client;
+    };
+    const auto ask = [](const StreamSocket& client, std::uint8_t request) {
+        const std::byte byte{request};
+        return client.WriteAll({&byte, 1}, {Deadline{kPatience}}).Ok();
+    };
+    const auto answer = [](const StreamSocket& client) {
+        std::byte answer{};
+        return client.ReadExactly({&answer, 1}, {Deadline{kPatience}}).Ok() ? std::to_integer<int>(answer) : -1;
+    };
+    const auto served = [&](const StreamSocket& client) { return ask(client, 0x41) && answer(client) == 0x42; };
+
+    // The crowd's first is being answered and has been quiet longest; the crowd stays below its share.
+    const StreamSocket held = connect(kCrowd);
+    ASSERT_TRUE(ask(held, 0x01));
+    ASSERT_TRUE(captured.WaitFor("Held"));
+    const StreamSocket waiting = connect(kWaiting);
+    std::vector<StreamSocket> others;
+    while (others.size() < kOthers) {
+        others.push_back(connect(kOther));
+        ASSERT_TRUE(served(others.back()));
+    }
+    std::vector<StreamSocket> crowd;
+    while (crowd.size() < TcpServer::kAddressShare - 2) {
+        crowd.push_back(connect(kCrowd));
+        ASSERT_TRUE(served(crowd.back()));
+    }
+    const StreamSocket newcomer = connect(kCrowd);
+    EXPECT_TRUE(served(newcomer)) << "served while the first waits for its answer";
+    EXPECT_EQ(WaitFor(waiting.Fd(), {kNoWait}), IoStatus::Timeout) << "neither closed nor sent to";
+    release.set_value();
+    EXPECT_EQ(answer(held), 0x02);
+    std::byte rest{};
+    EXPECT_EQ(crowd.front().ReadSome({&rest, 1}, {Deadline{kPatience}}).status, IoStatus::Closed)
+        << "the quietest of the crowd made room";
 }
 
 TEST(SerialTiming, CountsNegativeTimeoutsInCharacters) {

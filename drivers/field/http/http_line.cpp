@@ -70,7 +70,7 @@ public:
     CloseCause Run() {
         const std::optional<RequestHead> head = ReceiveRequest();
         if (!head) return cause_;
-        client_.HeardRequest();
+        const Answering answering = client_.HeardRequest();
         if (!Serve(*head)) return cause_;
         return CloseCause::Own;
     }

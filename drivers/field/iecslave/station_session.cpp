@@ -46,9 +46,11 @@ void StationSession::RunPass() {
     desk_.RefuseLate();
     TakeConfirmations();
     if (apdu) {
-        client_.HeardRequest();
+        const Answering answering = client_.HeardRequest();
         apdu->asdu.empty() ? TakeControl(*apdu) : TakeAsdu(*apdu);
     }
+    // A command that the desk decides is answered on a later pass.
+    client_.busy = commandsOut_ > 0;
     link_.Supervise();
     if (MaySend()) SendData();
     if (!MaySend()) AwaitConfirmation();

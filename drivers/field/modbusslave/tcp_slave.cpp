@@ -58,7 +58,7 @@ private:
         if (!CheckHeader(header, client.log)) return IoStatus::Error;
         const Received request = Receive(client, header.length, options.keepAliveTimeout);
         if (!request.Ok()) return request.status;
-        client.HeardRequest();
+        const Answering answering = client.HeardRequest();
 
         ReplyBuffer buffer{};
         const std::optional<ByteView> reply = Units().Answer({client.slot, client.log}, request.bytes, buffer);

@@ -36,7 +36,7 @@ private:
             const NodeServerLineOptions options = options_.Get();
             channel.SetTimeouts(options.writeTimeout, options.keepAliveTimeout);
             if (const ByteView packet = channel.Await(); !packet.empty()) {
-                client.HeardRequest();
+                const Answering answering = client.HeardRequest();
                 dialogue->OnPacket(packet);
             }
             if (channel.IsAlive() && client.worker.TakeWake()) dialogue->OnNewData();
