@@ -38,12 +38,13 @@ public:
         if (socket_) socket_.ShutdownWriting();
     }
 
-    // A server that refuses is tried again until the connect time-out has passed: one that is starting, as the
-    // project service's does some 10 s after the service itself, opens its port within that time.
+    // A server that refuses is tried again until the connect time-out, which the look-up of its name shares, has
+    // passed: one that is starting, as the project service's does some 10 s after the service itself, opens its port
+    // within that time.
     bool Connect() {
-        const HostAddresses host = ResolveHost(host_, Limit(limits_.connectMs));
-        if (host.status != IoStatus::Ok) return !Interrupted(host.status) && Complain("host not found (%s)", host_);
         const WaitLimit limit = Limit(limits_.connectMs);
+        const HostAddresses host = ResolveHost(host_, limit);
+        if (host.status != IoStatus::Ok) return !Interrupted(host.status) && Complain("host not found (%s)", host_);
         const Endpoint server{host.addresses.front(), kConfServerPort};
         IoStatus status = socket_.Connect(server, limit);
         while (status == IoStatus::Error && errno == ECONNREFUSED) {
