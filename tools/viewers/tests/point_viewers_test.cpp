@@ -50,8 +50,12 @@ TEST_F(PointViewers, WritesChangeOnlyWhatWasGivenAndAreJournaled) {
     });
 }
 
-// Each status bit that the usage text lists is read and printed by the name that it gives.
-TEST_F(PointViewers, UsageNamesTheStatusBitsAsTheyAreReadAndPrinted) {
+// Each status bit that the usage text lists is read and printed by the name that it gives. The node has no control
+// manager, whose every work step clears WRITE: a bit written is still there when it is read.
+TEST(PointViewersStatus, UsageNamesTheStatusBitsAsTheyAreReadAndPrinted) {
+    NodeConfig config;
+    AddPointsAndEvent(config);
+    TestNode node{config};
     const std::string usage = OutputOf({"pointview", "-?"});
     const std::regex listed{R"(([A-Z]+) = 0x[0-9A-F]{8})"};
     int count = 0;
