@@ -132,6 +132,10 @@ TEST(TcpServer, FailedWaitIsRetriedAndTheLineServesWhenItPasses) {
 // one after another at once, and serves them again once it has descriptors. A limit of three leaves the three that the
 // server polls but none for a caller; one above the lowest free descriptor leaves the caller's socket alone.
 TEST(TcpServer, OutOfDescriptorsCallersAreRefusedASecondApartAndServedOnceThereAreSome) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers open descriptors of their own to check what they read, and report an error where they cannot.
+    GTEST_SKIP() << "the sanitizers need descriptors that the test takes away";
+#endif
     const std::uint16_t port = FreeLoopbackPort();
     const LogCapture captured{kLogRuntime};
     TcpServer server{"server",
