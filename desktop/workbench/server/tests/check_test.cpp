@@ -249,6 +249,10 @@ TEST_F(ModuleTest, CommandsToAPointThatAProgramWritesAreNamed) {
         "      object SendSpare: TVelSendElementPositionExecItem\r\n        DstPointId = %d\r\n      end\r\n"
         "    end\r\n  end\r\nend\r\n",
         valve, level, spare);
+    // A scheme whose stored text is cut short is passed over, and the schemes after it are still read.
+    const std::string broken = scheme.substr(0, scheme.find("DstPointId"));
+    project.Insert("CFG_SCHEMES",
+                   {{"SCHEME_NAME", "Broken"}, {"SCHEME_TYPE", 0}, {"SRC", broken}, {"COMPLETE_SRC", broken}});
     project.Insert("CFG_SCHEMES",
                    {{"SCHEME_NAME", "Plant"}, {"SCHEME_TYPE", 0}, {"SRC", scheme}, {"COMPLETE_SRC", scheme}});
     constexpr std::int32_t kServerPort = 12, kModbusServer = 7101;
