@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
 
 #include "desktop/common/client/server_callback.h"
 #include "desktop/designer/inspector/tree_edit.h"
@@ -14,6 +16,7 @@
 #include "desktop/iec/model/language_model.h"
 #include "desktop/iec/model/types/data_type.h"
 #include "desktop/iec/model/units/program_text.h"
+#include "desktop/workbench/iec_editor/debug/frames/array_values.h"
 #include "desktop/workbench/iec_editor/declarations/variable_list_frame.h"
 #include "desktop/workbench/iec_editor/declarations/variables_panel.h"
 #include "desktop/workbench/iec_editor/fbd/fbd_page.h"
@@ -416,6 +419,48 @@ TEST_F(VarList, APointChosenByTheCellsButtonWaitsForEnterAsTypingDoes) {
     EXPECT_EQ(Item("b").PointId(), 0) << "not stored yet";
     PressKey(TKey::Return);
     EXPECT_EQ(Item("b").PointId(), 3);
+}
+
+// OK in the values dialog of an array stores them at once: the open cell shows them, and Enter keeps them.
+TEST_F(VarList, TheOpenCellShowsTheArrayValuesThatItsDialogStored) {
+    TTypeList& types = Program().Types();
+    TDataType& type = *TDataType::CreateType(&types, {}, {}, "Row", tcArray, types.GetFreeTypeNo(kFirstProgramTypeNo));
+    type.AsArray()->SetElementTypeNo(kIntType);
+    type.AsArray()->SetShape(TArrayShape{.dimCount = 1, .dims = {TDimPair{.low = 1, .count = 3}}});
+    Program().Template()->Locals().AddVar("row", vcGlobal, type.TypeNo());
+    NotifyUnits(nullptr, &Program(), UnitNotifyCode::RepaintDeclarations);
+    const std::string before = Item("row").GetValueText();
+
+    Show(list_);
+    QTreeWidget& tree = list_.Tree();
+    tree.setFocus();
+    tree.setCurrentItem(&Row("row"), Column::ValueColumn);
+    ProcessEvents();
+    PressKey(TKey::F2);
+    auto* const edit = dynamic_cast<TCustomTreeEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    QTimer::singleShot(0, [] {
+        auto* const dialog = dynamic_cast<TfmArrayValuesDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        Show(*dialog);
+        TGridView& grid = dialog->Frame().Grid();
+        grid.SetFocus();
+        grid.SetCursorCell({1, 1});
+        PressKey(TKey::F2);
+        TypeText("7");
+        for (QPushButton* const button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == "OK") button->click();
+        }
+    });
+    edit->RunButtonAction();
+    const std::string stored = Item("row").GetValueText();
+    ASSERT_NE(stored, before) << "the dialog stored the element typed";
+    EXPECT_EQ(FromQt(edit->text()), stored);
+    Show(list_);
+    edit->setFocus();
+    PressKey(TKey::Return);
+    EXPECT_EQ(Item("row").GetValueText(), stored);
+    EXPECT_EQ(FromQt(Row("row").text(Column::ValueColumn)), stored);
 }
 
 TEST_F(VarList, NewItemsDeletesAndMovesKeepTheFunctionsResultFirst) {
