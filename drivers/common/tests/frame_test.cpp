@@ -160,9 +160,10 @@ TEST(TcpServer, OutOfDescriptorsCallersAreRefusedASecondApartAndServedOnceThereA
         SCOPED_TRACE(refusal);
         const std::size_t before = CountOf(captured.Text(), refusal);
         const auto refusals = [&] { return CountOf(captured.Text(), refusal) - before; };
-        std::vector<StreamSocket> callers(10);
-        for (StreamSocket& caller : callers) {
-            ASSERT_EQ(caller.Connect({kLoopbackAddress, port}, {Deadline{kPatience}}), IoStatus::Ok);
+        // The callers call only once descriptors are scarce: one that came before could be served before then.
+        std::vector<Descriptor> callers;
+        for (int count = 0; count < 10; ++count) {
+            callers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         }
         const int lowest = ::dup(0);
         ::close(lowest);
@@ -171,6 +172,10 @@ TEST(TcpServer, OutOfDescriptorsCallersAreRefusedASecondApartAndServedOnceThereA
         const rlimit scarce{.rlim_cur = limitAbove(lowest), .rlim_max = usual.rlim_max};
         const auto start = std::chrono::steady_clock::now();
         ::setrlimit(RLIMIT_NOFILE, &scarce);
+        const sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(port), .sin_addr = {htonl(INADDR_LOOPBACK)}};
+        for (const Descriptor& caller : callers) {
+            ::connect(caller.Fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        }
         const bool told = WaitUntil([&] { return refusals() >= 2; });
         ::setrlimit(RLIMIT_NOFILE, &usual);
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
