@@ -1,9 +1,10 @@
 // Any text is refused as a scheme or read into one, in run mode too, which can then be prepared, described, remapped
-// and stored again.
+// and stored again. The points that a stored text commands are read from it as the configuration check reads them.
 #include <cstdint>
 #include <string_view>
 
 #include "desktop/mimic/actions/event_executor.h"
+#include "desktop/mimic/actions/point_commands.h"
 #include "desktop/mimic/registry/scheme_classes.h"
 #include "desktop/mimic/scheme/run_mode.h"
 #include "desktop/mimic/scheme/scheme_text.h"
@@ -43,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool registered = (RegisterSchemeClasses(), true);
     (void)registered;
     const std::string_view text{reinterpret_cast<const char*>(data), size};
+    try {
+        (void)SchemePointCommands(text);
+    } catch (const Exception&) {
+    }
     for (const TSchemeMode mode : {TSchemeMode::Design, TSchemeMode::Run}) {
         SetSchemeMode(mode);
         try {
