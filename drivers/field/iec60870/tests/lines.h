@@ -82,13 +82,15 @@ private:
 
     static int Set(int, int, int cause, int qualifier, int select, const IecInfoObject& command, void* user) {
         TestStation& self = *static_cast<TestStation*>(user);
+        // The answer is the one set when the command came: a test may set the next one as soon as it sees it asked.
+        const int answer = self.answer;
         ++self.asked;
         { const std::scoped_lock decides{self.deciding}; }
         const std::scoped_lock lock{self.mutex_};
         self.commands_.push_back(StrPrintf("type %d at %d = %g, cause %d, qu %d, select %d", command.typeId,
                                            command.objectAddress, command.value, cause, qualifier, select));
         self.commandTime = command.time;
-        return self.answer;
+        return answer;
     }
 
     std::mutex mutex_;
