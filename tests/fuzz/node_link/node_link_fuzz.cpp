@@ -49,7 +49,8 @@ public:
                 const NodeOrderPacket order = found->second;
                 held_.erase(found);
                 if (!book_.Begin(order)) break;
-                const NodeOrderResult result = order.ticket % 2 != 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored;
+                const NodeOrderResult result =
+                    order.ticket % 2 != 0 ? NodeOrderResult::Taken : NodeOrderResult::Ignored;
                 book_.End(order, result);
                 noted_.emplace_back(order, result);
                 break;
