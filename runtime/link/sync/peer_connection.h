@@ -19,8 +19,16 @@ struct PeerConnection {
     bool late = false;         // as journaled
     int keepAliveTimeout = 0;  // of the peer's line, as of the last cycle
 
+    // The mark is set at this task's next step after the bound and reaches a port only at the port's own turn, which
+    // under load is some tenths of a second later; marking a tenth of the keep-alive early keeps every port from
+    // showing a value good that is older than the keep-alive. A sound quiet line lags at most half the keep-alive and
+    // the second by which a TEST may be late, so it stays clear of the earlier bound.
+    static constexpr int kLateMarginDivisor = 10;
+
     double LagMs(double madeAt) const { return DtDiffDateTime(DtGetUtcTime(), std::max(vouchedAt, madeAt)); }
-    bool IsLate(double madeAt = 0) const { return keepAliveTimeout > 0 && vouches && LagMs(madeAt) > keepAliveTimeout; }
+    // The lag beyond which what the peer vouches for is no longer shown live.
+    double LateAfterMs() const { return keepAliveTimeout - double(keepAliveTimeout) / kLateMarginDivisor; }
+    bool IsLate(double madeAt = 0) const { return keepAliveTimeout > 0 && vouches && LagMs(madeAt) > LateAfterMs(); }
     // Whether the peer has sent on the connection that is up.
     bool HasSent() const { return serial != 0 && sentOn == serial; }
 
