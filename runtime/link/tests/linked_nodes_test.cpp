@@ -690,7 +690,8 @@ TEST_F(LinkedNodes, ThePointsOfAKilledSynchronisationTaskAreNotLeftGood) {
 
     ASSERT_EQ(kill(station.Task(kPointClientKind).processId, SIGKILL), 0);
     EXPECT_TRUE(station.WaitForStatus(level, PointStatus::ConfigError)) << station.Journal();
-    EXPECT_THAT(station.Journal(), HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
+    // The administrator journals the marks once it has made them: the status can be seen first.
+    EXPECT_TRUE(station.WaitForJournal("has ended unexpectedly, 1 points it kept are marked CFG")) << station.Journal();
     EXPECT_FALSE(plc.Status(level).Has(PointStatus::ConfigError)) << "the node that owns the point lost it";
 }
 

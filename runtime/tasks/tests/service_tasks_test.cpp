@@ -123,8 +123,10 @@ TEST(ServiceTasks, ThePointsOfAKilledGeneratorAreNotLeftGood) {
 
         ASSERT_EQ(kill(node.Task(kGenerator).processId, SIGKILL), 0);
         EXPECT_TRUE(node.WaitForStatus(level, PointStatus::ConfigError)) << node.Journal();
-        EXPECT_THAT(node.Journal(),
-                    HasSubstr("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"));
+        // The administrator journals the marks once it has made them: the status can be seen first.
+        EXPECT_TRUE(
+            node.WaitForJournal("Task \"datagen\" (ID 7) has ended unexpectedly, 1 points it kept are marked CFG"))
+            << node.Journal();
     }
 }
 
@@ -148,7 +150,8 @@ TEST(ServiceTasks, WhatTheQueueManagerRelaysIsNotGoodWhileItIsDownAndIsAgainWith
     ASSERT_TRUE(queueManager.WaitForEnd(kPatience));
     EXPECT_TRUE(node.WaitForStatus(level, kLostKeeperMark)) << node.Journal();
     EXPECT_TRUE(node.IsGood(computed)) << "no relay feeds it";
-    EXPECT_THAT(node.Journal(), HasSubstr("Task \"queuebroker\" (ID 2) is down, 1 points it relays are marked CFG"));
+    EXPECT_TRUE(node.WaitForJournal("Task \"queuebroker\" (ID 2) is down, 1 points it relays are marked CFG"))
+        << node.Journal();
 
     EXPECT_TRUE(node.WaitForGood(level)) << node.Journal();  // relayed by the one started in its place
 }

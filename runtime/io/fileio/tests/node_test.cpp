@@ -142,7 +142,8 @@ TEST(FileIo, TheInputsOfAKilledTaskAreNotLeftGood) {
 
     ASSERT_EQ(kill(node.Task(kFileInput).processId, SIGKILL), 0);
     EXPECT_TRUE(node.WaitForStatus(folder.point, PointStatus::ConfigError)) << node.Journal();
-    EXPECT_THAT(node.Journal(), testing::HasSubstr("has ended unexpectedly, 1 points it kept are marked CFG"));
+    // The administrator journals the marks once it has made them: the status can be seen first.
+    EXPECT_TRUE(node.WaitForJournal("has ended unexpectedly, 1 points it kept are marked CFG")) << node.Journal();
 }
 
 // The test holds the POINTS queue, so that the queue manager can pass the last rows on only after the task has
