@@ -10,10 +10,10 @@
 namespace velmora {
 namespace {
 
-void BuildExecInfo(TCompileUnitRec& unit) {
+void BuildExecInfo(TCompileUnitRec& unit, std::span<const TCommand> code) {
     std::vector<TExecEntry>& entries = unit.execInfo.entries;
     std::int32_t address = unit.codeBase;
-    for (const TCommand& command : unit.code) {
+    for (const TCommand& command : code) {
         if (entries.empty() || entries.back().sourcePos != command.sourcePos) {
             unit.execInfo.AddEntry({.sourcePos = command.sourcePos, .firstAddress = address});
         }
@@ -22,15 +22,27 @@ void BuildExecInfo(TCompileUnitRec& unit) {
     }
 }
 
-void AppendUnit(TCompiler& compiler, TCompileUnitRec& unit) {
-    unit.codeBase = static_cast<std::int32_t>(compiler.code.size());
+// The unit's commands move to the end of the joined code, which takes over the first unit's list when that has room
+// for all: the program's, by far the longest, is then neither copied nor held twice. Gives the unit's part.
+std::span<TCommand> JoinUnit(TCompiler& compiler, TCompileUnitRec& unit, std::size_t commandCount) {
     if (unit.code.at(0).label == 0) unit.code.front().label = compiler.NewLabel();
-    for (TCommand& command : unit.code) {
+    const std::size_t first = compiler.code.size();
+    const std::size_t count = unit.code.size();
+    if (compiler.code.empty() && unit.code.capacity() >= commandCount) {
+        compiler.code.swap(unit.code);
+    } else {
+        compiler.code.reserve(commandCount);
+        compiler.code.insert(compiler.code.end(), unit.code.begin(), unit.code.end());
+    }
+    TCommandList{}.swap(unit.code);
+    unit.codeBase = static_cast<std::int32_t>(first);
+    const std::span code = std::span{compiler.code}.subspan(first, count);
+    for (TCommand& command : code) {
         command.unitId = unit.unitId;
         command.language = unit.language;
     }
-    compiler.code.insert(compiler.code.end(), unit.code.begin(), unit.code.end());
-    BuildExecInfo(unit);
+    BuildExecInfo(unit, code);
+    return code;
 }
 
 void ResolveCalls(std::span<TCommand> code, const TCompileUnitRec& unit) {
@@ -68,14 +80,14 @@ void LinkProgram(TCompiler& compiler) {
     programCode.insert(programCode.begin(), NewCodeVersion());
     std::size_t commandCount = 0;
     for (const auto& unit : compiler.units) commandCount += unit->code.size();
-    compiler.code.reserve(commandCount);
-    for (const auto& unit : compiler.units) AppendUnit(compiler, *unit);
+    std::vector<std::span<TCommand>> parts;
+    parts.reserve(compiler.units.size());
+    for (const auto& unit : compiler.units) parts.push_back(JoinUnit(compiler, *unit, commandCount));
 
     compiler.observer.ShowCode("Code Before Call Adderesses Correction", compiler.code);
-    for (const auto& unit : compiler.units) {
-        const std::span code = std::span{compiler.code}.subspan(unit->codeBase, unit->code.size());
-        ResolveCalls(code, *unit);
-        ResolveLabels(code, *unit);
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        ResolveCalls(parts[index], *compiler.units[index]);
+        ResolveLabels(parts[index], *compiler.units[index]);
     }
     compiler.observer.ShowCode("Code After Call Adderesses Correction", compiler.code);
 }
