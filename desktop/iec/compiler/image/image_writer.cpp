@@ -44,13 +44,14 @@ VmVarDescriptor DescriptorOf(const TDataSegmentVar& variable) {
 
 class TImageWriter {
 public:
-    explicit TImageWriter(const TCompiler& compiler) : compiler_{compiler} {
+    explicit TImageWriter(const TCompiler& compiler) : compiler_{compiler}, types_{UsedTypes()} {
         for (const TSegmentInstance& instance : compiler.instances) {
             for (const TDebugArrayRecord& array : instance.arrayPool->Records()) arrays_.push_back(&array);
         }
     }
 
     Bytes Write() && {
+        image_.reserve(ImageSize());
         out_.Zeros(sizeof(header_));
         WriteMachine();
         WriteCode();
@@ -69,6 +70,32 @@ private:
     std::uint32_t Here() const {
         if (image_.size() > std::numeric_limits<std::int32_t>::max()) throw Exception{"Out of memory"};
         return static_cast<std::uint32_t>(image_.size());
+    }
+
+    // Of the blocks below, so that a large program's image is neither grown nor copied on its way.
+    std::size_t ImageSize() const {
+        constexpr std::size_t kCount = sizeof(std::uint32_t);
+        std::size_t size = sizeof(header_) + sizeof(VmMachine) + kVmDefaultCallStackSize * sizeof(VmCallStackEntry) +
+                           kVmDefaultParamStackSize * sizeof(VmCell) + compiler_.code.size() * sizeof(VmCommand) +
+                           sizeof(VmStateBlock) + 4 * kCount + compiler_.units.size() * sizeof(SicUnitRecord);
+        for (const TSegmentInstance& instance : compiler_.instances) {
+            const std::size_t count = instance.segment.Count();
+            size += 3 * kCount + count * (sizeof(VmVarDescriptor) + sizeof(VmCell) + sizeof(SicVarRecord));
+        }
+        for (const TDebugArrayRecord* const array : arrays_) {
+            size += sizeof(VmArrayDescriptor) + array->cells.size() * sizeof(VmCell);
+        }
+        for (const auto& unit : compiler_.units) size += kCount + unit->execInfo.entries.size() * sizeof(SicExecRecord);
+        for (const TCompileType* const type : types_) {
+            const TDataType& root = *type->root;
+            size += sizeof(std::uint16_t) + 2 * kCount + root.TypeName().size();
+            if (const TEnumDataTypeContainer* const enumeration = root.AsEnum()) {
+                size += kCount + enumeration->GetValueNames().size() * sizeof(SicEnumValueName);
+            } else if (root.AsSubrange() != nullptr) {
+                size += 2 * sizeof(std::int32_t);
+            }
+        }
+        return size;
     }
 
     void WriteCount(std::size_t count) { out_.U32Le(static_cast<std::uint32_t>(count)); }
@@ -201,10 +228,9 @@ private:
     }
 
     void WriteTypes() {
-        const std::vector<const TCompileType*> types = UsedTypes();
         header_.debugRttiOffset = Here();
-        WriteCount(types.size());
-        for (const TCompileType* const type : types) WriteType(*type->root);
+        WriteCount(types_.size());
+        for (const TCompileType* const type : types_) WriteType(*type->root);
     }
 
     void WriteType(const TDataType& type) {
@@ -220,6 +246,7 @@ private:
     }
 
     const TCompiler& compiler_;
+    std::vector<const TCompileType*> types_;
     std::vector<const TDebugArrayRecord*> arrays_;  // in the order of their numbers
     SicHeader header_{};
     Bytes image_;
