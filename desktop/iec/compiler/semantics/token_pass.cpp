@@ -74,11 +74,12 @@ bool EndsOperand(int code) {
 
 class TokenPass {
 public:
-    explicit TokenPass(TUnitScope scope) : scope_{scope} {}
+    TokenPass(TUnitScope scope, TTokenList& tokens) : scope_{scope}, tokens_{tokens} {}
 
-    bool Run(TTokenList& tokens) {
-        const std::span body{tokens.begin() + kHeaderLength, tokens.end() - kTrailerLength};
-        done_.reserve(body.size());
+    // The tokens that the tree builder reads are written over the list from its start: a token is never written
+    // before it has been read, and a large unit's list is not held twice.
+    bool Run() {
+        const std::span body{tokens_.begin() + kHeaderLength, tokens_.end() - kTrailerLength};
         for (auto token = body.begin(); token != body.end(); ++token) {
             const Qualifier* const qualifier = FindQualifier(token->code);
             if (qualifier != nullptr) token += 2;  // the grammar has seen to the point and the name
@@ -88,12 +89,14 @@ public:
                 Fail(error.Message(), *token);
             }
         }
-        tokens = std::move(done_);
+        tokens_.resize(done_);
         return ok_;
     }
 
 private:
-    int PreviousCode() const { return done_.empty() ? T_EMPTY : done_.back().code; }
+    const TTokenRecord* Previous() const { return done_ == 0 ? nullptr : &tokens_[done_ - 1]; }
+    int PreviousCode() const { return done_ == 0 ? T_EMPTY : Previous()->code; }
+    void Keep(const TTokenRecord& token) { tokens_[done_++] = token; }
 
     void Fail(std::string_view text, const TTokenRecord& token) {
         AddErrorAtToken(text, token);
@@ -103,7 +106,7 @@ private:
     void TakeQualified(const Qualifier& qualifier, TTokenRecord& name) {
         const bool found = (qualifier.variable && qualifier.variable(scope_, name)) || qualifier.constant(scope_, name);
         if (!found) Fail(Format("Ожидается \"%s\", найдено \"%s\""_cp, qualifier.expected, name.text), name);
-        done_.push_back(name);
+        Keep(name);
     }
 
     void Take(TTokenRecord& token) {
@@ -112,11 +115,11 @@ private:
         if (isSign) token.code = T_U_MINUS;
         FollowParentheses(token.code);
         Bind(token);
-        done_.push_back(token);
+        Keep(token);
     }
 
     void FollowParentheses(int code) {
-        if (code == T_LPAREN) openCalls_.push_back(done_.empty() ? nullptr : done_.back().callee);
+        if (code == T_LPAREN) openCalls_.push_back(done_ == 0 ? nullptr : Previous()->callee);
         if (code == T_RPAREN) openCalls_.pop_back();
     }
 
@@ -152,7 +155,8 @@ private:
     }
 
     const TUnitScope scope_;
-    TTokenList done_;
+    TTokenList& tokens_;
+    std::size_t done_ = 0;                               // tokens kept
     std::vector<const TCustomUnitTemplate*> openCalls_;  // one for each open parenthesis; null where it only groups
     bool ok_ = true;
 };
@@ -170,7 +174,7 @@ std::string_view RestrictionOn(TUnitScope scope, const TTokenRecord& token) {
 
 bool RunSemanticTokenPass(TUnitScope scope, TTokenList& tokens) {
     scope.unit.endPos = tokens[tokens.size() - kTrailerLength].line - 1;
-    return TokenPass{scope}.Run(tokens);
+    return TokenPass{scope, tokens}.Run();
 }
 
 bool CheckFunctionRestrictions(TUnitScope scope, const TTokenList& tokens) {
