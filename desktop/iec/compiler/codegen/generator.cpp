@@ -98,9 +98,13 @@ bool GenerateUnitBody(TCodeWriter& out) {
     out.scope.unit.code.reserve(out.scope.unit.tree->body.size() * kAmpleCommandsPerStatement);
     EmitPrologue(out);
     bool ok = true;
-    for (const TNodePtr& statement : out.scope.unit.tree->body) {
+    // A statement's nodes are freed once its commands are made: nothing reads them again, and the memory serves
+    // what follows.
+    for (TNodePtr& statement : out.scope.unit.tree->body) {
         ok &= Attempt([&] { GenerateStatement(out, *statement, kFirstTemporary); });
+        statement.reset();
     }
+    out.scope.unit.tree.reset();
     if (ok) EmitEpilogue(out);
     if (out.scope.OwnSegment().Count() <= kMaxSegmentVars) return ok;
     AddErrorMessage(Format("Слишком много переменных в %s (допустимо: %d)"_cp, out.scope.unit.name, kMaxSegmentVars));

@@ -50,7 +50,7 @@ struct TCompileUnitRec {
 
     TDataSegment localDS;  // empty for the program, whose variables are the global ones
     Owned<TDebugArrayPool> arrayPool;
-    TNodePtr tree;
+    TNodePtr tree;  // freed as its code is generated
     // What the tree points into and must outlive the code: a diagram, whose calls may name its private templates.
     std::shared_ptr<void> treeSource;
     std::int32_t endPos = 0;  // the debugger's line of the closing keyword
