@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "desktop/iec/compiler/tree/sparse_name.h"
 #include "desktop/iec/model/language/enumerations.h"
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/values/array_shape.h"
@@ -62,7 +63,7 @@ struct TNodeSource {
     std::string token;        // the text that begins the construct; of a variable or call, its name
     int line = 0;             // from 1; in a diagram, the execution index
     int column = 0;           // from 1
-    std::string elementName;  // in a diagram
+    TSparseName elementName;  // in a diagram
 };
 
 // An entry of a data segment, or one element of the array that it holds.
@@ -86,7 +87,7 @@ struct TCallPart {
     std::uint32_t outPinMask = 0;  // bit n: output n is negated
     bool argsDropped = false;      // folding has shortened inArgs
     bool resultAsOutput = false;   // in a diagram, a function's result is stored like any output
-    std::string instanceName;      // of a block
+    TSparseName instanceName;      // of a block
 };
 
 struct TLoopRange {
