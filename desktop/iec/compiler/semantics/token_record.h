@@ -11,19 +11,20 @@
 
 namespace velmora {
 
+// Its fields are in the order that packs it best: a large unit has hundreds of thousands of tokens.
 struct TTokenRecord {
     std::string_view text;
+    const TCustomUnitTemplate* callee = nullptr;  // of a call
     int line = 1;
     int column = 1;
     int code = T_EOF;
 
-    IecTypeNo typeNo = kNoType;  // a root type
-    TTypeClass typeClass = tcNone;
-    TIecValue value{};                  // of a constant
     int varSegment = kVmGlobalSegment;  // of a variable or block instance, as is the next
     int varIndex = 0;
-    const TCustomUnitTemplate* callee = nullptr;  // of a call
-    bool needsInstance = false;                   // a block is called by the name of its type
+    TIecValue value{};           // of a constant
+    IecTypeNo typeNo = kNoType;  // a root type
+    TTypeClass typeClass = tcNone;
+    bool needsInstance = false;  // a block is called by the name of its type
 
     TNodeSource Source() const {
         return {.kind = TMessageSourceKind::St, .token = std::string{text}, .line = line, .column = column};
