@@ -67,7 +67,6 @@ TIecExecElement::TIecExecElement() {
     SetBorderStyle(TPenStyle::psSolid);
     SetParentColor(false);
     SetUseParentFont(true);
-    UpdateMarkBitmap();
 }
 
 void TIecExecElement::UpdateMarkBitmap() {
@@ -75,6 +74,7 @@ void TIecExecElement::UpdateMarkBitmap() {
     TImageList* const images = diagram != nullptr ? diagram->BreakPointImages() : nullptr;
     markImages_ = images;
     markBack_ = GetMarkBackColor();
+    if (markBitmap_.Empty()) markBitmap_ = TBitmap{3 * kMarkSide, kMarkSide};
     markBitmap_.Fill(markBack_);
     if (images == nullptr) return;
     TBitmapCanvas canvas{markBitmap_};

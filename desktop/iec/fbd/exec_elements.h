@@ -55,7 +55,8 @@ class TIecExecElement : public TIecPinnedElement {
     void ResetContent() override {}
     // The colour behind the breakpoint marks.
     virtual TColor GetMarkBackColor() const { return FillColor(); }
-    // Draws the diagram's three breakpoint marks side by side on the mark colour.
+    // Draws the diagram's three breakpoint marks side by side on the mark colour. The picture is made at the first
+    // breakpoint drawn: a diagram read for a compile never needs one.
     void UpdateMarkBitmap();
     const TBitmap& MarkBitmap() const { return markBitmap_; }
 
@@ -85,7 +86,7 @@ private:
     bool breakPoint_ = false;
     bool current_ = false;
     bool noCode_ = false;
-    TBitmap markBitmap_{3 * kMarkSide, kMarkSide};
+    TBitmap markBitmap_;
     // What the mark bitmap was drawn from.
     Ref<TImageList> markImages_;
     TColor markBack_ = clNone;

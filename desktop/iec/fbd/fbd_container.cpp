@@ -212,7 +212,10 @@ void TFbdContainer::SetBreakPointImages(TImageList* images) {
 }
 
 void TFbdContainer::UpdateMarkBitmaps() {
-    ForEach<TIecExecElement>([](TIecExecElement& element) { element.UpdateMarkBitmap(); });
+    // An element that has drawn no breakpoint yet makes its picture when it first does.
+    ForEach<TIecExecElement>([](TIecExecElement& element) {
+        if (!element.MarkBitmap().Empty()) element.UpdateMarkBitmap();
+    });
 }
 
 std::vector<TIecExecElement*> TFbdContainer::CollectExecElements(bool sorted) const {

@@ -459,7 +459,7 @@ void TIecExecElement::DrawBreakPoint(TCanvas& canvas) {
     // The marks follow the diagram's images and the element's colours however they changed since.
     const TFbdContainer* const diagram = FastCast<TFbdContainer>(Owner());
     const TImageList* const images = diagram != nullptr ? diagram->BreakPointImages() : nullptr;
-    if (images != markImages_.Get() || GetMarkBackColor() != markBack_) UpdateMarkBitmap();
+    if (markBitmap_.Empty() || images != markImages_.Get() || GetMarkBackColor() != markBack_) UpdateMarkBitmap();
     const int image = noCode_ ? 2 : current_ ? 1 : 0;
     const TCanvas::InkScope ink{canvas};
     canvas.brush.style = TBrushStyle::bsClear;
