@@ -1,5 +1,7 @@
 // How long a large function block diagram takes from its stored text to an image, against its Structured Text twin.
 
+#include <vector>
+
 #include "bench/support/report.h"
 #include "desktop/iec/compiler/fbd/fbd_language.h"
 #include "platform/base/format.h"
@@ -31,13 +33,11 @@ test::UnitBuilder Declare(test::ProgramBuilder& program) {
     return main;
 }
 
-bench::Seconds Median(test::ProgramBuilder& program) {
+void Prepare(test::ProgramBuilder& program) {
     program.Program().CompilerParams = kDefaultCompilerParams;
-    return bench::MedianTime(kRuns, [&] { bench::Keep(program.Compile(TCompileMode::Runtime).size()); });
 }
 
-bench::Seconds DiagramTime(int elements) {
-    test::ProgramBuilder program;
+void BuildDiagram(test::ProgramBuilder& program, int elements) {
     Declare(program);
     test::DiagramBuilder diagram{program.Program()};
     for (int group = 0; group < elements / kElementsInGroup; ++group) {
@@ -49,28 +49,47 @@ bench::Seconds DiagramTime(int elements) {
         diagram.Wire(call, 1, diagram.Var(VarName(group), {column + 2, row}), 1);
     }
     program.Main().Diagram(diagram.Text());
-    return Median(program);
+    Prepare(program);
 }
 
-bench::Seconds TextTime(int elements) {
-    test::ProgramBuilder program;
+void BuildText(test::ProgramBuilder& program, int elements) {
     std::string body;
     for (int group = 0; group < elements / kElementsInGroup; ++group) {
         body +=
             Format(kOperators[group % std::size(kOperators)], VarName(group), VarName(group + 1), VarName(group + 2));
     }
     Declare(program).Body(body);
-    return Median(program);
+    Prepare(program);
+}
+
+// The median compile time of each program. The programs are compiled in turn, one run of each at a time: the
+// machine's cores change speed from one second to the next, and so each program's median meets the same mix of speeds.
+std::vector<bench::Seconds> AlternateMedians(const std::vector<test::ProgramBuilder*>& programs) {
+    std::vector<std::vector<bench::Seconds>> times(programs.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t index = 0; index < programs.size(); ++index) {
+            const test::ProgramBuilder& program = *programs[index];
+            times[index].push_back(bench::Time([&] { bench::Keep(program.Compile(TCompileMode::Runtime).size()); }));
+        }
+    }
+    std::vector<bench::Seconds> medians;
+    for (std::vector<bench::Seconds>& samples : times) medians.push_back(bench::Percentile(std::move(samples), 0.5));
+    return medians;
 }
 
 }  // namespace
 
 int main() {
     RegisterFbdLanguage();
+    test::ProgramBuilder twin;
+    test::ProgramBuilder small;
+    test::ProgramBuilder large;
+    BuildText(twin, 2'000);
+    BuildDiagram(small, 2'000);
+    BuildDiagram(large, 8'000);
+    const std::vector<bench::Seconds> medians = AlternateMedians({&twin, &small, &large});
     bench::Report report;
-    const bench::Seconds twin = TextTime(2'000);
-    const bench::Seconds base = DiagramTime(2'000);
-    report.Ratio("load and compile a diagram of 2,000 elements", base, "its Structured Text twin", twin, 3);
-    report.Ratio("load and compile a diagram of 8,000 elements", DiagramTime(8'000), "2,000", base, 5);
+    report.Ratio("load and compile a diagram of 2,000 elements", medians[1], "its Structured Text twin", medians[0], 3);
+    report.Ratio("load and compile a diagram of 8,000 elements", medians[2], "2,000", medians[1], 5);
     return report.ExitCode();
 }
