@@ -37,6 +37,11 @@ void TextToComponent(std::string_view text, TComponent& root) {
     TComponentReader{}.ReadRootComponent(ParseObjectText(text), root);
 }
 
+void ReadLongComponentText(std::string_view text, TComponent& root) {
+    TObjectTextCursor cursor{text};
+    TComponentReader{}.ReadRootComponent(cursor, root);
+}
+
 void SaveComponentToStream(TComponent& component, std::ostream& stream, bool ignoreChildren) {
     if (!(stream << PrintObjectText(WriteComponent(component, ignoreChildren))))
         throw EInOutError{"Stream write error"};

@@ -19,6 +19,9 @@ struct TUnresolvedReference;
 std::string ComponentToText(TComponent& root, TComponent* ancestor = nullptr);
 Owned<TComponent> TextToComponent(std::string_view text);
 void TextToComponent(std::string_view text, TComponent& root);
+// As TextToComponent into a root, with the root's children parsed and read one at a time, so that a long text never
+// stands whole as a tree in memory. After a fault in the text, what was read before it stays in the root.
+void ReadLongComponentText(std::string_view text, TComponent& root);
 
 // One component of a larger tree (see WriteComponent), read back as a root without an owner.
 void SaveComponentToStream(TComponent& component, std::ostream& stream, bool ignoreChildren = false);

@@ -114,6 +114,17 @@ void TReader::ReadRootComponent(const TObjectNode& node, TComponent& root) {
     });
 }
 
+void TReader::ReadRootComponent(TObjectTextCursor& cursor, TComponent& root) {
+    Read(root, [&] {
+        root.loading_ = true;
+        const TObjectNode& head = cursor.Head();
+        if (!head.name.empty()) Attempt([&] { root.SetName(head.name); }, PlainMessage);
+        cursor_ = &cursor;
+        const ScopeExit done{[this] { cursor_ = nullptr; }};
+        ReadComponent(head, root);
+    });
+}
+
 TComponent* TReader::ReadChild(const TObjectNode& node, TComponent& parent, TComponent& root) {
     Ref<TComponent> child;
     Read(root, [&] {
@@ -130,7 +141,16 @@ void TReader::ReadInto(const TObjectNode& node, TComponent& component, TComponen
 void TReader::ReadData(TComponent& component) {
     const TObjectNode& node = *node_;
     ReadProperties(component, node.properties, true);
-    ReadChildren(node, component);
+    if (cursor_ == nullptr || &node != &cursor_->Head()) {
+        ReadChildren(node, component);
+        return;
+    }
+    TObjectTextCursor& cursor = *std::exchange(cursor_, nullptr);
+    TObjectNode child;
+    ReadChildren(component, [&]() -> const TObjectNode* { return cursor.NextChild(child) ? &child : nullptr; });
+    // The rest of the text is still parsed, so that a fault in it is thrown as when the text is parsed whole.
+    while (cursor.NextChild(child)) {
+    }
 }
 
 namespace {
@@ -194,14 +214,22 @@ void TReader::ReadComponent(const TObjectNode& node, TComponent& component) {
 }
 
 void TReader::ReadChildren(const TObjectNode& node, TComponent& parent) {
-    if (node.children.empty() || parent.IsDestroying()) return;
+    if (node.children.empty()) return;
+    std::size_t next = 0;
+    ReadChildren(
+        parent, [&]() -> const TObjectNode* { return next < node.children.size() ? &node.children[next++] : nullptr; });
+}
+
+void TReader::ReadChildren(TComponent& parent, TCallableRef<const TObjectNode*()> next) {
+    if (parent.IsDestroying()) return;
     TComponent& owner = parent.GetChildOwner() != nullptr ? *parent.GetChildOwner() : *root_;
     const TComponent::Pin pin{owner};
     const ScopeExit restore{[this, outer = place_] { place_ = outer; }};
     place_ = {&owner, &parent};
 
     TChildOrder order{.parent = &parent};
-    for (const TObjectNode& child : node.children) {
+    for (const TObjectNode* node = next(); node != nullptr; node = next()) {
+        const TObjectNode& child = *node;
         TObjectPrefix prefix{child.keyword == TObjectKeyword::Inherited, child.position};
         ReadPrefix(prefix);
         order.read.push_back({ReadOneChild(child, prefix.inherited), prefix.inherited, prefix.position});

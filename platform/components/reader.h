@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/callable_ref.h"
 #include "platform/components/child_order.h"
 #include "platform/components/class_info.h"
 #include "platform/components/component.h"
 #include "platform/components/text/nodes.h"
+#include "platform/components/text/parser.h"
 
 namespace velmora {
 
@@ -54,6 +56,8 @@ public:
     Owned<TComponent> ReadRootComponent(const TObjectNode& node);
     // Reads into the given root, whatever class the text names.
     void ReadRootComponent(const TObjectNode& node, TComponent& root);
+    // The same with the root's children taken from the cursor one at a time, each let go of once it is read.
+    void ReadRootComponent(TObjectTextCursor& cursor, TComponent& root);
 
     // For one component of a live tree, as WriteComponent wrote it. ReadChild makes it anew inside `parent`, and
     // gives null if it was skipped. ReadInto puts the values back into an existing one, whose name stays.
@@ -99,6 +103,8 @@ private:
     void Read(TComponent& root, const std::function<void()>& work);
     void ReadComponent(const TObjectNode& node, TComponent& component);
     void ReadChildren(const TObjectNode& node, TComponent& parent);
+    // Each node that `next` gives, until it gives null.
+    void ReadChildren(TComponent& parent, TCallableRef<const TObjectNode*()> next);
     TComponent* ReadOneChild(const TObjectNode& node, bool inherited);
     TComponent* MakeChild(const TObjectNode& node);
     TComponent* FindInheritedChild(const TObjectNode& node);
@@ -159,7 +165,8 @@ private:
     TComponent* root_ = nullptr;
     bool laterErrorsHandled_ = false;
     Place place_;
-    const TObjectNode* node_ = nullptr;  // the one that ReadData will read
+    const TObjectNode* node_ = nullptr;    // the one that ReadData will read
+    TObjectTextCursor* cursor_ = nullptr;  // where the children of the root's head come from, while it is read
     std::vector<Ref<TComponent>> loading_;
     std::vector<TChildOrder> orders_;
     std::vector<TUnresolvedReference> references_;

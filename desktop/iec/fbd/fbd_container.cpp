@@ -509,9 +509,10 @@ Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {
         throw Exception{Format("Диаграмма FBD не может иметь корень класса %s"_cp, rootClass)};
     }
     Owned<TFbdContainer> diagram = NewOwned<TFbdContainer>();
-    // Hidden while it fills, so that no element asks a surface to repaint.
+    // Hidden while it fills, so that no element asks a surface to repaint. A long diagram is read an element at a
+    // time: its text as a whole tree would take several times the room of its elements.
     diagram->SetVisible(false);
-    TextToComponent(text, *diagram);
+    ReadLongComponentText(text, *diagram);
     diagram->SetVisible(true);
     return diagram;
 }

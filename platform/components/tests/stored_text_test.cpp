@@ -357,6 +357,36 @@ TEST_F(StoredText, BrokenTextNamesItsLine) {
     }
 }
 
+TEST_F(StoredText, ATextReadAChildAtATimeGivesWhatItsWholeTreeGivesAndFailsOnTheSameLine) {
+    const auto whole = ReadSheet(kEveryForm);
+    const auto inTurn = NewOwned<TSheet>();
+    ReadLongComponentText(kEveryForm, *inTurn);
+    EXPECT_EQ(ComponentToText(*inTurn), ComponentToText(*whole));
+    // A reference to a later child and one from a child to the root are resolved once all are read.
+    EXPECT_EQ(inTurn->buddy->buddy, inTurn.Get());
+    EXPECT_EQ(inTurn->legend->loadedCount, 1);
+    EXPECT_FALSE(inTurn->buddy->IsLoading());
+
+    const std::string brokenChild = ReplaceStr(kEveryForm, CrLf("object TShape\n"), CrLf("object TShape\n    A 1\n"));
+    const std::string noEnd = kEveryForm.substr(0, kEveryForm.rfind("end"));
+    for (const std::string& broken : {brokenChild, noEnd}) {
+        std::string expected;
+        try {
+            ParseObjectText(broken);
+        } catch (const EParserError& error) {
+            expected = error.Message();
+        }
+        ASSERT_FALSE(expected.empty());
+        const auto sheet = NewOwned<TSheet>();
+        try {
+            ReadLongComponentText(broken, *sheet);
+            ADD_FAILURE() << expected;
+        } catch (const EParserError& error) {
+            EXPECT_EQ(error.Message(), expected);
+        }
+    }
+}
+
 // Names, blanks and digits are scanned several at a time while enough are left: runs of every length up to past that,
 // reaching the end of the text or stopping short of it.
 TEST_F(StoredText, RunsOfAnyLengthEndWhereTheyEnd) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "platform/base/number_text.h"
@@ -141,12 +142,42 @@ public:
         Object(node, KeywordAhead(word), 0);
     }
 
+    // The root's header and properties; the place stays before its first child or its end.
+    void RootHead(TObjectNode& node) {
+        std::string_view word = WordAhead();
+        Head(node, KeywordAhead(word), 0, word);
+    }
+
+    // The root's next child, or false once its end is passed.
+    bool RootChild(TObjectNode& child) {
+        const std::string_view word = WordAhead();
+        const TKeyword next = KeywordAhead(word);
+        if (next == TKeyword::End) {
+            at_ += word.size();
+            return false;
+        }
+        Object(child, next, 1);
+        return true;
+    }
+
 private:
     // The keyword that opens the object has been told apart already: each word is scanned once.
     void Object(TObjectNode& node, TKeyword opening, int depth) {
+        std::string_view word;
+        TKeyword next = Head(node, opening, depth, word);
+        while (next != TKeyword::End) {
+            Object(node.children.emplace_back(), next, depth + 1);
+            word = WordAhead();
+            next = KeywordAhead(word);
+        }
+        at_ += word.size();
+    }
+
+    // The header and the properties. Gives the keyword of the word after them, which `word` is left as.
+    TKeyword Head(TObjectNode& node, TKeyword opening, int depth, std::string_view& word) {
         CheckDepth(depth);
         Header(node, opening);
-        std::string_view word = WordAhead();
+        word = WordAhead();
         TKeyword next = KeywordAhead(word);
         propertyCount_.Reserve(node.properties);
         while (!EndsProperties(next)) {
@@ -155,12 +186,7 @@ private:
             next = KeywordAhead(word);
         }
         propertyCount_.Settle(node.properties);
-        while (next != TKeyword::End) {
-            Object(node.children.emplace_back(), next, depth + 1);
-            word = WordAhead();
-            next = KeywordAhead(word);
-        }
-        at_ += word.size();
+        return next;
     }
 
     void Header(TObjectNode& node, TKeyword opening) {
@@ -472,6 +498,26 @@ private:
 TObjectNode ParseObjectText(std::string_view text) {
     std::size_t offset = 0;
     return ParseObjectText(text, offset);
+}
+
+struct TObjectTextCursor::Impl {
+    Impl(std::string_view text) : parser{text, 0} {}
+    // Every list of the read is cut from the blocks of this scope, and each child's go back with it.
+    node_memory::BlockScope blocks;
+    Parser parser;
+};
+
+TObjectTextCursor::TObjectTextCursor(std::string_view text) : impl_{std::make_unique<Impl>(text)} {
+    impl_->parser.RootHead(head_);
+}
+
+TObjectTextCursor::~TObjectTextCursor() = default;
+
+bool TObjectTextCursor::NextChild(TObjectNode& child) {
+    if (ended_) return false;
+    child = {};
+    ended_ = !impl_->parser.RootChild(child);
+    return !ended_;
 }
 
 TObjectNode ParseObjectText(std::string_view text, std::size_t& offset) {
