@@ -316,6 +316,7 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
         return watched;
     };
     const ClassInfo& info = object.Class();
+    std::vector<Slot>* const names = remember ? &SlotsOf(info) : nullptr;
     for (std::size_t slot = 0; slot < properties.size(); ++slot) {
         if (alive() == nullptr) return;
         const TPropertyNode& property = properties[slot];
@@ -324,8 +325,8 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
             bool done = false;
             if (remember) {
                 const bool known =
-                    slot < slots_.size() && slots_[slot].owner == &info && SameBytes(slots_[slot].path, path);
-                Slot& found = known ? slots_[slot] : Remember(info, path, slot);
+                    slot < names->size() && (*names)[slot].owner == &info && SameBytes((*names)[slot].path, path);
+                Slot& found = known ? (*names)[slot] : Remember(*names, info, path, slot);
                 done =
                     ReadProperty(object, path, found.dot, found.property, property.value, &found.ordinal, &found.inner);
             } else {
@@ -338,13 +339,25 @@ void TReader::ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>
     }
 }
 
+std::vector<TReader::Slot>& TReader::SlotsOf(const ClassInfo& info) {
+    for (ClassSlots& kept : classSlots_) {
+        if (kept.owner == &info) return kept.found;
+    }
+    ClassSlots& taken = classSlots_[nextSlotClass_];
+    nextSlotClass_ = (nextSlotClass_ + 1) % kSlotClasses;
+    taken.owner = &info;
+    taken.found.clear();
+    return taken.found;
+}
+
 // Names are unique in a class, whatever their letter case: a name as written that the class's lookup gave before
 // gives the same again.
-TReader::Slot& TReader::Remember(const ClassInfo& info, std::string_view path, std::size_t slot) {
+TReader::Slot& TReader::Remember(std::vector<Slot>& found, const ClassInfo& info, std::string_view path,
+                                 std::size_t slot) {
     const std::size_t dot = path.find('.');
     const PropertyInfo* const property = info.FindProperty(path.substr(0, dot));
-    if (slot >= slots_.size()) slots_.resize(slot + 1);
-    Slot& kept = slots_[slot];
+    if (slot >= found.size()) found.resize(slot + 1);
+    Slot& kept = found[slot];
     // The slot names no class until its path is in: copying the path may throw.
     kept.owner = nullptr;
     kept.path.assign(path);

@@ -111,10 +111,12 @@ private:
     void BeginLoading(TComponent& component);
     void ResolveReferences();
 
-    // `remember` keeps what each name was found as in slots_, for the next component read of the same class.
+    // `remember` keeps what each name was found as in the slots of the object's class, for the next component read
+    // of that class.
     void ReadProperties(TPersistent& object, const TTreeList<TPropertyNode>& properties, bool remember = false);
     struct Slot;
-    Slot& Remember(const ClassInfo& info, std::string_view path, std::size_t slot);
+    std::vector<Slot>& SlotsOf(const ClassInfo& info);
+    Slot& Remember(std::vector<Slot>& found, const ClassInfo& info, std::string_view path, std::size_t slot);
     // The last value of a plain ordinal property, with its text.
     struct OrdinalMemo {
         const PropertyInfo* property = nullptr;
@@ -160,7 +162,15 @@ private:
         OrdinalMemo ordinal;                     // of the property that the path ends in
         InnerMemo inner;                         // of the path's second name, when it has two
     };
-    std::vector<Slot> slots_;
+    // The slots of each of the last classes read: a text whose components of a few classes come in turn, as a
+    // diagram's lines, variables and calls do, finds each class's names again.
+    struct ClassSlots {
+        const ClassInfo* owner = nullptr;
+        std::vector<Slot> found;
+    };
+    static constexpr std::size_t kSlotClasses = 8;
+    std::array<ClassSlots, kSlotClasses> classSlots_{};
+    std::size_t nextSlotClass_ = 0;
 
     TComponent* root_ = nullptr;
     bool laterErrorsHandled_ = false;
