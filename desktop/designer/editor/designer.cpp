@@ -202,13 +202,18 @@ void TVelDesigner::GetSelectionTo(TComponentSelection& list) {
 
 void TVelDesigner::RestoreDocks(int mode) {
     if (selection_.empty() || IsRootSelected()) return;
+    // After a move an element without docks has no link to follow or to make, so that moving thousands of plain
+    // shapes neither names them nor lays out their parent's stripes; the other modes make docks and keep them all.
+    const auto restored = static_cast<TRestoreDocksMode>(mode);
+    const bool docksOnly = restored == TRestoreDocksMode::Moved || restored == TRestoreDocksMode::FollowOnly;
     TDockNameList list;
-    list.Reserve(selection_.size());
+    if (!docksOnly) list.Reserve(selection_.size());
     for (TComponent* const component : selection_) {
         auto* const control = FastCast<TControl>(component);
-        if (control != nullptr && ToolOf<IVelDockTool>(control) != nullptr) list.Add(control->Name(), *control);
+        IVelDockTool* const docks = control != nullptr ? ToolOf<IVelDockTool>(control) : nullptr;
+        if (docks != nullptr && (!docksOnly || docks->GetDockCount() > 0)) list.Add(control->Name(), *control);
     }
-    RestoreDocksOfList(list, static_cast<TRestoreDocksMode>(mode));
+    if (list.Size() > 0) RestoreDocksOfList(list, restored);
 }
 
 bool TVelDesigner::CanModifySelection() {
