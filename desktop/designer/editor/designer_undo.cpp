@@ -61,7 +61,10 @@ private:
 std::vector<UndoRecord> ReadRecords(ByteView block) {
     ByteReader in{block};
     const std::int32_t count = in.I32Le();
+    // Each record takes at least its three lengths and its place, so that a count that does not fit is not believed.
+    constexpr std::size_t kLeastRecord = 4 * sizeof(std::uint32_t);
     std::vector<UndoRecord> records;
+    records.reserve(std::min(static_cast<std::size_t>(std::max(count, 0)), block.size() / kLeastRecord));
     const auto text = [&] { return in.Text(in.U32Le()); };
     for (std::int32_t i = 0; i < count && in.Ok(); ++i) {
         UndoRecord record;
@@ -248,7 +251,9 @@ void TVelDesigner::ReplayDeleted(TVelDesignerUndoData& data) {
 }
 
 void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
+    const std::vector<UndoRecord> records = ReadRecords(data.Block1());
     TComponentSelection restored;
+    restored.reserve(records.size());
     TRecordParser parser;
     TComponentReader reader;
     // The records come in the order of the selection they were made from, mostly that of the root's own components:
@@ -262,7 +267,7 @@ void TVelDesigner::ReplayChanged(TVelDesignerUndoData& data) {
             return owned[next++];
         return GetComponent(name);
     };
-    for (const UndoRecord& record : ReadRecords(data.Block1())) {
+    for (const UndoRecord& record : records) {
         TComponent* const component = find(record.name);
         if (component == nullptr) continue;
         if (auto* const docks = ToolOf<IVelDockTool>(component)) docks->UnlinkAllDocks();
