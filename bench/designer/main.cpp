@@ -1,6 +1,9 @@
 // The designer on a large scheme: rectangles and texts with panels that hold an edit each. Every figure is compared
 // with work of the same size measured in the same run, and at twice the elements each must grow at most linearly.
-#include <cmath>
+// The two sizes are built first and then timed in turn, a run of one and a run of the other, so that both meet the
+// same mix of processor speeds.
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,111 +32,155 @@ constexpr int kPasted = 1000;
 constexpr int kDragged = 50;
 constexpr int kInspected = 500;
 constexpr int kRuns = 5;
-
-struct Figures {
-    bench::Seconds write, read, move, undo, paste, readPasted, drag50, dragAll, repaint, inspector;
-};
+constexpr int kDragRounds = 2;  // gestures a size, in turn, each of 2 x kRuns pointer moves
 
 TRect PlaceOf(int index) {
     return TRect::At({index % kColumns * kCell.width, index / kColumns * kCell.height}, kCell).Inflated(-1);
 }
 
-Figures Measure(UiTestBed& bed, int count) {
-    Figures figures{};
-    auto scheme = NewOwned<TScheme>();
-    scheme->SetName("Scheme1");
-    const int rows = (count + kPanels + kColumns - 1) / kColumns;
-    scheme->SetBounds({0, 0, kColumns * kCell.width, rows * kCell.height + 40});
-    scheme->SetShowGrid(false);
-    scheme->SetDesigning(true);
-    for (int i = 0; i < count; ++i) {
-        TVelCustomRect* const element =
-            i % 2 == 0 ? static_cast<TVelCustomRect*>(New<TMsRectangle>(scheme.Get())) : New<TMsText>(scheme.Get());
-        element->SetName(Format(i % 2 == 0 ? "Rectangle%d" : "Text%d", i + 1));
-        element->SetParent(scheme.Get());
-        element->SetOrigRect(PlaceOf(i));
+// One scheme of a size, shown and in its designer, with what the figures do to it.
+class DesignedScheme {
+public:
+    DesignedScheme(UiTestBed& bed, int count) : count_{count} {
+        scheme_->SetName("Scheme1");
+        const int rows = (count + kPanels + kColumns - 1) / kColumns;
+        scheme_->SetBounds({0, 0, kColumns * kCell.width, rows * kCell.height + 40});
+        scheme_->SetShowGrid(false);
+        scheme_->SetDesigning(true);
+        for (int i = 0; i < count; ++i) {
+            TVelCustomRect* const element = i % 2 == 0 ? static_cast<TVelCustomRect*>(New<TMsRectangle>(scheme_.Get()))
+                                                       : New<TMsText>(scheme_.Get());
+            element->SetName(Format(i % 2 == 0 ? "Rectangle%d" : "Text%d", i + 1));
+            element->SetParent(scheme_.Get());
+            element->SetOrigRect(PlaceOf(i));
+        }
+        for (int i = 0; i < kPanels; ++i) {
+            auto* const panel = New<TMsPanel>(scheme_.Get());
+            panel->SetName(Format("Panel%d", i + 1));
+            panel->SetParent(scheme_.Get());
+            panel->SetOrigRect(PlaceOf(count + i));
+            auto* const edit = New<TMsEdit>(scheme_.Get());
+            edit->SetName(Format("Edit%d", i + 1));
+            edit->SetParent(panel);
+            edit->SetOrigRect({1, 1, 15, 9});
+        }
+        bed.Show(*scheme_);
+        designer_.SetRoot(scheme_.Get());
+        designer_.SetUndoFileName(undoFile_.string());
+        designer_.SelectComponent(scheme_.Get());
+        copied_ = ComponentsToText(Rectangles(kPasted));
     }
-    for (int i = 0; i < kPanels; ++i) {
-        auto* const panel = New<TMsPanel>(scheme.Get());
-        panel->SetName(Format("Panel%d", i + 1));
-        panel->SetParent(scheme.Get());
-        panel->SetOrigRect(PlaceOf(count + i));
-        auto* const edit = New<TMsEdit>(scheme.Get());
-        edit->SetName(Format("Edit%d", i + 1));
-        edit->SetParent(panel);
-        edit->SetOrigRect({1, 1, 15, 9});
+
+    DesignedScheme(const DesignedScheme&) = delete;
+    DesignedScheme& operator=(const DesignedScheme&) = delete;
+
+    ~DesignedScheme() {
+        designer_.SetRoot(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove(undoFile_, ignored);
     }
-    bed.Show(*scheme);
-    TVelDesigner designer;
-    designer.SetRoot(scheme.Get());
-    const std::filesystem::path undoFile = CreateTempFileName(std::filesystem::temp_directory_path(), "MSD");
-    designer.SetUndoFileName(undoFile.string());
-    designer.SelectComponent(scheme.Get());
 
-    std::string text;
-    figures.write = bench::MedianTime(kRuns, [&] { text = SchemeToText(*scheme); });
-    figures.read = bench::MedianTime(kRuns, [&] { bench::Keep(TextToScheme(text).Get()); });
-    figures.move = bench::MedianTime(kRuns, [&] {
-        designer.SelectAll(true);
-        designer.KeyDown(TKey::Right, 3);
-    });
-    figures.undo = bench::MedianTime(kRuns, [&] { designer.Undo(); });
+    int Count() const { return count_; }
+    TScheme& Scheme() { return *scheme_; }
+    TVelDesigner& Designer() { return designer_; }
+    const std::string& Copied() const { return copied_; }
 
-    std::vector<TComponent*> sources;
-    for (int i = 0; i < kPasted; ++i) sources.push_back(scheme->FindComponent(Format("Rectangle%d", 2 * i + 1)));
-    const std::string copied = ComponentsToText(sources);
-    figures.readPasted = bench::MedianTime(kRuns, [&] {
-        std::vector<Owned<TComponent>> read;
-        TextToComponents(copied, 0, kPasted, read);
-    });
-    // Each paste is undone before the next, so that every one meets the same scheme.
-    std::vector<bench::Seconds> pastes;
-    for (int run = 0; run < kRuns; ++run) {
-        designer.SelectComponent(scheme.Get());
-        pastes.push_back(bench::Time([&] {
+    void Move() {
+        designer_.SelectAll(true);
+        designer_.KeyDown(TKey::Right, 3);
+    }
+
+    void Undo() { designer_.Undo(); }
+
+    void UndoAll() {
+        while (designer_.Undo() != DesignerUndoKind::None) {
+        }
+    }
+
+    // Undone after it is timed, so that every paste meets the same scheme.
+    bench::Seconds Paste() {
+        designer_.SelectComponent(scheme_.Get());
+        const bench::Seconds time = bench::Time([&] {
             TPastedComponents pasted;
-            TextToComponents(copied, 0, kPasted, pasted.components, &pasted.unresolved);
-            designer.PasteComponents(pasted);
-        }));
-        designer.Undo();
-    }
-    figures.paste = bench::Percentile(pastes, 0.5);
-    while (designer.Undo() != DesignerUndoKind::None) {
-    }
-
-    figures.repaint = bench::MedianTime(kRuns, [&] {
-        scheme->Invalidate();
-        UiTestBed::ProcessEvents();
-    });
-    const auto drag = [&](int dragged) {
-        TComponentSelection chosen;
-        for (int i = 0; i < dragged; ++i) chosen.push_back(scheme->FindComponent(Format("Rectangle%d", 2 * i + 1)));
-        designer.SetSelection(chosen);
-        auto& first = *dynamic_cast<TControl*>(chosen.front());
-        designer.DesignMouseDown(first, {.position = {2, 2}});
-        int step = 0;
-        const bench::Seconds time = bench::MedianTime(2 * kRuns, [&] {
-            step = step % 4 + 1;
-            designer.DesignMouseMove(first, {.position = {2 + step * 10, 2 + step * 10}, .shift = {TShift::ssLeft}});
-            UiTestBed::ProcessEvents();
+            TextToComponents(copied_, 0, kPasted, pasted.components, &pasted.unresolved);
+            designer_.PasteComponents(pasted);
         });
-        designer.KeyDown(TKey::Escape, 2);
-        designer.DesignMouseUp(first, {.position = {2, 2}});
+        designer_.Undo();
         return time;
-    };
-    figures.drag50 = drag(kDragged);
-    figures.dragAll = drag(count / 2);
+    }
 
-    TVelObjectInspector inspector;
-    inspector.SetDesigner(&designer);
-    TComponentSelection inspected;
-    for (int i = 0; i < kInspected; ++i) inspected.push_back(scheme->FindComponent(Format("Rectangle%d", 2 * i + 1)));
-    designer.SetSelection(inspected);
-    figures.inspector = bench::Time([&] { inspector.UpdateComponents(inspected); });
-    inspector.SetDesigner(nullptr);
-    designer.SetRoot(nullptr);
-    std::error_code ignored;
-    std::filesystem::remove(undoFile, ignored);
+    // The times of the pointer moves of one gesture that drags the first `dragged` rectangles.
+    std::vector<bench::Seconds> Drag(int dragged) {
+        const TComponentSelection chosen = Rectangles(dragged);
+        designer_.SetSelection(chosen);
+        auto& first = *dynamic_cast<TControl*>(chosen.front());
+        designer_.DesignMouseDown(first, {.position = {2, 2}});
+        UiTestBed::ProcessEvents();  // what is left to paint of the other scheme and of the selection
+        std::vector<bench::Seconds> times;
+        for (int step = 1; step <= 2 * kRuns; ++step) {
+            const int offset = 2 + (step - 1) % 4 * 10 + 10;
+            times.push_back(bench::Time([&] {
+                designer_.DesignMouseMove(first, {.position = {offset, offset}, .shift = {TShift::ssLeft}});
+                UiTestBed::ProcessEvents();
+            }));
+        }
+        designer_.KeyDown(TKey::Escape, 2);
+        designer_.DesignMouseUp(first, {.position = {2, 2}});
+        return times;
+    }
+
+    TComponentSelection Rectangles(int count) {
+        TComponentSelection found;
+        for (int i = 0; i < count; ++i) found.push_back(scheme_->FindComponent(Format("Rectangle%d", 2 * i + 1)));
+        return found;
+    }
+
+private:
+    int count_;
+    Owned<TScheme> scheme_ = NewOwned<TScheme>();
+    TVelDesigner designer_;
+    std::filesystem::path undoFile_ = CreateTempFileName(std::filesystem::temp_directory_path(), "MSD");
+    std::string copied_;
+};
+
+struct Figures {
+    bench::Seconds move, undo, paste, drag50, dragAll;
+};
+
+// The figures that are compared across the sizes, every size in turn.
+std::vector<Figures> MeasureInTurn(std::vector<DesignedScheme*> schemes) {
+    std::vector<Figures> figures(schemes.size());
+    const auto each = [&](auto work) {
+        std::vector<std::function<void()>> works;
+        for (DesignedScheme* const scheme : schemes) works.emplace_back([=] { work(*scheme); });
+        return bench::MedianTimesInTurn(kRuns, works);
+    };
+    const std::vector<bench::Seconds> moves = each([](DesignedScheme& scheme) { scheme.Move(); });
+    const std::vector<bench::Seconds> undos = each([](DesignedScheme& scheme) { scheme.Undo(); });
+    std::vector<std::vector<bench::Seconds>> pastes(schemes.size());
+    for (int run = 0; run < kRuns; ++run) {
+        for (std::size_t i = 0; i < schemes.size(); ++i) pastes[i].push_back(schemes[i]->Paste());
+    }
+    for (DesignedScheme* const scheme : schemes) scheme->UndoAll();
+    const auto drags = [&](auto dragged) {
+        std::vector<std::vector<bench::Seconds>> times(schemes.size());
+        for (int round = 0; round < kDragRounds; ++round) {
+            for (std::size_t i = 0; i < schemes.size(); ++i) {
+                const std::vector<bench::Seconds> gesture = schemes[i]->Drag(dragged(*schemes[i]));
+                times[i].insert(times[i].end(), gesture.begin(), gesture.end());
+            }
+        }
+        return times;
+    };
+    const auto drag50 = drags([](const DesignedScheme&) { return kDragged; });
+    const auto dragAll = drags([](const DesignedScheme& scheme) { return scheme.Count() / 2; });
+    for (std::size_t i = 0; i < schemes.size(); ++i) {
+        figures[i] = {.move = moves[i],
+                      .undo = undos[i],
+                      .paste = bench::Percentile(pastes[i], 0.5),
+                      .drag50 = bench::Percentile(drag50[i], 0.5),
+                      .dragAll = bench::Percentile(dragAll[i], 0.5)};
+    }
     return figures;
 }
 
@@ -146,20 +193,45 @@ int Run() {
     RegisterShapeClasses();
     RegisterControlClasses();
     RegisterStandardPropertyEditors();
-    const Figures small = Measure(bed, 5000);
-    const Figures large = Measure(bed, 10000);
+    DesignedScheme small{bed, 5000};
+    DesignedScheme large{bed, 10000};
+
+    // The baselines, work of the same size as the figure at 5,000.
+    std::string text;
+    const bench::Seconds write = bench::MedianTime(kRuns, [&] { text = SchemeToText(small.Scheme()); });
+    const bench::Seconds read = bench::MedianTime(kRuns, [&] { bench::Keep(TextToScheme(text).Get()); });
+    const bench::Seconds readPasted = bench::MedianTime(kRuns, [&] {
+        std::vector<Owned<TComponent>> read;
+        TextToComponents(small.Copied(), 0, kPasted, read);
+    });
+    const bench::Seconds repaint = bench::MedianTime(kRuns, [&] {
+        small.Scheme().Invalidate();
+        UiTestBed::ProcessEvents();
+    });
+
+    const std::vector<Figures> figures = MeasureInTurn({&small, &large});
+    const Figures& at5000 = figures[0];
+    const Figures& at10000 = figures[1];
+
+    TVelObjectInspector inspector;
+    inspector.SetDesigner(&small.Designer());
+    const TComponentSelection inspected = small.Rectangles(kInspected);
+    small.Designer().SetSelection(inspected);
+    const bench::Seconds inspector500 = bench::Time([&] { inspector.UpdateComponents(inspected); });
+    inspector.SetDesigner(nullptr);
+
     bench::Report report;
-    report.Ratio("select all and move, 5,000", small.move, "writing the text", small.write, 3);
-    report.Ratio("its undo", small.undo, "reading the text", small.read, 3);
-    report.Ratio("pasting 1,000 copies", small.paste, "reading their text", small.readPasted, 3);
-    report.Ratio("a move dragging 50", small.drag50, "a full repaint", small.repaint, 0.1);
-    report.Ratio("a move dragging all rectangles", small.dragAll, "a full repaint", small.repaint, 1.5);
-    report.AtMost("the inspector for 500", small.inspector, bench::Seconds{0.1});
-    ReportScaling(report, "select all and move", large.move, small.move);
-    ReportScaling(report, "its undo", large.undo, small.undo);
-    ReportScaling(report, "pasting 1,000", large.paste, small.paste);
-    ReportScaling(report, "a move dragging 50", large.drag50, small.drag50);
-    ReportScaling(report, "a move dragging all", large.dragAll, small.dragAll);
+    report.Ratio("select all and move, 5,000", at5000.move, "writing the text", write, 3);
+    report.Ratio("its undo", at5000.undo, "reading the text", read, 3);
+    report.Ratio("pasting 1,000 copies", at5000.paste, "reading their text", readPasted, 3);
+    report.Ratio("a move dragging 50", at5000.drag50, "a full repaint", repaint, 0.1);
+    report.Ratio("a move dragging all rectangles", at5000.dragAll, "a full repaint", repaint, 1.5);
+    report.AtMost("the inspector for 500", inspector500, bench::Seconds{0.1});
+    ReportScaling(report, "select all and move", at10000.move, at5000.move);
+    ReportScaling(report, "its undo", at10000.undo, at5000.undo);
+    ReportScaling(report, "pasting 1,000", at10000.paste, at5000.paste);
+    ReportScaling(report, "a move dragging 50", at10000.drag50, at5000.drag50);
+    ReportScaling(report, "a move dragging all", at10000.dragAll, at5000.dragAll);
     return report.ExitCode();
 }
 

@@ -38,6 +38,16 @@ Seconds MedianTime(int runs, const std::function<void()>& work) {
     return Percentile(std::move(times), 0.5);
 }
 
+std::vector<Seconds> MedianTimesInTurn(int runs, const std::vector<std::function<void()>>& works) {
+    std::vector<std::vector<Seconds>> times(works.size());
+    for (int run = 0; run < runs; ++run) {
+        for (std::size_t i = 0; i < works.size(); ++i) times[i].push_back(Time(works[i]));
+    }
+    std::vector<Seconds> medians;
+    for (std::vector<Seconds>& samples : times) medians.push_back(Percentile(std::move(samples), 0.5));
+    return medians;
+}
+
 Seconds Percentile(std::vector<Seconds> samples, double fraction) {
     std::ranges::sort(samples);
     return samples.at(std::min(static_cast<std::size_t>(fraction * samples.size()), samples.size() - 1));

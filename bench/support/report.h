@@ -20,6 +20,10 @@ void Keep(const T& value) {
 Seconds Time(const std::function<void()>& work);
 Seconds MedianTime(int runs, const std::function<void()>& work);
 
+// Each work once a round, in turn, for `runs` rounds; gives each one's median. Jobs of two sizes timed so meet the
+// same mix of processor speeds, and each finds the caches as the other left them.
+std::vector<Seconds> MedianTimesInTurn(int runs, const std::vector<std::function<void()>>& works);
+
 // `fraction` is 0.5 for the median and 0.99 for the 99th percentile. There must be a sample.
 Seconds Percentile(std::vector<Seconds> samples, double fraction);
 
