@@ -62,14 +62,18 @@ void BuildText(test::ProgramBuilder& program, int elements) {
     Prepare(program);
 }
 
-// The median compile time of each program. The programs are compiled in turn, one run of each at a time: the
-// machine's cores change speed from one second to the next, and so each program's median meets the same mix of speeds.
+// The median compile time of each program, compiled again as an engineer compiles a program again. The programs take
+// turns, an untimed run and a timed one of each at a time: the machine's cores change speed from one second to the
+// next, and so each program's median meets the same mix of speeds, and finds the memory and caches as its own last
+// run left them rather than as the other programs did.
 std::vector<bench::Seconds> AlternateMedians(const std::vector<test::ProgramBuilder*>& programs) {
     std::vector<std::vector<bench::Seconds>> times(programs.size());
     for (int run = 0; run < kRuns; ++run) {
         for (std::size_t index = 0; index < programs.size(); ++index) {
             const test::ProgramBuilder& program = *programs[index];
-            times[index].push_back(bench::Time([&] { bench::Keep(program.Compile(TCompileMode::Runtime).size()); }));
+            const auto compile = [&] { bench::Keep(program.Compile(TCompileMode::Runtime).size()); };
+            compile();
+            times[index].push_back(bench::Time(compile));
         }
     }
     std::vector<bench::Seconds> medians;
