@@ -1,6 +1,7 @@
 // The real modbusio, polling a slave of ours: its input turn and its reload, from the signal until it reports ready.
 #include <numeric>
 #include <stdexcept>
+#include <vector>
 
 #include "bench/modbus/figures.h"
 #include "drivers/field/modbusslave/modbusslave.h"
@@ -19,7 +20,10 @@ constexpr int kNetwork = 9;
 constexpr int kRtuUnit = 13;
 constexpr int kRegister = 1100;
 constexpr int kTurns = 101;
-constexpr int kReloads = 11;
+// The tasks of the two sizes cannot run side by side, so each is built anew in every round and reloaded there, the
+// smaller one first: both sizes meet the same mix of the cores' speeds, which change about every second.
+constexpr int kRounds = 6;
+constexpr int kReloadsARound = 2;
 
 // Register n holds n.
 int OpenSlave() {
@@ -53,17 +57,26 @@ public:
         if (!io_.CycleUntil([&] { return io_.Value(*last) > 0; })) throw std::runtime_error{io_.TakeJournal()};
     }
 
-    // Spins while it waits, since the fixture's own waits are coarser than what is measured.
     Seconds MedianOf(int runs, TaskEvt event) {
-        volatile TaskRuntime& task = io_.Node().Runtime(kInputTask);
-        return MedianTime(runs, [&] {
-            task.status = TaskStatus::Wait;
-            io_.Node().Send(kInputTask, event);
-            while (task.status != TaskStatus::Ready) std::this_thread::yield();
-        });
+        return MedianTime(runs, [&] { Signal(event); });
+    }
+
+    // After one reload that is not timed: the first after the start is slower than those after it, and the figure is
+    // the reload of a task that has been running.
+    void TimeReloads(int runs, std::vector<Seconds>& times) {
+        Signal(TaskEvt::Cfg);
+        for (int run = 0; run < runs; ++run) times.push_back(Time([&] { Signal(TaskEvt::Cfg); }));
     }
 
 private:
+    // Spins while it waits, since the fixture's own waits are coarser than what is measured.
+    void Signal(TaskEvt event) {
+        volatile TaskRuntime& task = io_.Node().Runtime(kInputTask);
+        task.status = TaskStatus::Wait;
+        io_.Node().Send(kInputTask, event);
+        while (task.status != TaskStatus::Ready) std::this_thread::yield();
+    }
+
     SteppedIo io_;
 };
 
@@ -71,13 +84,19 @@ private:
 
 void MeasureMasterTask(Report& report) {
     const int slave = OpenSlave();
-    const Seconds quarterReload = PollingTask{kPoints / 4}.MedianOf(kReloads, TaskEvt::Cfg);
-    PollingTask task{kPoints};
-    report.AtMost("modbusio input turn, a point of 50,000", task.MedianOf(kTurns, TaskEvt::Work) / kPoints,
-                  std::chrono::nanoseconds{150});
+    Seconds turn{};
+    std::vector<Seconds> quarterReloads;
+    std::vector<Seconds> reloads;
+    for (int round = 0; round < kRounds; ++round) {
+        PollingTask{kPoints / 4}.TimeReloads(kReloadsARound, quarterReloads);
+        PollingTask task{kPoints};
+        if (round == 0) turn = task.MedianOf(kTurns, TaskEvt::Work);
+        task.TimeReloads(kReloadsARound, reloads);
+    }
+    report.AtMost("modbusio input turn, a point of 50,000", turn / kPoints, std::chrono::nanoseconds{150});
     // Four times the rows take 4 times as long when the reload is linear, and 16 times when it is quadratic.
-    report.Ratio("modbusio reload, 50,000 points", task.MedianOf(kReloads, TaskEvt::Cfg), "12,500 points",
-                 quarterReload, 6);
+    report.Ratio("modbusio reload, 50,000 points", Percentile(reloads, 0.5), "12,500 points",
+                 Percentile(quarterReloads, 0.5), 6);
     ModbusSlaveDeleteLine(slave);
 }
 
