@@ -48,6 +48,26 @@ TEST_F(Checks, OfTypes) {
                             "Входная переменная Plant.B.T - не может иметь тип \"Функциональный блок\""_cp));
 }
 
+TEST_F(Checks, EnumValuesAsTheTypesStandAfterEachChange) {
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Up"), nullptr);
+    TDataType& first = NewType("Direction", tcEnum);
+    first.AsEnum()->AddEnum("Down");
+    EXPECT_EQ(Types().FindEnumTypeOfValue("up"), nullptr);
+    first.AsEnum()->AddEnum("Up");
+    EXPECT_EQ(Types().FindEnumTypeOfValue("up"), &first);
+    TDataType& second = NewType("Lift", tcEnum);
+    TStringList values;
+    values.Add("Stop");
+    values.Add("UP");
+    second.AsEnum()->SetEnums(values);
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Stop"), &second);
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Up"), &first);
+    first.SetTypeClass(tcSubrange);
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Up"), &second);
+    Types().DeleteTypeNo(second.TypeNo());
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Stop"), nullptr);
+}
+
 TEST_F(Checks, OfNames) {
     TDataType::CreateType(&GetLibraries().Types(), {}, {}, "Shared", tcEnum, kFirstLibraryTypeNo)
         ->AsEnum()

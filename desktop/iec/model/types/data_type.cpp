@@ -93,7 +93,9 @@ void TDataType::SetTypeDescript(std::string_view description) {
 }
 
 void TDataType::SetTypeClass(TTypeClass typeClass) {
-    if (std::exchange(typeClass_, typeClass) == typeClass || IsLoading()) return;
+    if (std::exchange(typeClass_, typeClass) == typeClass) return;
+    NoteEnumValuesChanged();
+    if (IsLoading()) return;
     CreateContainer();
     SetChanged(true);
 }

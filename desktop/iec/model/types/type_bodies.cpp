@@ -1,6 +1,7 @@
 #include "desktop/iec/model/types/type_bodies.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "desktop/iec/model/types/data_type.h"
 #include "desktop/iec/model/values/literals.h"
@@ -13,6 +14,8 @@ namespace velmora {
 namespace {
 
 constexpr char kUndefinedText[] = "(undefined)";
+
+std::atomic<std::uint64_t> enumValuesStamp{1};
 
 }  // namespace
 
@@ -113,6 +116,14 @@ void TOrdinalDataTypeContainer::ReplaceInitValue(TCustomInitValue& oldValue, TCu
     if (OwnerDataType()) Holder().ApplyDefaultChange(oldValue, newValue, kDintType, tcBasic);
 }
 
+std::uint64_t EnumValuesStamp() {
+    return enumValuesStamp.load(std::memory_order_acquire);
+}
+
+void NoteEnumValuesChanged() {
+    enumValuesStamp.fetch_add(1, std::memory_order_acq_rel);
+}
+
 VELMORA_DESCRIBE(TEnumDataTypeContainer) {
     c.Object("Enums", &TEnumDataTypeContainer::Enums, &TEnumDataTypeContainer::SetEnums);
     c.Property("InitValue", &TEnumDataTypeContainer::InitValue, &TEnumDataTypeContainer::SetInitValue);
@@ -121,6 +132,7 @@ VELMORA_DESCRIBE(TEnumDataTypeContainer) {
 void TEnumDataTypeContainer::SetEnums(const TStringList& names) {
     if (&names == &enums_) return;
     enums_.SetLines(names.Lines());
+    NoteEnumValuesChanged();
     ClampInitValue();
     SetChanged(true);
 }
@@ -128,6 +140,7 @@ void TEnumDataTypeContainer::SetEnums(const TStringList& names) {
 int TEnumDataTypeContainer::AddEnum(std::string_view name) {
     if (const int existing = IndexOfEnum(name); existing >= 0) return existing;
     const int index = enums_.Add(name);
+    NoteEnumValuesChanged();
     ClampInitValue();
     SetChanged(true);
     return index;
@@ -174,6 +187,7 @@ void TEnumDataTypeContainer::SetInitValueText(std::string_view text) {
 
 void TEnumDataTypeContainer::AssignBody(const TDataTypeContainer& source) {
     enums_.SetLines(static_cast<const TEnumDataTypeContainer&>(source).enums_.Lines());
+    NoteEnumValuesChanged();
 }
 
 VELMORA_DESCRIBE(TSubrangeDataTypeContainer) {

@@ -82,6 +82,11 @@ public:
     void ReplaceInitValue(TCustomInitValue& oldValue, TCustomInitValue& newValue) override;
 };
 
+// Differs after any enumerated type anywhere gained a value or a type changed its class, for the type lists that keep
+// the names of their enumerated values.
+std::uint64_t EnumValuesStamp();
+void NoteEnumValuesChanged();
+
 class TEnumDataTypeContainer : public TOrdinalDataTypeContainer {
     VELMORA_CLASS(TEnumDataTypeContainer, TOrdinalDataTypeContainer)
 

@@ -70,6 +70,16 @@ IecTypeNo TTypeList::GetFreeTypeNo(IecTypeNo start) const {
 }
 
 TDataType* TTypeList::FindEnumTypeOfValue(std::string_view name) const {
+    if (const std::uint64_t stamp = EnumValuesStamp(); enumValuesStamp_ != stamp) {
+        enumValues_.clear();
+        for (const TDataType* const type : Items()) {
+            if (type->TypeClass() != tcEnum || type->AsEnum() == nullptr) continue;
+            for (const std::string& value : type->AsEnum()->Enums()) enumValues_.insert(value);
+        }
+        enumValuesStamp_ = stamp;
+    }
+    if (!enumValues_.contains(name)) return nullptr;
+    // The first type in the list that has the value, as the list stands now.
     for (int index = 0; index < GetCount(); ++index) {
         TDataType& type = GetItem(index);
         if (type.TypeClass() == tcEnum && type.AsEnum() && type.AsEnum()->IndexOfEnum(name) >= 0) return &type;
@@ -153,6 +163,7 @@ void TTypeList::ItemInserted(TMarkedComponent& item) {
     Inherited::ItemInserted(item);
     auto* const type = dynamic_cast<TDataType*>(&item);
     if (indexed_ && type != nullptr) byNumber_.emplace(type->TypeNo(), type);
+    enumValuesStamp_ = 0;
 }
 
 void TTypeList::ItemRemoved(TMarkedComponent& item) {
@@ -170,6 +181,7 @@ TDataType& TTypeList::NewUnitType(IecTypeNo unitId, std::string_view name, bool 
 
 void TTypeList::ForgetIndexes() {
     if (std::exchange(indexed_, false)) byNumber_.clear();
+    enumValuesStamp_ = 0;
 }
 
 }  // namespace velmora

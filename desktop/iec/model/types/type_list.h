@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "desktop/iec/model/types/data_type.h"
+#include "platform/base/collation.h"
 
 namespace velmora {
 
@@ -59,6 +60,10 @@ private:
     std::int32_t changeStamp_ = 0;
     mutable std::unordered_map<IecTypeNo, TDataType*> byNumber_;
     mutable bool indexed_ = false;
+    // The values of the enumerated types, so that a name that is none of them is told at once; the stamp is 0 while
+    // they are not gathered.
+    mutable CaselessSet enumValues_;
+    mutable std::uint64_t enumValuesStamp_ = 0;
 };
 
 }  // namespace velmora
