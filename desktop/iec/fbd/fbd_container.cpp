@@ -436,7 +436,7 @@ bool DiagramHasLabel(const TFbdContainer& diagram, std::string_view name) {
 }
 
 // A line end takes the first pin or crossing under it, as linking each element in turn would; an end that is
-// linked takes no other.
+// linked takes no other. A call has made its docks already when it took its unit.
 void UpdateDiagramDocking(TFbdContainer& diagram) {
     TDockIndex pins;
     std::vector<TVelCustomDock*> ends;
@@ -445,7 +445,8 @@ void UpdateDiagramDocking(TFbdContainer& diagram) {
         ++order;
         auto* const tool = FastCast<IVelDockTool>(control);
         if (tool == nullptr) continue;
-        tool->CreateDocks();
+        auto* const pinned = FastCast<TIecPinnedElement>(control);
+        if (pinned == nullptr || !pinned->HasFreshDocks()) tool->CreateDocks();
         for (int position = 0; position < tool->GetDockCount(); ++position) {
             TVelCustomDock& dock = *tool->GetDock(position);
             if (dock.Kind() == TDockKind::Single) {

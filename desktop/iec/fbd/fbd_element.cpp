@@ -369,6 +369,15 @@ void TIecPinnedElement::CreateDocks() {
     for (int dock = 0; dock < GetInputCount() + GetOutputCount(); ++dock) AddDock(TDockKind::Multiple);
 }
 
+bool TIecPinnedElement::HasFreshDocks() {
+    if (GetDockCount() != GetInputCount() + GetOutputCount()) return false;
+    for (int position = 0; position < GetDockCount(); ++position) {
+        const TVelCustomDock& dock = *GetDock(position);
+        if (dock.Kind() != TDockKind::Multiple || dock.GetLinkCount() > 0) return false;
+    }
+    return true;
+}
+
 void TIecPinnedElement::Loaded() {
     Inherited::Loaded();
     UpdateFace();

@@ -202,6 +202,8 @@ class TIecPinnedElement : public TIecLinkedElement {
 
     // IVelDockTool: one multiple dock for each pin, inputs first.
     void CreateDocks() override;
+    // The docks are the ones CreateDocks makes for the pins as they stand, and none is linked yet.
+    virtual bool HasFreshDocks();
 
     // Hits in the element's pixels: the title row, the body and, while selected, the corner marks; the pin stubs
     // count as the extra parts.

@@ -36,6 +36,7 @@ class TIecUnitElement : public TIecExecElement {
     std::optional<int> PinToDock(int pin, FbdPinSide side) const override;
     TPoint GetDockPoint(int dockIndex) override;
     void CreateDocks() override;
+    bool HasFreshDocks() override { return dockedInputs_ == GetInputCount() && Inherited::HasFreshDocks(); }
     bool IsCallElement() const override { return true; }
     // The unit gives the box its size, which a load or a new binding takes again: no side is offered to drag.
     std::uint8_t GetSizeableSides() override { return 0; }
