@@ -84,6 +84,9 @@ TVelCustomDock::TVelCustomDock(TControl& owner, IVelDockTool& tool, int index, T
     : owner_{&owner}, tool_{&tool}, index_{index}, kind_{kind} {}
 
 TVelCustomDock::~TVelCustomDock() {
+    // Freed with its owner and every peer, as the docks of a whole diagram are: nobody is left to unlink or repaint.
+    const auto gone = [](const TDockLink& link) { return DockToolOf(link.element.Get()) == nullptr; };
+    if (owner_->IsDestroying() && std::ranges::all_of(links_, gone)) return;
     UnlinkAll();
     ClearLinks();
 }
