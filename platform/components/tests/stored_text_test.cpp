@@ -369,7 +369,10 @@ TEST_F(StoredText, ATextReadAChildAtATimeGivesWhatItsWholeTreeGivesAndFailsOnThe
 
     const std::string brokenChild = ReplaceStr(kEveryForm, CrLf("object TShape\n"), CrLf("object TShape\n    A 1\n"));
     const std::string noEnd = kEveryForm.substr(0, kEveryForm.rfind("end"));
-    for (const std::string& broken : {brokenChild, noEnd}) {
+    // A fault that reading meets first, in the root or a child, still gives way to the text's.
+    const std::string badRootValue = ReplaceStr(noEnd, CrLf("Width = 10\n"), CrLf("Width = 'ten'\n"));
+    const std::string unknownClass = ReplaceStr(noEnd, CrLf("object TShape\n"), CrLf("object TNoSuchShape\n"));
+    for (const std::string& broken : {brokenChild, noEnd, badRootValue, unknownClass}) {
         std::string expected;
         try {
             ParseObjectText(broken);
@@ -383,6 +386,8 @@ TEST_F(StoredText, ATextReadAChildAtATimeGivesWhatItsWholeTreeGivesAndFailsOnThe
             ADD_FAILURE() << expected;
         } catch (const EParserError& error) {
             EXPECT_EQ(error.Message(), expected);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what() << " instead of " << expected;
         }
     }
 }
