@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "desktop/iec/fbd/cell_index.h"
 #include "desktop/iec/fbd/data_elements.h"
@@ -504,6 +505,20 @@ std::string_view RootClassName(std::string_view text) {
     return colon == std::string_view::npos ? std::string_view{} : Trim(head.substr(colon + 1));
 }
 
+namespace {
+
+// The elements that a failed read made go with their diagram: no reference list may keep them for a later binding.
+void ForgetElementRefs(const TFbdContainer& diagram) {
+    const std::unordered_set<const TObject*> elements{diagram.Components().begin(), diagram.Components().end()};
+    for (THashedStringList* const list : {&GetConstElementRefs(), &GetVarElementRefs(), &GetUnitElementRefs()}) {
+        for (int i = list->Count() - 1; i >= 0; --i) {
+            if (elements.contains(list->Object(i))) list->Delete(i);
+        }
+    }
+}
+
+}  // namespace
+
 Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {
     const std::string_view rootClass = RootClassName(TrimLeft(text));
     if (!EqualsNoCase(rootClass, TFbdContainer::StaticClass().Name())) {
@@ -513,7 +528,12 @@ Owned<TFbdContainer> FbdContainerFromText(std::string_view text) {
     // Hidden while it fills, so that no element asks a surface to repaint. A long diagram is read an element at a
     // time: its text as a whole tree would take several times the room of its elements.
     diagram->SetVisible(false);
-    ReadLongComponentText(text, *diagram);
+    try {
+        ReadLongComponentText(text, *diagram);
+    } catch (...) {
+        ForgetElementRefs(*diagram);
+        throw;
+    }
     diagram->SetVisible(true);
     return diagram;
 }

@@ -9,6 +9,7 @@
 #include "desktop/iec/model/units/program.h"
 #include "desktop/iec/model/units/unit_template.h"
 #include "platform/components/class_info.h"
+#include "platform/components/text/parser.h"
 #include "platform/os/cp1251.h"
 #include "tests/support/iec/diagram_builder.h"
 #include "tests/support/iec/program_builder.h"
@@ -76,6 +77,20 @@ TEST_F(Diagrams, TheEmptyBodiesAndADiagramOfEveryClassSaveAsTheyWereLoaded) {
     EXPECT_NE(text.find("BlockVarName = 'timer'"), std::string::npos);
     EXPECT_EQ(text.find("BlockName"), std::string::npos) << "a block with an instance stores only the instance";
     EXPECT_EQ(FbdContainerToText(*Load(text)), text);
+}
+
+// A text that breaks after its first elements leaves none of them behind for the update that read it to bind.
+TEST_F(Diagrams, ABrokenTextLeavesNoElementToBeBound) {
+    const auto listed = [] {
+        return GetConstElementRefs().Count() + GetVarElementRefs().Count() + GetUnitElementRefs().Count();
+    };
+    const std::string text = EveryClass();
+    BeginElementRefsUpdate();
+    const int before = listed();
+    EXPECT_THROW(FbdContainerFromText(text.substr(0, text.rfind("end"))), EParserError);
+    EXPECT_EQ(listed(), before);
+    UpdateElementRefs();
+    EndElementRefsUpdate();
 }
 
 // A label takes the jumps to its old name along, whatever their case; a first name or a blank one moves none, and a
