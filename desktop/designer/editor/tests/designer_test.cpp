@@ -311,6 +311,31 @@ TEST_F(Designer, ASelectionReplacedByAnOverlappingOneFlagsItsMembersAsOneMadeFro
     EXPECT_EQ(flags(), (std::vector<bool>{false, false, false}));
 }
 
+// A block moved with a plain element leaves the line that stays behind, and the undo links it again.
+TEST_F(Designer, AMoveOfALinkedBlockBesideAPlainElementLeavesItsLineAndUndoLinksItAgain) {
+    TTestPinBlock& block = Add<TTestPinBlock>("Block1", {100, 100, 140, 140});
+    TTestWire& wire = Add<TTestWire>("Wire1", {});
+    wire.AssignNodes(std::vector<TPoint>{{40, 120}, {100, 120}}, false);
+    for (IVelDockTool* const tool : std::initializer_list<IVelDockTool*>{&block, &wire}) tool->CreateDocks();
+    wire.SetAllDockLinks(true, nullptr);
+    TTestRect& plain = Add<TTestRect>("Rectangle1", {200, 20, 230, 40});
+    const std::string before = Text();
+
+    designer_.SetSelection({&block, &plain});
+    Key(TKey::Right);
+    EXPECT_EQ(block.GetOrigRect().TopLeft(), (TPoint{110, 100}));
+    EXPECT_EQ(plain.GetOrigRect().TopLeft(), (TPoint{210, 20}));
+    EXPECT_EQ(block.GetDock(0)->GetLinkCount(), 0);
+    EXPECT_EQ(wire.GetDock(1)->GetLinkCount(), 0);
+
+    // As a host undoes: what came back is selected, and docks again to what it was docked to.
+    ASSERT_EQ(designer_.Undo(), DesignerUndoKind::Changed);
+    designer_.RestoreDocks(static_cast<int>(TRestoreDocksMode::UndoChange));
+    EXPECT_EQ(Text(), before);
+    ASSERT_EQ(block.GetDock(0)->GetLinkCount(), 1);
+    EXPECT_EQ(block.GetDock(0)->GetLink(0).element.Get(), &wire);
+}
+
 TEST_F(Designer, ArrowsMoveByAGridStepOrAPixelAndShiftArrowsSizeDownToOneUnit) {
     TTestRect& rect = Add<TTestRect>("Rectangle1", {20, 20, 23, 40});
     designer_.SelectComponent(&rect);
