@@ -1,5 +1,6 @@
-// Any text is refused with a parser error, or prints stably, loads (twice, as a difference does) and is written again,
-// printed as it is written the same as through its tree, alone and as the difference from an ancestor.
+// Any text is refused with a parser error, on the same line whether it is read whole or a child at a time, or reads
+// alike both ways, prints stably, loads (twice, as a difference does) and is written again, printed as it is written
+// the same as through its tree, alone and as the difference from an ancestor.
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,12 +15,25 @@ using namespace velmora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     sample::RegisterSampleClasses();
+    const std::string_view text{reinterpret_cast<const char*>(data), size};
     std::string printed;
+    std::string refused;
     try {
-        printed = PrintObjectText(ParseObjectText({reinterpret_cast<const char*>(data), size}));
-    } catch (const EParserError&) {
-        return 0;
+        printed = PrintObjectText(ParseObjectText(text));
+    } catch (const EParserError& error) {
+        refused = error.Message();
     }
+    const auto inTurn = NewOwned<sample::TSheet>();
+    try {
+        ReadLongComponentText(text, *inTurn);
+        if (!refused.empty()) std::abort();
+    } catch (const EParserError& error) {
+        if (error.Message() != refused) std::abort();
+    }
+    if (!refused.empty()) return 0;
+    const auto whole = NewOwned<sample::TSheet>();
+    TextToComponent(text, *whole);
+    if (ComponentToText(*inTurn) != ComponentToText(*whole)) std::abort();
     if (PrintObjectText(ParseObjectText(printed)) != printed) std::abort();
 
     const auto ancestor = NewOwned<sample::TSheet>();
