@@ -90,7 +90,8 @@ void TIecExecElement::InvalidateField(const TRect& field) {
 void TIecExecElement::SetExecIndex(int index) {
     if (index == execIndex_) return;
     execIndex_ = index;
-    InvalidateField(Face().indexRect);
+    // A number read with the element finds no face yet; the face is made once all its properties are in.
+    if (HasFace()) InvalidateField(Face().indexRect);
 }
 
 void TIecExecElement::SetShowExecIndex(bool show) {

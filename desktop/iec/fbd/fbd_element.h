@@ -192,6 +192,8 @@ class TIecPinnedElement : public TIecLinkedElement {
     TIecPinnedElement();
 
     TIecElementFace& Face();
+    // Whether the face has been made: an element is drawn from its face, so one without has not been drawn yet.
+    bool HasFace() const { return face_ != nullptr; }
     virtual int GetInputCount() const { return 0; }
     virtual int GetOutputCount() const { return 0; }
     void UpdateFace();
