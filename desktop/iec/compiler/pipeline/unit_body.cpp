@@ -73,9 +73,10 @@ TNodePtr TranslateText(TUnitScope scope) {
     if (!CheckSyntax(scope.unit, tokens)) return nullptr;
     scope.compiler.checkCancel();
 
-    if (!RunSemanticTokenPass(scope, tokens)) return nullptr;
+    const TTokenPassResult bound = RunSemanticTokenPass(scope, tokens);
+    if (!bound.ok) return nullptr;
     if (scope.unit.unitClass == ucFunction && !CheckFunctionRestrictions(scope, tokens)) return nullptr;
-    CreateHiddenBlockInstances(scope, tokens);
+    CreateHiddenBlockInstances(scope, tokens, bound.blockTypeCalls);
     return BuildStatementTree(scope, tokens);
 }
 

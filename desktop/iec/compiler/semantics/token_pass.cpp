@@ -1,6 +1,7 @@
 #include "desktop/iec/compiler/semantics/token_pass.h"
 
 #include <span>
+#include <utility>
 
 #include "desktop/iec/compiler/core/segments.h"
 #include "desktop/iec/compiler/semantics/names.h"
@@ -78,7 +79,7 @@ public:
 
     // The tokens that the tree builder reads are written over the list from its start: a token is never written
     // before it has been read, and a large unit's list is not held twice.
-    bool Run() {
+    TTokenPassResult Run() {
         const std::span body{tokens_.begin() + kHeaderLength, tokens_.end() - kTrailerLength};
         for (auto token = body.begin(); token != body.end(); ++token) {
             const Qualifier* const qualifier = FindQualifier(token->code);
@@ -90,17 +91,23 @@ public:
             }
         }
         tokens_.resize(done_);
-        return ok_;
+        return std::move(result_);
     }
 
 private:
     const TTokenRecord* Previous() const { return done_ == 0 ? nullptr : &tokens_[done_ - 1]; }
     int PreviousCode() const { return done_ == 0 ? T_EMPTY : Previous()->code; }
-    void Keep(const TTokenRecord& token) { tokens_[done_++] = token; }
+    // Once for every token of a large unit: kept out of line, it would cost a call and a copy more each.
+    [[gnu::always_inline]] void Keep(const TTokenRecord& token) {
+        if (token.needsInstance) [[unlikely]]
+            NoteBlockTypeCall();
+        tokens_[done_++] = token;
+    }
+    void NoteBlockTypeCall() { result_.blockTypeCalls.push_back(done_); }
 
     void Fail(std::string_view text, const TTokenRecord& token) {
         AddErrorAtToken(text, token);
-        ok_ = false;
+        result_.ok = false;
     }
 
     void TakeQualified(const Qualifier& qualifier, TTokenRecord& name) {
@@ -158,7 +165,7 @@ private:
     TTokenList& tokens_;
     std::size_t done_ = 0;                               // tokens kept
     std::vector<const TCustomUnitTemplate*> openCalls_;  // one for each open parenthesis; null where it only groups
-    bool ok_ = true;
+    TTokenPassResult result_;
 };
 
 std::string_view RestrictionOn(TUnitScope scope, const TTokenRecord& token) {
@@ -172,7 +179,7 @@ std::string_view RestrictionOn(TUnitScope scope, const TTokenRecord& token) {
 
 }  // namespace
 
-bool RunSemanticTokenPass(TUnitScope scope, TTokenList& tokens) {
+TTokenPassResult RunSemanticTokenPass(TUnitScope scope, TTokenList& tokens) {
     scope.unit.endPos = tokens[tokens.size() - kTrailerLength].line - 1;
     return TokenPass{scope, tokens}.Run();
 }
@@ -197,10 +204,10 @@ bool CheckFunctionRestrictions(TUnitScope scope, const TTokenList& tokens) {
     return ok;
 }
 
-void CreateHiddenBlockInstances(TUnitScope scope, TTokenList& tokens) {
+void CreateHiddenBlockInstances(TUnitScope scope, TTokenList& tokens, const std::vector<std::size_t>& blockTypeCalls) {
     const TVarClass varClass = scope.unit.IsProgram() ? vcGlobal : vcLocal;
-    for (TTokenRecord& token : tokens) {
-        if (!token.needsInstance) continue;
+    for (const std::size_t position : blockTypeCalls) {
+        TTokenRecord& token = tokens[position];
         const std::string name = Format("%s%s%d", "%UNIT_", token.text, NextAutoVarNo());
         token.typeNo = static_cast<IecTypeNo>(token.callee->UnitId());
         token.typeClass = tcBlock;
