@@ -2,6 +2,8 @@
 #include "desktop/iec/model/language/messages.h"
 #include "desktop/iec/model/tests/sample_program.h"
 #include "desktop/iec/model/units/shared_points.h"
+#include "platform/components/reader.h"
+#include "platform/components/text/parser.h"
 
 namespace velmora::test {
 namespace {
@@ -66,6 +68,15 @@ TEST_F(Checks, EnumValuesAsTheTypesStandAfterEachChange) {
     EXPECT_EQ(Types().FindEnumTypeOfValue("Up"), &second);
     Types().DeleteTypeNo(second.TypeNo());
     EXPECT_EQ(Types().FindEnumTypeOfValue("Stop"), nullptr);
+}
+
+TEST_F(Checks, EnumValuesFollowAStoredTextReadIntoAType) {
+    TDataType& type = NewType("Direction", tcEnum);
+    type.AsEnum()->AddEnum("Down");
+    ASSERT_EQ(Types().FindEnumTypeOfValue("Up"), nullptr);
+    TComponentReader{}.ReadInto(ParseObjectText("object X: TEnumDataTypeContainer Enums.Strings = ('Down' 'Up') end"),
+                                *type.AsEnum(), *program);
+    EXPECT_EQ(Types().FindEnumTypeOfValue("Up"), &type);
 }
 
 TEST_F(Checks, OfNames) {

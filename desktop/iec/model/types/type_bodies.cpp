@@ -190,6 +190,11 @@ void TEnumDataTypeContainer::AssignBody(const TDataTypeContainer& source) {
     NoteEnumValuesChanged();
 }
 
+void TEnumDataTypeContainer::Loaded() {
+    Inherited::Loaded();
+    NoteEnumValuesChanged();
+}
+
 VELMORA_DESCRIBE(TSubrangeDataTypeContainer) {
     using Self = TSubrangeDataTypeContainer;
     c.Property("InitValue", &Self::InitValue, &Self::SetInitValue);

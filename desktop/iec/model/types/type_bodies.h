@@ -110,6 +110,8 @@ class TEnumDataTypeContainer : public TOrdinalDataTypeContainer {
 
 protected:
     void AssignBody(const TDataTypeContainer& source) override;
+    // A stored text writes the values in place.
+    void Loaded() override;
 
 private:
     THashedStringList enums_;
